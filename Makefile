@@ -1,0 +1,37 @@
+# The two set-up commands: `make run` builds and starts the program, `make test` builds and runs every test.
+BUILD ?= build
+JOBS ?= $(shell nproc)
+PACKAGES := g++ cmake make pkg-config libncurses-dev libgtest-dev libbenchmark-dev libvterm-dev tmux
+
+.PHONY: run test build configure deps bench package clean
+
+run: build
+	./$(BUILD)/maplecards $(ARGS)
+
+test: build
+	ctest --test-dir $(BUILD) --output-on-failure -j $(JOBS)
+
+build: configure
+	cmake --build $(BUILD) -j $(JOBS)
+
+configure: deps
+	cmake -S . -B $(BUILD)
+
+bench: build
+	bench/run_benchmarks.sh $(BUILD)
+
+# Installs the Debian packages the build and the tests need when run as root; otherwise names them.
+deps:
+	@missing=$$(for p in $(PACKAGES); do dpkg -s $$p >/dev/null 2>&1 || echo $$p; done); \
+	if [ -n "$$missing" ]; then \
+	  if [ "$$(id -u)" = 0 ]; then \
+	    apt-get update && DEBIAN_FRONTEND=noninteractive apt-get install -y $$missing; \
+	  else \
+	    echo "Missing packages. Install them with:"; \
+	    echo "  sudo apt-get install -y $$missing"; \
+	    exit 1; \
+	  fi; \
+	fi
+
+clean:
+	rm -rf $(BUILD)

@@ -1,0 +1,2 @@
+// Program entry: hands the command line to the app.
+int main() { return 0; }

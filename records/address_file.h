@@ -1,0 +1,59 @@
+// The data file address.dat: counting, reading, appending and rewriting 174-byte records.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "records/address_record.h"
+
+namespace records {
+
+// recordCount is a 16-bit signed count: the file holds at most this many records.
+inline constexpr std::int32_t kMaxRecords = 32767;
+
+enum class Access { kReadWrite, kRead };
+
+// Owns the open file descriptor of address.dat; closes it when destroyed. Movable, not copyable.
+class AddressFile {
+ public:
+  AddressFile() = default;
+  ~AddressFile();
+  AddressFile(AddressFile&& other) noexcept;
+  AddressFile& operator=(AddressFile&& other) noexcept;
+  AddressFile(const AddressFile&) = delete;
+  AddressFile& operator=(const AddressFile&) = delete;
+
+  bool IsOpen() const { return fd_ >= 0; }
+  int fd() const { return fd_; }
+  void Reset(int fd = -1);
+  Access access() const { return access_; }
+  void set_access(Access access) { access_ = access; }
+
+ private:
+  int fd_ = -1;
+  Access access_ = Access::kReadWrite;
+};
+
+// The program's one record buffer, the record count of the last open, the open file, and the
+// field editors' status word. Owned by the app and lent to every command.
+struct RecordState {
+  AddressRecord currentRecord;
+  std::int32_t recordCount = 0;
+  AddressFile file;
+  std::string fieldStatus = "off";
+  // The data file, in the current directory.
+  std::string path = "address.dat";
+};
+
+// Opens the data file (creating an empty one when none exists) and sets recordCount.
+void OpenAddressFile(RecordState& state, Access access = Access::kReadWrite);
+// File length / 174, rounded to the nearest whole number, halves to the even neighbour.
+std::int64_t CountRecords(std::int64_t fileLength);
+// Reads record n (1-based) into currentRecord.
+void ReadRecord(RecordState& state, std::int32_t n);
+// Writes currentRecord as record n: n = recordCount + 1 appends, 1..recordCount rewrites in place.
+void WriteRecord(RecordState& state, std::int32_t n);
+// Closes the file; nothing happens when it is not open.
+void CloseAddressFile(RecordState& state);
+
+}  // namespace records
