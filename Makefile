@@ -20,6 +20,10 @@ configure: deps
 bench: build
 	bench/run_benchmarks.sh $(BUILD)
 
+# A Debian package of the program, built with CPack into $(BUILD).
+package: build
+	cd $(BUILD) && cpack -G DEB
+
 # Installs the Debian packages the build and the tests need when run as root; otherwise names them.
 deps:
 	@missing=$$(for p in $(PACKAGES); do dpkg -s $$p >/dev/null 2>&1 || echo $$p; done); \

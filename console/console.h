@@ -82,10 +82,11 @@ class Console {
   void RunCommand(std::string_view commandLine);
 
  private:
-  void Advance();
+  // The cursor to column 1 of the next row, scrolling the screen up at the bottom.
   void NewLine();
 
   platform::Devices& devices_;
+  int textModeRows_ = 0;  // 0 until the first SetTextMode, which always sets the mode
   std::uint8_t attribute_ = 0x07;
   bool wrapped_ = false;  // the last character written filled column 80
   int printerColumn_ = 1;

@@ -55,8 +55,14 @@ class MouseDriverEmulation {
   int x_ = 320;
   int y_ = 96;
   int buttons_ = 0;
-  int pressCount_[2] = {0, 0};
-  int releaseCount_[2] = {0, 0};
+  // Presses or releases of one button since the driver was last asked, and where the last one was.
+  struct ButtonHistory {
+    int count = 0;
+    int x = 0;
+    int y = 0;
+  };
+  ButtonHistory presses_[2];  // 0 left, 1 right
+  ButtonHistory releases_[2];
   std::uint16_t screenMask_ = 0x7000;
   std::uint16_t pointerMask_ = 0x0F04;
 };

@@ -149,6 +149,8 @@ class ScriptedDevices {
   ScriptedTerminal terminal;
 
  private:
+  ScriptedDevices& Append(ScriptStep step);
+
   Devices devices_;
 };
 

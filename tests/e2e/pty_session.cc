@@ -1,0 +1,237 @@
+// Runs a program on a pseudo-terminal inside libvterm and reads back what it shows.
+#include "tests/e2e/pty_session.h"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <pty.h>
+#include <signal.h>
+#include <sys/ioctl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <vterm.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <stdexcept>
+
+namespace e2e {
+
+struct SessionCallbacks {
+  static int SetTermProp(VTermProp prop, VTermValue* value, void* user) {
+    auto* session = static_cast<PtySession*>(user);
+    switch (prop) {
+      case VTERM_PROP_ALTSCREEN: session->altScreen_ = value->boolean != 0; break;
+      case VTERM_PROP_CURSORVISIBLE: session->cursorVisible_ = value->boolean != 0; break;
+      case VTERM_PROP_MOUSE: session->mouseMode_ = value->number; break;
+      default: break;
+    }
+    return 1;
+  }
+  static int Bell(void* user) {
+    ++static_cast<PtySession*>(user)->bells_;
+    return 1;
+  }
+};
+
+namespace {
+
+const VTermScreenCallbacks kCallbacks = {
+    nullptr, nullptr, nullptr, &SessionCallbacks::SetTermProp, &SessionCallbacks::Bell,
+    nullptr, nullptr, nullptr,
+};
+
+// ANSI colour index (0-7) to PC colour.
+constexpr int kAnsiToPc[8] = {0, 4, 2, 6, 1, 5, 3, 7};
+
+void AppendUtf8(std::string& out, char32_t c) {
+  if (c < 0x80) {
+    out += static_cast<char>(c);
+  } else if (c < 0x800) {
+    out += static_cast<char>(0xC0 | (c >> 6));
+    out += static_cast<char>(0x80 | (c & 0x3F));
+  } else if (c < 0x10000) {
+    out += static_cast<char>(0xE0 | (c >> 12));
+    out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+    out += static_cast<char>(0x80 | (c & 0x3F));
+  } else {
+    out += static_cast<char>(0xF0 | (c >> 18));
+    out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
+    out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+    out += static_cast<char>(0x80 | (c & 0x3F));
+  }
+}
+
+}  // namespace
+
+PtySession::PtySession(const SessionOptions& options) : rows_(options.rows), columns_(options.columns) {
+  vt_ = vterm_new(rows_, columns_);
+  vterm_set_utf8(vt_, 1);
+  screen_ = vterm_obtain_screen(vt_);
+  vterm_screen_enable_altscreen(screen_, 1);
+  vterm_screen_set_callbacks(screen_, &kCallbacks, this);
+  vterm_screen_reset(screen_, 1);
+
+  winsize size{};
+  size.ws_row = static_cast<unsigned short>(rows_);
+  size.ws_col = static_cast<unsigned short>(columns_);
+  pid_ = forkpty(&master_, nullptr, nullptr, &size);
+  if (pid_ < 0) throw std::runtime_error("forkpty failed");
+  if (pid_ == 0) {
+    if (!options.workdir.empty() && chdir(options.workdir.c_str()) != 0) _exit(126);
+    for (const std::string& setting : options.env) {
+      std::size_t eq = setting.find('=');
+      setenv(setting.substr(0, eq).c_str(), setting.substr(eq + 1).c_str(), 1);
+    }
+    std::vector<char*> args;
+    for (const std::string& a : options.argv) args.push_back(const_cast<char*>(a.c_str()));
+    args.push_back(nullptr);
+    execv(args[0], args.data());
+    _exit(127);
+  }
+  fcntl(master_, F_SETFL, fcntl(master_, F_GETFL) | O_NONBLOCK);
+}
+
+PtySession::~PtySession() {
+  if (!exitCode_ && pid_ > 0) {
+    kill(pid_, SIGKILL);
+    waitpid(pid_, nullptr, 0);
+  }
+  if (master_ >= 0) close(master_);
+  if (vt_) vterm_free(vt_);
+}
+
+void PtySession::Send(std::string_view bytes) {
+  while (!bytes.empty()) {
+    ssize_t n = write(master_, bytes.data(), bytes.size());
+    if (n > 0) {
+      bytes.remove_prefix(static_cast<std::size_t>(n));
+    } else if (n < 0 && errno != EAGAIN && errno != EINTR) {
+      return;
+    } else {
+      Pump(10);
+    }
+  }
+}
+
+void PtySession::MousePress(int button, int row, int column) {
+  Send("\x1b[<" + std::to_string(button) + ";" + std::to_string(column) + ";" + std::to_string(row) + "M");
+}
+
+void PtySession::MouseRelease(int button, int row, int column) {
+  Send("\x1b[<" + std::to_string(button) + ";" + std::to_string(column) + ";" + std::to_string(row) + "m");
+}
+
+void PtySession::MouseMove(int row, int column, int heldButton) {
+  int code = 32 + (heldButton < 0 ? 3 : heldButton);
+  Send("\x1b[<" + std::to_string(code) + ";" + std::to_string(column) + ";" + std::to_string(row) + "M");
+}
+
+void PtySession::Pump(int timeoutMs) {
+  pollfd pfd{master_, POLLIN, 0};
+  if (poll(&pfd, 1, timeoutMs) <= 0) return;
+  char buffer[8192];
+  for (;;) {
+    ssize_t n = read(master_, buffer, sizeof buffer);
+    if (n <= 0) break;
+    outputBytes_ += static_cast<std::size_t>(n);
+    vterm_input_write(vt_, buffer, static_cast<std::size_t>(n));
+  }
+  // Answers the terminal gives the program (cursor position reports and the like).
+  char reply[256];
+  std::size_t len;
+  while ((len = vterm_output_read(vt_, reply, sizeof reply)) > 0) Send(std::string_view(reply, len));
+}
+
+bool PtySession::WaitUntil(const std::function<bool()>& condition, std::chrono::milliseconds timeout) {
+  auto deadline = std::chrono::steady_clock::now() + timeout;
+  for (;;) {
+    if (condition()) return true;
+    if (std::chrono::steady_clock::now() >= deadline) return false;
+    Pump(20);
+  }
+}
+
+bool PtySession::WaitForText(int row, int column, std::string_view text, std::chrono::milliseconds timeout) {
+  std::string wanted(text);
+  return WaitUntil([&] { return Row(row, column).compare(0, wanted.size(), wanted) == 0; }, timeout);
+}
+
+void PtySession::Settle(std::chrono::milliseconds quiet) {
+  auto end = std::chrono::steady_clock::now() + quiet;
+  while (std::chrono::steady_clock::now() < end) Pump(10);
+}
+
+ShownCell PtySession::Cell(int row, int column) const {
+  VTermScreenCell cell{};
+  VTermPos pos{row - 1, column - 1};
+  ShownCell shown;
+  if (!vterm_screen_get_cell(screen_, pos, &cell)) return shown;
+  shown.ch = cell.chars[0] == 0 ? U' ' : static_cast<char32_t>(cell.chars[0]);
+  shown.bold = cell.attrs.bold;
+  shown.blink = cell.attrs.blink;
+  shown.reverse = cell.attrs.reverse;
+  shown.underline = cell.attrs.underline != 0;
+  shown.defaultColours = VTERM_COLOR_IS_DEFAULT_FG(&cell.fg) && VTERM_COLOR_IS_DEFAULT_BG(&cell.bg);
+  if (VTERM_COLOR_IS_INDEXED(&cell.fg) && !VTERM_COLOR_IS_DEFAULT_FG(&cell.fg)) {
+    int idx = cell.fg.indexed.idx;
+    shown.foreground = kAnsiToPc[idx & 7] + ((idx >= 8 && idx < 16) || shown.bold ? 8 : 0);
+  }
+  if (VTERM_COLOR_IS_INDEXED(&cell.bg) && !VTERM_COLOR_IS_DEFAULT_BG(&cell.bg)) {
+    shown.background = kAnsiToPc[cell.bg.indexed.idx & 7];
+  }
+  return shown;
+}
+
+std::string PtySession::Row(int row, int column, int length) const {
+  std::string text;
+  int last = length < 0 ? columns_ : std::min(columns_, column + length - 1);
+  for (int c = column; c <= last; ++c) AppendUtf8(text, Cell(row, c).ch);
+  return text;
+}
+
+std::string PtySession::Dump() const {
+  std::string all;
+  for (int r = 1; r <= rows_; ++r) all += Row(r) + "\n";
+  return all;
+}
+
+void PtySession::Resize(int rows, int columns) {
+  rows_ = rows;
+  columns_ = columns;
+  vterm_set_size(vt_, rows, columns);
+  winsize size{};
+  size.ws_row = static_cast<unsigned short>(rows);
+  size.ws_col = static_cast<unsigned short>(columns);
+  ioctl(master_, TIOCSWINSZ, &size);
+}
+
+void PtySession::Signal(int signal) {
+  if (pid_ > 0 && !exitCode_) kill(pid_, signal);
+}
+
+std::optional<int> PtySession::WaitExit(std::chrono::milliseconds timeout) {
+  if (exitCode_) return exitCode_;
+  auto deadline = std::chrono::steady_clock::now() + timeout;
+  for (;;) {
+    Pump(20);
+    int status = 0;
+    pid_t done = waitpid(pid_, &status, WNOHANG);
+    if (done == pid_) {
+      Pump(0);
+      exitCode_ = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+      return exitCode_;
+    }
+    if (std::chrono::steady_clock::now() >= deadline) return std::nullopt;
+  }
+}
+
+std::string MakeScratchDir(std::string_view name) {
+  std::filesystem::path dir = std::filesystem::temp_directory_path() /
+                              ("maplecards_e2e_" + std::string(name) + "_" + std::to_string(getpid()));
+  std::filesystem::remove_all(dir);
+  std::filesystem::create_directories(dir);
+  return dir.string();
+}
+
+}  // namespace e2e
