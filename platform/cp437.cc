@@ -1,0 +1,70 @@
+// Code page 437 tables: the glyph of every screen byte as Unicode and as ASCII, and the way back.
+#include "platform/cp437.h"
+
+#include <iterator>
+#include <unordered_map>
+
+namespace platform {
+namespace {
+
+// The PC's glyphs, sixteen bytes a row; 0 and 255 (the no-break space) both show as a blank.
+constexpr char32_t kGlyphs[] =
+    U" ☺☻♥♦♣♠•◘○◙♂♀♪♫☼"
+    U"►◄↕‼¶§▬↨↑↓→←∟↔▲▼"
+    U" !\"#$%&'()*+,-./"
+    U"0123456789:;<=>?"
+    U"@ABCDEFGHIJKLMNO"
+    U"PQRSTUVWXYZ[\\]^_"
+    U"`abcdefghijklmno"
+    U"pqrstuvwxyz{|}~⌂"
+    U"ÇüéâäàåçêëèïîìÄÅ"
+    U"ÉæÆôöòûùÿÖÜ¢£¥₧ƒ"
+    U"áíóúñÑªº¿⌐¬½¼¡«»"
+    U"░▒▓│┤╡╢╖╕╣║╗╝╜╛┐"
+    U"└┴┬├─┼╞╟╚╔╩╦╠═╬╧"
+    U"╨╤╥╙╘╒╓╫╪┘┌█▄▌▐▀"
+    U"αßΓπΣσµτΦΘΩδ∞φε∩"
+    U"≡±≥≤⌠⌡÷≈°∙·√ⁿ²■\u00A0";
+static_assert(std::size(kGlyphs) == 257, "one glyph per byte");
+
+// What each byte looks like on a terminal without UTF-8, sixteen bytes a row: box lines become
+// + - |, shades : % #, blocks #, accented letters their base letter, arrows ^ v < >.
+constexpr char kAsciiStandIns[] =
+    " @@****o#o#o+dd*"  // faces, suits (4 is the mouse pointer), bullets, male, female, notes
+    "><|!PS-|^v><L-^v"  // pointers, arrows, pilcrow, section
+    " !\"#$%&'()*+,-./"
+    "0123456789:;<=>?"
+    "@ABCDEFGHIJKLMNO"
+    "PQRSTUVWXYZ[\\]^_"
+    "`abcdefghijklmno"
+    "pqrstuvwxyz{|}~^"  // 127 is the house
+    "CueaaaaceeeiiiAA"
+    "EaAooouuyOUcLYPf"
+    "aiounNao?--//!<>"
+    ":%#|++++++|+++++"
+    "++++-++++++++=++"
+    "+++++++++++#####"
+    "aBGnEoutOOOd8oen"
+    "=+><||/~o..vn2# ";
+static_assert(std::size(kAsciiStandIns) == 257, "one stand-in per byte");
+
+}  // namespace
+
+char32_t Cp437ToUnicode(std::uint8_t b) { return kGlyphs[b]; }
+
+char Cp437ToAscii(std::uint8_t b) { return kAsciiStandIns[b]; }
+
+std::optional<std::uint8_t> UnicodeToCp437(char32_t c) {
+  if (c >= 0x20 && c <= 0x7E) return static_cast<std::uint8_t>(c);
+  // Built once from the glyph table; byte 0 is left out so that a blank reads back as 32.
+  static const std::unordered_map<char32_t, std::uint8_t> kBytes = [] {
+    std::unordered_map<char32_t, std::uint8_t> bytes;
+    for (int b = 1; b < 256; ++b) bytes.emplace(kGlyphs[b], static_cast<std::uint8_t>(b));
+    return bytes;
+  }();
+  const auto found = kBytes.find(c);
+  if (found == kBytes.end()) return std::nullopt;
+  return found->second;
+}
+
+}  // namespace platform
