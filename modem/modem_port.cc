@@ -1,0 +1,123 @@
+// The modem port: the MODEM-SETUP command, the port file com.dat, and the dial command line.
+#include "modem/modem_port.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <string_view>
+#include <utility>
+
+#include "platform/fatal_error.h"
+
+namespace modem {
+namespace {
+
+constexpr const char* kSetWhere = "SetModemPort";
+constexpr const char* kReadWhere = "ReadModemPort";
+
+// The port is one short line; reading no more than this keeps a huge or endless file harmless.
+constexpr std::size_t kReadLimit = 4096;
+
+// O_NONBLOCK keeps a FIFO of that name from hanging the open; it changes nothing for a file.
+constexpr int kOpenFlags = O_CLOEXEC | O_NONBLOCK;
+
+// Names the system's error and the file.
+[[noreturn]] void Fail(int error, const std::string& path, const char* where) {
+  throw platform::FatalError(std::string(std::strerror(error)) + ": " + path, where);
+}
+
+// Closes the descriptor on every way out of the read or the write.
+class FileDescriptor {
+ public:
+  explicit FileDescriptor(int fd) : fd_(fd) {}
+  ~FileDescriptor() {
+    if (fd_ >= 0) close(fd_);
+  }
+  FileDescriptor(const FileDescriptor&) = delete;
+  FileDescriptor& operator=(const FileDescriptor&) = delete;
+  int get() const { return fd_; }
+  // Closes now, so that an error of the close itself can be reported; errno when it fails.
+  int Close() {
+    const int result = close(std::exchange(fd_, -1));
+    return result == 0 ? 0 : errno;
+  }
+
+ private:
+  int fd_;
+};
+
+int OpenRetrying(const std::string& path, int flags) {
+  int fd = -1;
+  do {
+    fd = open(path.c_str(), flags, 0666);
+  } while (fd < 0 && errno == EINTR);
+  return fd;
+}
+
+// Creates or truncates the file and writes the bytes whole; they are on disk when it returns.
+void WriteWholeFile(const std::string& path, std::string_view bytes) {
+  FileDescriptor file(OpenRetrying(path, O_WRONLY | O_CREAT | O_TRUNC | kOpenFlags));
+  if (file.get() < 0) Fail(errno, path, kSetWhere);
+  while (!bytes.empty()) {
+    const ssize_t n = write(file.get(), bytes.data(), bytes.size());
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) Fail(errno, path, kSetWhere);
+    if (n == 0) Fail(ENOSPC, path, kSetWhere);
+    bytes.remove_prefix(static_cast<std::size_t>(n));
+  }
+  if (fsync(file.get()) != 0) Fail(errno, path, kSetWhere);
+  if (const int error = file.Close(); error != 0) Fail(error, path, kSetWhere);
+}
+
+// The first kReadLimit bytes of the file, fewer where it ends.
+std::string ReadFileStart(const std::string& path) {
+  FileDescriptor file(OpenRetrying(path, O_RDONLY | kOpenFlags));
+  if (file.get() < 0) {
+    if (errno == ENOENT) throw platform::FatalError("File not found", kReadWhere);
+    Fail(errno, path, kReadWhere);
+  }
+  std::string bytes(kReadLimit, '\0');
+  std::size_t got = 0;
+  while (got < bytes.size()) {
+    const ssize_t n = read(file.get(), bytes.data() + got, bytes.size() - got);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0 && errno == EAGAIN) break;  // an empty FIFO holds nothing to read
+    if (n < 0) Fail(errno, path, kReadWhere);
+    if (n == 0) break;
+    got += static_cast<std::size_t>(n);
+  }
+  bytes.resize(got);
+  return bytes;
+}
+
+}  // namespace
+
+void SetModemPort(console::Console& console, ModemState& modem, int item) {
+  if (item == 2 || item == 3) {
+    const char digit = item == 2 ? '1' : '2';
+    modem.modemPort = std::string(1, digit);
+    // com.dat holds the digit as one line.
+    WriteWholeFile(modem.comPath, std::string{digit, '\r', '\n'});
+  }
+  console.MoveCursor(8, 25);
+  console.SetColour(11, 0);
+  console.WriteText("MODEM Port Set at #");
+  console.SetColour(26);
+  console.WriteLine(modem.modemPort);
+  console.Pause(2);
+}
+
+std::string ReadModemPort(ModemState& modem) {
+  const std::string bytes = ReadFileStart(modem.comPath);
+  if (bytes.empty()) throw platform::FatalError("Input past end of file", kReadWhere);
+  std::string_view line(bytes);
+  line = line.substr(0, line.find_first_of("\r\n"));
+  line.remove_prefix(std::min(line.find_first_not_of(' '), line.size()));
+  modem.modemPort = std::string(line.substr(0, line.find(',')));
+  return modem.modemPort;
+}
+
+}  // namespace modem

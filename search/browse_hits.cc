@@ -1,0 +1,73 @@
+// The browse of a search's hits, card by card, and the auto-dial of the card on screen (F10).
+#include "search/browse_hits.h"
+
+#include <string_view>
+
+#include "records/card_screens.h"
+
+namespace search {
+namespace {
+
+constexpr std::string_view kEsc = "\x1b";
+constexpr int kF10Value = 17408;  // NUL, scan code 68
+
+// The code of the first character plus 256 times the code of the second (0 when there is none).
+int KeyValue(std::string_view key) {
+  const int first = key.empty() ? 0 : static_cast<unsigned char>(key[0]);
+  const int second = key.size() < 2 ? 0 : static_cast<unsigned char>(key[1]);
+  return first + 256 * second;
+}
+
+}  // namespace
+
+void BrowseHits(console::Console& console, records::RecordState& state, const SearchState& hits,
+                modem::ModemState& modem) {
+  for (std::int32_t k = 1; k <= hits.hitCount; ++k) {
+    const std::int32_t recordNumber = hits.hitList[static_cast<std::size_t>(k)];
+    records::ReadRecord(state, recordNumber);
+    records::ShowCard(console, state.currentRecord, recordNumber);
+    console.SetColour(4, 1);
+    console.MoveCursor(8, 31);
+    console.WriteText(" RECORD #");
+    console.WriteNumber(k);
+    console.WriteText("of");
+    console.WriteNumber(hits.hitCount);
+    console.WriteLine("    ");
+    if (WaitNextOrDial(console, state.currentRecord, modem) == BrowseStep::kLeave) return;
+  }
+}
+
+BrowseStep WaitNextOrDial(console::Console& console, const records::AddressRecord& shown, modem::ModemState& modem) {
+  for (;;) {
+    console.SetColour(15, 1);
+    console.MoveCursor(22, 25);
+    console.WriteLine(" Press Any Key .. NEXT RECORD ");
+    console.SetColour(4, 0);
+    console.MoveCursor(23, 31);
+    console.WriteLine("F10 to Dial Modem");
+    const std::string key = console.WaitKey();
+    if (key == kEsc) return BrowseStep::kLeave;
+    if (KeyValue(key) != kF10Value) return BrowseStep::kNextCard;
+    DialShownCard(console, shown, modem);
+  }
+}
+
+void DialShownCard(console::Console& console, const records::AddressRecord& shown, modem::ModemState& modem) {
+  const std::string port = modem::ReadModemPort(modem);
+  const std::optional<std::string> command = modem::BuildDialCommand(shown.prenum, shown.phone, port);
+  console.SetColour(26, 0);
+  console.MoveCursor(1, 1);
+  console.SetCursorShape(0, 0, 0);
+  console.MoveCursor(23, 31);
+  console.WriteLine("DIALING...       ");
+  // A record or com.dat that fails the checks sends nothing; the user sees the same sequence.
+  if (command) console.RunCommand(*command);
+  console.Pause(5);
+  console.SetColour(12, 0);
+  console.PlayTune("l 40 a c b e d");
+  console.MoveCursor(23, 31);
+  console.WriteLine("Pickup Phone Now ");
+  console.Pause(2);
+}
+
+}  // namespace search

@@ -1,0 +1,99 @@
+// Measures the scan of a full address book (32,767 records) beside a plain read of the same file.
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include <benchmark/benchmark.h>
+
+#include "console/console.h"
+#include "platform/scripted_devices.h"
+#include "records/address_file.h"
+#include "records/address_record.h"
+#include "search/scan_records.h"
+
+namespace search {
+namespace {
+
+// The largest book the program can count, written once and removed when the run ends.
+class FullBook {
+ public:
+  FullBook() {
+    std::filesystem::create_directories(dir_);
+    std::ofstream out(path(), std::ios::binary | std::ios::trunc);
+    records::AddressRecord r;
+    r.city = "PLAINVILLE";
+    r.relation = records::kFriend;
+    for (std::int32_t n = 1; n <= records::kMaxRecords; ++n) {
+      r.payee = "NAME " + std::to_string(n);
+      out << records::EncodeRecord(r);
+    }
+  }
+  ~FullBook() { std::filesystem::remove_all(dir_); }
+  std::string path() const { return (dir_ / "address.dat").string(); }
+
+ private:
+  std::filesystem::path dir_ =
+      std::filesystem::temp_directory_path() / ("maplecards_search_bench_" + std::to_string(getpid()));
+};
+
+const FullBook& Book() {
+  static const FullBook book;
+  return book;
+}
+
+RecordTest CityTest(std::string text) {
+  return {[](const records::AddressRecord& r) { return r.city.view(); }, std::move(text)};
+}
+
+void Scan(benchmark::State& s, const RecordTest& test, std::int32_t expectedHits) {
+  platform::testing::ScriptedDevices dev;
+  console::Console console(dev.devices());
+  records::RecordState state;
+  state.path = Book().path();
+  SearchState hits;
+  for (auto _ : s) {
+    ScanRecords(console, state, hits, test);
+    if (hits.hitCount != expectedHits) s.SkipWithError("wrong hit count");
+  }
+  s.SetItemsProcessed(s.iterations() * records::kMaxRecords);
+}
+
+void BM_ScanEveryRecordHits(benchmark::State& s) { Scan(s, CityTest("VILLE"), records::kMaxRecords); }
+void BM_ScanNoRecordHits(benchmark::State& s) { Scan(s, CityTest("HARTFORD"), 0); }
+
+// What the scan costs at least: every record read once through the data file's ReadRecord.
+void BM_ReadEveryRecord(benchmark::State& s) {
+  records::RecordState state;
+  state.path = Book().path();
+  for (auto _ : s) {
+    records::OpenAddressFile(state, records::Access::kRead);
+    for (std::int32_t r = 1; r <= state.recordCount; ++r) records::ReadRecord(state, r);
+    benchmark::DoNotOptimize(state.currentRecord);
+    records::CloseAddressFile(state);
+  }
+  s.SetItemsProcessed(s.iterations() * records::kMaxRecords);
+}
+
+// For comparison only: the same bytes read in 64 KiB blocks, what a bulk read of records could cost.
+void BM_ReadFileInBlocks(benchmark::State& s) {
+  std::vector<char> block(64 * 1024);
+  for (auto _ : s) {
+    std::ifstream in(Book().path(), std::ios::binary);
+    while (in.read(block.data(), static_cast<std::streamsize>(block.size())) || in.gcount() > 0) {
+      benchmark::DoNotOptimize(block.data());
+      if (!in) break;
+    }
+  }
+  s.SetItemsProcessed(s.iterations() * records::kMaxRecords);
+}
+
+BENCHMARK(BM_ReadEveryRecord)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ScanEveryRecordHits)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ScanNoRecordHits)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ReadFileInBlocks)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+}  // namespace search

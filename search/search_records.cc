@@ -1,0 +1,67 @@
+// The SEARCH command: asks for a text, scans address.dat for it and browses the hits.
+#include "search/search_records.h"
+
+#include <optional>
+#include <string>
+#include <utility>
+
+#include "records/field_editors.h"
+#include "search/browse_hits.h"
+#include "search/scan_records.h"
+#include "search/search_items.h"
+
+namespace search {
+namespace {
+
+// Asks for the search text with the item's editor at its card place; nothing when the user left
+// with Esc or entered nothing.
+std::optional<std::string> AskSearchText(console::Console& console, records::RecordState& state,
+                                         const SearchItem& item) {
+  console.SetColour(15, 1);
+  console.MoveCursor(item.row, item.column);
+  console.WriteLine(item.caption);
+  std::string text;
+  if (item.editor == Editor::kText) {
+    records::EditTextField(console, text, item.key, state.fieldStatus);
+  } else {
+    // The area-code editor keeps a short or zero entry as typed when it is told "area".
+    if (item.key == "area") state.fieldStatus = "area";
+    records::EditDigitsField(console, text, item.key, state.fieldStatus);
+  }
+  if (state.fieldStatus == "on") {
+    state.fieldStatus = "off";
+    return std::nullopt;
+  }
+  if (text.empty()) return std::nullopt;
+  if (item.normalised) text = records::StoredText(text);
+  // Every field search shows its text at the name field's place, in the editor's colours.
+  console.MoveCursor(10, 9);
+  console.WriteLine(text);
+  return text;
+}
+
+}  // namespace
+
+void SearchRecords(console::Console& console, records::RecordState& state, SearchState& hits,
+                   modem::ModemState& modem, int item) {
+  const SearchItem* searchItem = FindSearchItem(item);
+  if (searchItem == nullptr) return;
+  RecordTest test{searchItem->field, std::string(searchItem->relation), searchItem->editor == Editor::kNone};
+  if (searchItem->editor != Editor::kNone) {
+    std::optional<std::string> text = AskSearchText(console, state, *searchItem);
+    if (!text) return;
+    test.text = std::move(*text);
+  }
+
+  console.SetColour(26, 0);
+  console.MoveCursor(10, 48);
+  console.WriteLine("SEARCHING..");
+  ScanRecords(console, state, hits, test);
+  console.MoveCursor(1, 1);
+  console.SetCursorShape(0, 0, 0);
+
+  records::OpenAddressFile(state, records::Access::kRead);
+  BrowseHits(console, state, hits, modem);
+}
+
+}  // namespace search

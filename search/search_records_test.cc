@@ -1,0 +1,158 @@
+// The SEARCH command over a small address book: what each search text finds, the screen while it
+// runs, and the ways out before the scan.
+#include "search/search_records.h"
+
+#include <gtest/gtest.h>
+
+#include "platform/attribute.h"
+#include "search/search_test_support.h"
+
+namespace search {
+namespace {
+
+using platform::MakeAttribute;
+using platform::testing::Key;
+using testing::FixtureBook;
+using testing::MakeRecord;
+
+class SearchRecordsTest : public testing::SearchFixture {};
+
+TEST_F(SearchRecordsTest, EachItemFindsItsTextAnywhereInItsField) {
+  struct Case {
+    int item;
+    std::string typed;  // "\r" is Enter; a full field ends without it
+    std::vector<std::int32_t> hits;
+  } cases[] = {
+      {2, "smi\r", {1, 2, 4}},
+      {2, "  Smith \r", {1, 2}},        // leading blanks go, the trailing one must meet a blank
+      {2, "SMITHERS CO\r", {4}},
+      {3, "st\r", {1, 4}},
+      {3, "ave\r", {2}},
+      {4, "pla\r", {1, 5}},
+      {4, "ville\r", {1, 5}},
+      {4, "field \r", {3}},             // the blanks that fill the rest of the field
+      {4, "plainville    ", {1}},       // 14 characters fill the field
+      {4, "havenx\r", {}},
+      {4, " \r", {1, 2, 3, 4, 5}},      // blanks only become the empty text, found everywhere
+      {5, "ct", {1, 2, 4}},
+      {5, "a\r", {3, 5}},
+      {6, "06\r", {1, 2, 5}},
+      {6, "1\r", {2, 3, 4}},
+      {6, "16511", {4}},
+      {7, "860", {1, 2}},
+      {7, "86\r", {1, 2}},              // a short area code is searched as typed, not as XXX
+      {7, "3\r", {3, 5}},
+      {10, "", {1, 5}},
+      {11, "", {2, 4}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.item) + " '" + c.typed + "'");
+    WriteBook(FixtureBook());
+    dev_.terminal.script.clear();
+    dev_.Type(c.typed);
+    records_.fieldStatus = "off";
+    const bool returned = Search(c.item);
+    EXPECT_EQ(Hits(), c.hits);
+    // With hits, the browse waits under the first card; without, the command simply ends.
+    EXPECT_EQ(returned, c.hits.empty());
+    EXPECT_TRUE(dev_.ScriptDone());
+  }
+}
+
+TEST_F(SearchRecordsTest, ShowsTheTextAtTheNameFieldAndSearchingWithoutACountWhenNothingMatches) {
+  WriteBook(FixtureBook());
+  dev_.Type("  zz Top").Press(Key::kEnter);
+  ASSERT_TRUE(Search(3));
+  EXPECT_EQ(hits_.hitCount, 0);
+  EXPECT_EQ(dev_.Row(12, 3, 8), "STREET: ");
+  EXPECT_EQ(dev_.Attr(12, 3), MakeAttribute(15, 1));
+  EXPECT_EQ(dev_.Row(10, 9, 7), "ZZ TOP ");
+  EXPECT_EQ(dev_.Attr(10, 9), MakeAttribute(14, 1));
+  EXPECT_EQ(dev_.Row(10, 48, 11), "SEARCHING..");
+  EXPECT_EQ(dev_.Attr(10, 48), MakeAttribute(26, 0));
+  EXPECT_NE(dev_.Row(12, 25, 14), "RECORDS FOUND:");
+  EXPECT_FALSE(dev_.screen.Cursor().visible);
+  EXPECT_EQ(dev_.screen.Cursor().row, 1);
+  EXPECT_EQ(dev_.screen.Cursor().column, 1);
+}
+
+TEST_F(SearchRecordsTest, WritesEachCaptionInItsPlace) {
+  struct Case {
+    int item;
+    int row;
+    int column;
+    std::string caption;
+  } cases[] = {
+      {2, 10, 3, "NAME:" + std::string(37, ' ')},
+      {3, 12, 3, "STREET:" + std::string(27, ' ')},
+      {4, 12, 38, "CITY:" + std::string(15, ' ')},
+      {5, 12, 60, "ST:   "},
+      {6, 12, 68, "ZIP:      "},
+      {7, 10, 47, "Area Code (   )"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.item);
+    dev_.Press(Key::kEnter);
+    ASSERT_TRUE(Search(c.item));
+    EXPECT_EQ(dev_.Row(c.row, c.column, static_cast<int>(c.caption.size())), c.caption);
+    EXPECT_EQ(dev_.Attr(c.row, c.column + static_cast<int>(c.caption.size()) - 1), MakeAttribute(15, 1));
+  }
+}
+
+TEST_F(SearchRecordsTest, EscOrAnEmptyEntryEndsBeforeTheFileIsOpened) {
+  struct Case {
+    int item;
+    std::vector<Key> keys;
+  } cases[] = {
+      {2, {Key::kEsc}}, {4, {Key::kEnter}}, {6, {Key::kEnter}}, {6, {Key::kEsc}},
+      {7, {Key::kEnter}}, {7, {Key::kEsc}}, {5, {Key::kBackspace, Key::kEnter}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.item);
+    for (Key key : c.keys) dev_.Press(key);
+    records_.fieldStatus = "off";
+    ASSERT_TRUE(Search(c.item));
+    EXPECT_NE(records_.fieldStatus, "on");
+    EXPECT_FALSE(records_.file.IsOpen());
+    EXPECT_FALSE(std::filesystem::exists(records_.path));
+    EXPECT_NE(dev_.Row(10, 48, 11), "SEARCHING..");
+  }
+  // Esc typed after some digits still ends the command.
+  dev_.Type("06").Press(Key::kEsc);
+  ASSERT_TRUE(Search(6));
+  EXPECT_EQ(records_.fieldStatus, "off");
+  EXPECT_FALSE(std::filesystem::exists(records_.path));
+}
+
+TEST_F(SearchRecordsTest, AMissingFileIsCreatedEmptyAndFindsNothing) {
+  ASSERT_TRUE(Search(10));
+  EXPECT_TRUE(std::filesystem::exists(records_.path));
+  EXPECT_EQ(std::filesystem::file_size(records_.path), 0u);
+  EXPECT_EQ(hits_.hitCount, 0);
+  EXPECT_EQ(dev_.Row(10, 48, 11), "SEARCHING..");
+}
+
+TEST_F(SearchRecordsTest, EveryHitOfALargeSearchIsKeptAndBrowsed) {
+  std::vector<records::AddressRecord> book(
+      250, MakeRecord({"SMITH", "1 A ST", "TOWN", "CT", "06000", "860", "555", "0000", records::kFriend}));
+  WriteBook(book);
+  for (int k = 1; k < 250; ++k) dev_.Type("x");
+  EXPECT_FALSE(Search(10));
+  ASSERT_EQ(hits_.hitCount, 250);
+  for (std::int32_t k = 1; k <= 250; ++k) ASSERT_EQ(hits_.hitList[static_cast<std::size_t>(k)], k);
+  const std::vector<std::string> lines = CardLines();
+  ASSERT_EQ(lines.size(), 250u);
+  EXPECT_EQ(lines[1], " RECORD # 2 of 250    ");
+  EXPECT_EQ(lines.back(), " RECORD # 250 of 250  ");
+  EXPECT_EQ(dev_.Row(19, 70, 5), " 250 ");
+
+  // A later search with fewer hits counts only its own.
+  dev_.terminal.script.clear();
+  book[7].relation = records::kBusiness;
+  WriteBook(book);
+  EXPECT_FALSE(Search(11));
+  EXPECT_EQ(Hits(), std::vector<std::int32_t>{8});
+}
+
+}  // namespace
+}  // namespace search
