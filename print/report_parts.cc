@@ -1,0 +1,31 @@
+// What the printouts share: the screen message while they print, numbers as text, ruled lines,
+// and the frame of the two dated reports.
+#include "print/report_parts.h"
+
+namespace print {
+
+void ShowPrintingMessage(console::Console& console) {
+  console.SetColour(26, 0);
+  console.MoveCursor(8, 32);
+  console.WriteLine(".. Printing ..");
+  // Printing itself never waits, so without this the message would not reach the terminal before
+  // the main screen is rebuilt over it; a slow printer would then look like a hung program.
+  console.devices().terminal.Sleep(platform::Duration::zero());
+}
+
+std::string NumberText(long number) { return (number < 0 ? "" : " ") + std::to_string(number) + " "; }
+
+void StartDatedReport(console::Console& console, records::RecordState& state, std::string_view title) {
+  records::OpenAddressFile(state, records::Access::kRead);
+  ShowPrintingMessage(console);
+  console.PrinterTab(15);
+  console.PrinterWriteLine(std::string(title) + console.DateText() + " AT: " + console.TimeText());
+}
+
+void EndDatedReport(console::Console& console, records::RecordState& state) {
+  console.PrinterWriteLine(RuledLine('='));
+  records::CloseAddressFile(state);
+  console.PrinterEndJob();
+}
+
+}  // namespace print
