@@ -11,7 +11,10 @@ namespace records {
 // recordCount is a 16-bit signed count: the file holds at most this many records.
 inline constexpr std::int32_t kMaxRecords = 32767;
 
-enum class Access { kReadWrite, kRead };
+// kRead never writes (search, printing); kReadWrite reads and rewrites records (edit); kAppend
+// holds an exclusive lock until the file is closed and makes a partial trailing record whole, so
+// that the next record goes after every byte already in the file (add).
+enum class Access { kReadWrite, kRead, kAppend };
 
 // Owns the open file descriptor of address.dat; closes it when destroyed. Movable, not copyable.
 class AddressFile {
@@ -45,13 +48,19 @@ struct RecordState {
   std::string path = "address.dat";
 };
 
-// Opens the data file (creating an empty one when none exists) and sets recordCount.
+// Opens the data file (creating an empty one when none exists) and sets recordCount. A file of
+// more than kMaxRecords records, or one that cannot be opened, throws FatalError. With kAppend,
+// recordCount is the number of records the file holds, a partial one included, at most
+// kMaxRecords; when it is kMaxRecords the file is full and nothing more may be written.
 void OpenAddressFile(RecordState& state, Access access = Access::kReadWrite);
 // File length / 174, rounded to the nearest whole number, halves to the even neighbour.
 std::int64_t CountRecords(std::int64_t fileLength);
-// Reads record n (1-based) into currentRecord.
+// Reads record n (1-based) into currentRecord; bytes missing at the end of the file read as blanks.
 void ReadRecord(RecordState& state, std::int32_t n);
-// Writes currentRecord as record n: n = recordCount + 1 appends, 1..recordCount rewrites in place.
+// Writes currentRecord as record n: n = recordCount + 1 appends (on a file opened with kAppend
+// only), 1..recordCount rewrites in place (kReadWrite or kAppend).
+// The record is synced to disk before it returns; a failed write throws FatalError and leaves the
+// file as it was.
 void WriteRecord(RecordState& state, std::int32_t n);
 // Closes the file; nothing happens when it is not open.
 void CloseAddressFile(RecordState& state);

@@ -1,6 +1,8 @@
 // The 174-byte address record of address.dat: eleven fixed-width text fields.
 #include "records/address_record.h"
 
+#include <algorithm>
+
 namespace records {
 namespace {
 
@@ -36,6 +38,14 @@ AddressRecord DecodeRecord(std::string_view bytes) {
     field = layout.offset < bytes.size() ? bytes.substr(layout.offset, layout.width) : std::string_view{};
   });
   return record;
+}
+
+std::string StoredText(std::string_view typed) {
+  std::string text(typed.substr(std::min(typed.find_first_not_of(' '), typed.size())));
+  for (char& c : text) {
+    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+  }
+  return text;
 }
 
 }  // namespace records

@@ -74,4 +74,7 @@ struct AddressRecord {
 std::string EncodeRecord(const AddressRecord& record);
 AddressRecord DecodeRecord(std::string_view bytes);
 
+// A typed text as a text field stores it: leading blanks removed, the letters a to z upper-cased.
+std::string StoredText(std::string_view typed);
+
 }  // namespace records

@@ -1,0 +1,213 @@
+// The data file address.dat: counting, reading, appending and rewriting 174-byte records.
+#include "records/address_file.h"
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <string_view>
+#include <utility>
+
+#include "platform/fatal_error.h"
+
+namespace records {
+namespace {
+
+constexpr std::int64_t kLength = static_cast<std::int64_t>(kRecordLength);
+constexpr const char* kOpenWhere = "OpenAddressFile";
+constexpr const char* kReadWhere = "ReadRecord";
+constexpr const char* kWriteWhere = "WriteRecord";
+
+// Names the failure plainly, then the file, then the system's own words where they add anything.
+[[noreturn]] void Fail(int error, const std::string& path, const char* where) {
+  std::string plain;
+  switch (error) {
+    case ENOSPC:
+    case EDQUOT:
+      plain = "Disk full";
+      break;
+    case EFBIG:
+      plain = "File size limit reached";
+      break;
+    case EACCES:
+    case EPERM:
+      plain = "Permission denied";
+      break;
+    case EROFS:
+      plain = "Read-only file system";
+      break;
+    case EISDIR:
+      plain = "Is a directory";
+      break;
+    case ENOENT:
+      plain = "Path not found";
+      break;
+    default:
+      plain = "File error";
+      break;
+  }
+  std::string what = plain + ": " + path;
+  const std::string system = std::strerror(error);
+  if (system != plain) what += ": " + system;
+  throw platform::FatalError(what, where);
+}
+
+std::int64_t FileLength(int fd, const std::string& path, const char* where) {
+  struct stat status {};
+  if (fstat(fd, &status) != 0) Fail(errno, path, where);
+  return status.st_size;
+}
+
+// Up to `size` bytes from `offset`; fewer where the file ends.
+std::string ReadAt(int fd, std::int64_t offset, std::size_t size, const std::string& path,
+                   const char* where) {
+  std::string bytes(size, ' ');
+  std::size_t got = 0;
+  while (got < size) {
+    const ssize_t n =
+        pread(fd, bytes.data() + got, size - got, static_cast<off_t>(offset) + static_cast<off_t>(got));
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) Fail(errno, path, where);
+    if (n == 0) break;
+    got += static_cast<std::size_t>(n);
+  }
+  bytes.resize(got);
+  return bytes;
+}
+
+// Writes every byte from `offset`; 0 when done, else the errno of the failure.
+int WriteAll(int fd, std::string_view bytes, std::int64_t offset) {
+  while (!bytes.empty()) {
+    const ssize_t n = pwrite(fd, bytes.data(), bytes.size(), static_cast<off_t>(offset));
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) return errno;
+    if (n == 0) return ENOSPC;
+    bytes.remove_prefix(static_cast<std::size_t>(n));
+    offset += n;
+  }
+  return 0;
+}
+
+// Writes and syncs the bytes. When that fails, what the file held there is put back and a file
+// that the write made longer is cut to its old length, so no partial record stays behind.
+void WriteSynced(int fd, std::int64_t offset, std::string_view bytes, const std::string& path,
+                 const char* where) {
+  const std::int64_t oldLength = FileLength(fd, path, where);
+  const std::string before = ReadAt(fd, offset, bytes.size(), path, where);
+  int error = WriteAll(fd, bytes, offset);
+  if (error == 0 && fsync(fd) != 0) error = errno;
+  if (error == 0) return;
+  WriteAll(fd, before, offset);
+  if (offset + static_cast<std::int64_t>(bytes.size()) > oldLength &&
+      ftruncate(fd, static_cast<off_t>(oldLength)) == 0) {
+    fsync(fd);
+  }
+  Fail(error, path, where);
+}
+
+void RequireOpen(const RecordState& state, const char* where) {
+  if (!state.file.IsOpen()) throw platform::FatalError("File not open: " + state.path, where);
+}
+
+}  // namespace
+
+AddressFile::~AddressFile() { Reset(); }
+
+AddressFile::AddressFile(AddressFile&& other) noexcept
+    : fd_(std::exchange(other.fd_, -1)), access_(other.access_) {}
+
+AddressFile& AddressFile::operator=(AddressFile&& other) noexcept {
+  if (this != &other) {
+    Reset(std::exchange(other.fd_, -1));
+    access_ = other.access_;
+  }
+  return *this;
+}
+
+void AddressFile::Reset(int fd) {
+  // Everything written was synced already, so a failing close loses nothing.
+  if (fd_ >= 0) close(fd_);
+  fd_ = fd;
+}
+
+void OpenAddressFile(RecordState& state, Access access) {
+  CloseAddressFile(state);
+  // O_NONBLOCK keeps a FIFO of that name from hanging the open; it changes nothing for a file.
+  const int flags = (access == Access::kRead ? O_RDONLY : O_RDWR) | O_CREAT | O_CLOEXEC | O_NONBLOCK;
+  int fd = -1;
+  do {
+    fd = open(state.path.c_str(), flags, 0666);
+  } while (fd < 0 && errno == EINTR);
+  if (fd < 0) Fail(errno, state.path, kOpenWhere);
+  AddressFile file;
+  file.Reset(fd);
+  file.set_access(access);
+
+  struct stat status {};
+  if (fstat(fd, &status) != 0) Fail(errno, state.path, kOpenWhere);
+  if (!S_ISREG(status.st_mode)) throw platform::FatalError("Not a regular file: " + state.path, kOpenWhere);
+  if (access == Access::kAppend) {
+    while (flock(fd, LOCK_EX) != 0) {
+      if (errno != EINTR) Fail(errno, state.path, kOpenWhere);
+    }
+  }
+
+  const std::int64_t length = FileLength(fd, state.path, kOpenWhere);
+  std::int64_t count = CountRecords(length);
+  if (count > kMaxRecords) {
+    throw platform::FatalError("Too many records: " + state.path + " holds more than " +
+                                   std::to_string(kMaxRecords) + " records, the most this program can count",
+                               kOpenWhere);
+  }
+  if (access == Access::kAppend) {
+    // A trailing part of a record (never written by this program) is kept and padded with blanks
+    // to a whole record, so the new record goes after it and not over it.
+    const std::int64_t held = (length + kLength - 1) / kLength;
+    const std::int64_t rest = length % kLength;
+    if (rest != 0 && held < kMaxRecords) {
+      WriteSynced(fd, length, std::string(static_cast<std::size_t>(kLength - rest), ' '), state.path,
+                  kOpenWhere);
+    }
+    count = std::min<std::int64_t>(held, kMaxRecords);
+  }
+  state.recordCount = static_cast<std::int32_t>(count);
+  state.file = std::move(file);
+}
+
+std::int64_t CountRecords(std::int64_t fileLength) {
+  const std::int64_t whole = fileLength / kLength;
+  const std::int64_t rest = fileLength % kLength;
+  const std::int64_t half = kLength / 2;
+  return rest > half || (rest == half && whole % 2 == 1) ? whole + 1 : whole;
+}
+
+void ReadRecord(RecordState& state, std::int32_t n) {
+  RequireOpen(state, kReadWhere);
+  if (n < 1)
+    throw platform::FatalError("No record number " + std::to_string(n) + ": " + state.path, kReadWhere);
+  state.currentRecord =
+      DecodeRecord(ReadAt(state.file.fd(), (n - 1) * kLength, kRecordLength, state.path, kReadWhere));
+}
+
+void WriteRecord(RecordState& state, std::int32_t n) {
+  RequireOpen(state, kWriteWhere);
+  if (state.file.access() == Access::kRead) {
+    throw platform::FatalError("Opened for reading only: " + state.path, kWriteWhere);
+  }
+  // Only an open for adding holds the lock and counts the partial record an append must not cover.
+  if (n == state.recordCount + 1 && state.file.access() != Access::kAppend) {
+    throw platform::FatalError("Not opened for adding: " + state.path, kWriteWhere);
+  }
+  if (n < 1 || n > state.recordCount + 1 || n > kMaxRecords) {
+    throw platform::FatalError("No record number " + std::to_string(n) + ": " + state.path, kWriteWhere);
+  }
+  WriteSynced(state.file.fd(), (n - 1) * kLength, EncodeRecord(state.currentRecord), state.path, kWriteWhere);
+}
+
+void CloseAddressFile(RecordState& state) { state.file.Reset(); }
+
+}  // namespace records

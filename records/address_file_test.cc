@@ -1,0 +1,317 @@
+// Tests of address.dat on real files: counting, reading, appending, rewriting and every failure.
+#include "records/address_file.h"
+
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <csignal>
+#include <filesystem>
+#include <map>
+#include <string>
+
+#include "platform/fatal_error.h"
+#include "records/test_directory.h"
+
+namespace records {
+namespace {
+
+using testing::FatalErrorInChild;
+using testing::ReadBytes;
+using testing::TestDirectory;
+using testing::WriteBytes;
+
+constexpr std::int64_t kLength = 174;
+
+// Bytes of every value, so nothing passes by being blank.
+std::string Filler(std::size_t size, int seed) {
+  std::string bytes(size, ' ');
+  for (std::size_t i = 0; i < size; ++i)
+    bytes[i] = static_cast<char>((i * 7 + static_cast<std::size_t>(seed)) % 256);
+  return bytes;
+}
+
+AddressRecord NamedRecord(const std::string& name) {
+  AddressRecord record;
+  record.payee = name;
+  record.relation = kFriend;
+  record.date = "03-03-1995";
+  return record;
+}
+
+class AddressFileTest : public ::testing::Test {
+ protected:
+  AddressFileTest() { state.path = dir.File("address.dat"); }
+
+  void Append(const AddressRecord& record) {
+    OpenAddressFile(state, Access::kAppend);
+    state.currentRecord = record;
+    WriteRecord(state, state.recordCount + 1);
+    CloseAddressFile(state);
+  }
+
+  void MakeSparseFile(std::int64_t length) {
+    const int fd = open(state.path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    ASSERT_GE(fd, 0);
+    ASSERT_EQ(ftruncate(fd, static_cast<off_t>(length)), 0);
+    close(fd);
+  }
+
+  std::int64_t FileSize() { return static_cast<std::int64_t>(std::filesystem::file_size(state.path)); }
+
+  TestDirectory dir;
+  RecordState state;
+};
+
+TEST(CountRecordsTest, RoundsToTheNearestWithTiesToEven) {
+  const struct {
+    std::int64_t length;
+    std::int64_t count;
+  } kCases[] = {
+      {0, 0},
+      {86, 0},
+      {87, 0},
+      {88, 1},
+      {174, 1},
+      {174 + 86, 1},
+      {174 + 87, 2},
+      {174 + 88, 2},
+      {348, 2},
+      {348 + 86, 2},
+      {348 + 87, 2},
+      {348 + 88, 3},
+      {174 * 500, 500},
+      {174 * 32767, 32767},
+      {174 * 32768, 32768},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.length);
+    EXPECT_EQ(CountRecords(c.length), c.count);
+  }
+}
+
+TEST_F(AddressFileTest, OpeningCreatesAnEmptyFileInEveryAccess) {
+  for (Access access : {Access::kRead, Access::kReadWrite, Access::kAppend}) {
+    std::filesystem::remove(state.path);
+    state.recordCount = 99;
+    OpenAddressFile(state, access);
+    EXPECT_TRUE(state.file.IsOpen());
+    EXPECT_EQ(state.recordCount, 0);
+    CloseAddressFile(state);
+    EXPECT_FALSE(state.file.IsOpen());
+    ASSERT_TRUE(std::filesystem::exists(state.path));
+    EXPECT_EQ(FileSize(), 0);
+  }
+  CloseAddressFile(state);  // closing a closed file does nothing
+}
+
+TEST_F(AddressFileTest, AppendsAtTheEndAndRewritesOnlyTheRecordInPlace) {
+  for (const char* name : {"ONE", "TWO", "THREE"}) Append(NamedRecord(name));
+  ASSERT_EQ(FileSize(), 3 * kLength);
+  const std::string before = ReadBytes(state.path);
+
+  OpenAddressFile(state);
+  EXPECT_EQ(state.recordCount, 3);
+  ReadRecord(state, 3);
+  EXPECT_EQ(state.currentRecord, NamedRecord("THREE"));
+  state.currentRecord = NamedRecord("CHANGED");
+  WriteRecord(state, 2);
+  CloseAddressFile(state);
+
+  const std::string after = ReadBytes(state.path);
+  ASSERT_EQ(after.size(), before.size());
+  EXPECT_EQ(after.substr(0, 174), before.substr(0, 174));
+  EXPECT_EQ(after.substr(174, 174), EncodeRecord(NamedRecord("CHANGED")));
+  EXPECT_EQ(after.substr(348), before.substr(348));
+}
+
+TEST_F(AddressFileTest, EachAccessWritesOnlyWhatItMay) {
+  Append(NamedRecord("ONE"));
+  state.currentRecord = NamedRecord("TWO");
+  OpenAddressFile(state, Access::kRead);
+  EXPECT_THROW(WriteRecord(state, 1), platform::FatalError);
+  OpenAddressFile(state, Access::kReadWrite);
+  EXPECT_THROW(WriteRecord(state, 2), platform::FatalError);  // an append needs the lock
+  EXPECT_THROW(WriteRecord(state, 0), platform::FatalError);
+  CloseAddressFile(state);
+  EXPECT_THROW(WriteRecord(state, 1), platform::FatalError);
+  EXPECT_THROW(ReadRecord(state, 1), platform::FatalError);
+  EXPECT_EQ(ReadBytes(state.path), EncodeRecord(NamedRecord("ONE")));
+}
+
+TEST_F(AddressFileTest, APartialRecordReadsAsItsBytesPaddedWithBlanks) {
+  const std::string bytes = Filler(174 + 100, 3);
+  WriteBytes(state.path, bytes);
+  OpenAddressFile(state, Access::kRead);
+  ASSERT_EQ(state.recordCount, 2);
+  ReadRecord(state, 2);
+  EXPECT_EQ(EncodeRecord(state.currentRecord), bytes.substr(174) + std::string(74, ' '));
+}
+
+TEST_F(AddressFileTest, AnAppendAfterAPartialRecordKeepsEveryByteOfIt) {
+  const struct {
+    std::int64_t whole;
+    std::int64_t rest;
+  } kCases[] = {{0, 10}, {2, 86}, {2, 87}, {1, 87}, {1, 88}, {3, 173}};
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(std::to_string(c.whole) + " whole records and " + std::to_string(c.rest) + " bytes");
+    const std::string old =
+        Filler(static_cast<std::size_t>(c.whole * kLength + c.rest), static_cast<int>(c.rest));
+    WriteBytes(state.path, old);
+    OpenAddressFile(state, Access::kAppend);
+    EXPECT_EQ(state.recordCount, c.whole + 1);
+    state.currentRecord = NamedRecord("NEW");
+    WriteRecord(state, state.recordCount + 1);
+    CloseAddressFile(state);
+    const std::string expected =
+        old + std::string(static_cast<std::size_t>(kLength - c.rest), ' ') + EncodeRecord(NamedRecord("NEW"));
+    EXPECT_EQ(ReadBytes(state.path), expected);
+    OpenAddressFile(state, Access::kRead);
+    EXPECT_EQ(state.recordCount, c.whole + 2);
+    CloseAddressFile(state);
+  }
+}
+
+TEST_F(AddressFileTest, ADirectoryNamedAddressDatIsFatal) {
+  std::filesystem::create_directory(state.path);
+  for (Access access : {Access::kRead, Access::kReadWrite, Access::kAppend}) {
+    try {
+      OpenAddressFile(state, access);
+      ADD_FAILURE() << "opened a directory";
+    } catch (const platform::FatalError& error) {
+      EXPECT_EQ(error.where(), "OpenAddressFile");
+      EXPECT_EQ(std::string(error.what()), "Is a directory: " + state.path);
+    }
+    EXPECT_FALSE(state.file.IsOpen());
+  }
+}
+
+TEST_F(AddressFileTest, AReadOnlyFileIsFatalForWritingAndUnchanged) {
+  Append(NamedRecord("ONE"));
+  const std::string before = ReadBytes(state.path);
+  ASSERT_EQ(chmod(state.path.c_str(), 0444), 0);
+  ASSERT_EQ(chmod(dir.path().c_str(), 0755), 0);
+  for (Access access : {Access::kReadWrite, Access::kAppend}) {
+    const std::string error = FatalErrorInChild([&] {
+      // Root may write any file, so the child gives up root first.
+      if (geteuid() == 0 && (setgid(65534) != 0 || setuid(65534) != 0)) throw std::runtime_error("setuid");
+      OpenAddressFile(state, access);
+      state.currentRecord = NamedRecord("TWO");
+      WriteRecord(state, 1);
+    });
+    EXPECT_EQ(error, "OpenAddressFile: Permission denied: " + state.path);
+  }
+  EXPECT_EQ(FatalErrorInChild([&] {
+              if (geteuid() == 0 && (setgid(65534) != 0 || setuid(65534) != 0))
+                throw std::runtime_error("setuid");
+              OpenAddressFile(state, Access::kRead);
+              ReadRecord(state, 1);
+            }),
+            "");
+  EXPECT_EQ(ReadBytes(state.path), before);
+}
+
+// A file-size limit makes writes fail as a full disk does, with nothing or only part written.
+TEST_F(AddressFileTest, AFailedWriteIsFatalAndLeavesTheFileAsItWas) {
+  const struct {
+    const char* what;
+    std::string old;
+    std::int32_t record;
+    std::int64_t limit;
+    const char* where;
+  } kCases[] = {
+      {"append, nothing fits", Filler(2 * 174, 1), 3, 2 * 174, "WriteRecord"},
+      {"append, part fits", Filler(2 * 174, 2), 3, 2 * 174 + 100, "WriteRecord"},
+      {"padding a partial record", Filler(174 + 50, 3), 3, 174 + 60, "OpenAddressFile"},
+      {"rewriting a partial record", Filler(174 + 100, 4), 2, 174 + 120, "WriteRecord"},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.what);
+    WriteBytes(state.path, c.old);
+    const std::string error = FatalErrorInChild([&] {
+      std::signal(SIGXFSZ, SIG_IGN);
+      const rlimit limit{static_cast<rlim_t>(c.limit), static_cast<rlim_t>(c.limit)};
+      if (setrlimit(RLIMIT_FSIZE, &limit) != 0) throw std::runtime_error("setrlimit");
+      OpenAddressFile(state, c.record == 2 ? Access::kReadWrite : Access::kAppend);
+      state.currentRecord = NamedRecord("NEW");
+      WriteRecord(state, c.record);
+    });
+    EXPECT_EQ(error, std::string(c.where) + ": File size limit reached: " + state.path + ": File too large");
+    EXPECT_EQ(ReadBytes(state.path), c.old);
+  }
+}
+
+TEST_F(AddressFileTest, MoreRecordsThanTheCountHoldsIsFatalAndWritesNothing) {
+  MakeSparseFile(174 * 32767 + 88);
+  for (Access access : {Access::kRead, Access::kReadWrite, Access::kAppend}) {
+    try {
+      OpenAddressFile(state, access);
+      ADD_FAILURE() << "opened a file of 32768 records";
+    } catch (const platform::FatalError& error) {
+      EXPECT_EQ(error.where(), "OpenAddressFile");
+      EXPECT_NE(std::string(error.what()).find("more than 32767 records"), std::string::npos) << error.what();
+    }
+    EXPECT_FALSE(state.file.IsOpen());
+  }
+  EXPECT_EQ(FileSize(), 174 * 32767 + 88);
+}
+
+TEST_F(AddressFileTest, AFileOfTheMostRecordsOpensFullForAnAppend) {
+  const struct {
+    std::int64_t length;
+    std::int32_t readCount;
+  } kCases[] = {{174 * 32767, 32767}, {174 * 32767 + 50, 32767}, {174 * 32766 + 10, 32766}};
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.length);
+    MakeSparseFile(c.length);
+    OpenAddressFile(state, Access::kRead);
+    EXPECT_EQ(state.recordCount, c.readCount);
+    OpenAddressFile(state, Access::kAppend);
+    EXPECT_EQ(state.recordCount, kMaxRecords);
+    EXPECT_THROW(WriteRecord(state, kMaxRecords + 1), platform::FatalError);
+    CloseAddressFile(state);
+    EXPECT_EQ(FileSize(), c.length);
+  }
+}
+
+// Two instances adding at the same moment both keep every record they added.
+TEST_F(AddressFileTest, TwoProcessesAppendingLoseNothing) {
+  constexpr int kEach = 150;
+  int gate[2];
+  ASSERT_EQ(pipe(gate), 0);
+  pid_t children[2];
+  for (int child = 0; child < 2; ++child) {
+    children[child] = fork();
+    if (children[child] == 0) {
+      close(gate[1]);
+      char go;
+      if (read(gate[0], &go, 1) < 0) _exit(3);
+      try {
+        for (int i = 0; i < kEach; ++i)
+          Append(NamedRecord("CHILD " + std::to_string(child) + " #" + std::to_string(i)));
+      } catch (...) {
+        _exit(4);
+      }
+      _exit(0);
+    }
+  }
+  close(gate[0]);
+  close(gate[1]);  // both children start at once
+  for (pid_t pid : children) {
+    int status = 0;
+    waitpid(pid, &status, 0);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+  }
+
+  const std::string bytes = ReadBytes(state.path);
+  ASSERT_EQ(bytes.size(), 2u * kEach * 174);
+  std::map<std::string, int> seen;
+  for (std::size_t at = 0; at < bytes.size(); at += 174)
+    ++seen[DecodeRecord(bytes.substr(at, 174)).payee.str()];
+  EXPECT_EQ(seen.size(), 2u * kEach);
+}
+
+}  // namespace
+}  // namespace records
