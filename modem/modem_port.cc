@@ -11,6 +11,7 @@
 #include <utility>
 
 #include "platform/fatal_error.h"
+#include "platform/file_error.h"
 
 namespace modem {
 namespace {
@@ -24,9 +25,8 @@ constexpr std::size_t kReadLimit = 4096;
 // O_NONBLOCK keeps a FIFO of that name from hanging the open; it changes nothing for a file.
 constexpr int kOpenFlags = O_CLOEXEC | O_NONBLOCK;
 
-// Names the system's error and the file.
 [[noreturn]] void Fail(int error, const std::string& path, const char* where) {
-  throw platform::FatalError(std::string(std::strerror(error)) + ": " + path, where);
+  platform::ThrowFileError(error, path, where);
 }
 
 // Closes the descriptor on every way out of the read or the write.

@@ -13,6 +13,7 @@
 #include <utility>
 
 #include "platform/fatal_error.h"
+#include "platform/file_error.h"
 
 namespace records {
 namespace {
@@ -22,38 +23,8 @@ constexpr const char* kOpenWhere = "OpenAddressFile";
 constexpr const char* kReadWhere = "ReadRecord";
 constexpr const char* kWriteWhere = "WriteRecord";
 
-// Names the failure plainly, then the file, then the system's own words where they add anything.
 [[noreturn]] void Fail(int error, const std::string& path, const char* where) {
-  std::string plain;
-  switch (error) {
-    case ENOSPC:
-    case EDQUOT:
-      plain = "Disk full";
-      break;
-    case EFBIG:
-      plain = "File size limit reached";
-      break;
-    case EACCES:
-    case EPERM:
-      plain = "Permission denied";
-      break;
-    case EROFS:
-      plain = "Read-only file system";
-      break;
-    case EISDIR:
-      plain = "Is a directory";
-      break;
-    case ENOENT:
-      plain = "Path not found";
-      break;
-    default:
-      plain = "File error";
-      break;
-  }
-  std::string what = plain + ": " + path;
-  const std::string system = std::strerror(error);
-  if (system != plain) what += ": " + system;
-  throw platform::FatalError(what, where);
+  platform::ThrowFileError(error, path, where);
 }
 
 std::int64_t FileLength(int fd, const std::string& path, const char* where) {
