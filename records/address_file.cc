@@ -22,6 +22,8 @@ constexpr std::int64_t kLength = static_cast<std::int64_t>(kRecordLength);
 constexpr const char* kOpenWhere = "OpenAddressFile";
 constexpr const char* kReadWhere = "ReadRecord";
 constexpr const char* kWriteWhere = "WriteRecord";
+// About 64 KiB of records per read.
+constexpr std::size_t kReadAheadRecords = 376;
 
 [[noreturn]] void Fail(int error, const std::string& path, const char* where) {
   platform::ThrowFileError(error, path, where);
@@ -89,12 +91,13 @@ void RequireOpen(const RecordState& state, const char* where) {
 AddressFile::~AddressFile() { Reset(); }
 
 AddressFile::AddressFile(AddressFile&& other) noexcept
-    : fd_(std::exchange(other.fd_, -1)), access_(other.access_) {}
+    : fd_(std::exchange(other.fd_, -1)), access_(other.access_), readAhead_(std::move(other.readAhead_)) {}
 
 AddressFile& AddressFile::operator=(AddressFile&& other) noexcept {
   if (this != &other) {
     Reset(std::exchange(other.fd_, -1));
     access_ = other.access_;
+    readAhead_ = std::move(other.readAhead_);
   }
   return *this;
 }
@@ -103,6 +106,7 @@ void AddressFile::Reset(int fd) {
   // Everything written was synced already, so a failing close loses nothing.
   if (fd_ >= 0) close(fd_);
   fd_ = fd;
+  readAhead_ = {};
 }
 
 void OpenAddressFile(RecordState& state, Access access) {
@@ -160,8 +164,15 @@ void ReadRecord(RecordState& state, std::int32_t n) {
   RequireOpen(state, kReadWhere);
   if (n < 1)
     throw platform::FatalError("No record number " + std::to_string(n) + ": " + state.path, kReadWhere);
-  state.currentRecord =
-      DecodeRecord(ReadAt(state.file.fd(), (n - 1) * kLength, kRecordLength, state.path, kReadWhere));
+  const std::int64_t offset = (n - 1) * kLength;
+  AddressFile::ReadAhead& ahead = state.file.readAhead();
+  const auto held = static_cast<std::int64_t>(ahead.bytes.size());
+  if (offset < ahead.offset || offset + kLength > ahead.offset + held) {
+    ahead.bytes = ReadAt(state.file.fd(), offset, kReadAheadRecords * kRecordLength, state.path, kReadWhere);
+    ahead.offset = offset;
+  }
+  state.currentRecord = DecodeRecord(
+      std::string_view(ahead.bytes).substr(static_cast<std::size_t>(offset - ahead.offset), kRecordLength));
 }
 
 void WriteRecord(RecordState& state, std::int32_t n) {
@@ -176,6 +187,7 @@ void WriteRecord(RecordState& state, std::int32_t n) {
   if (n < 1 || n > state.recordCount + 1 || n > kMaxRecords) {
     throw platform::FatalError("No record number " + std::to_string(n) + ": " + state.path, kWriteWhere);
   }
+  state.file.readAhead() = {};
   WriteSynced(state.file.fd(), (n - 1) * kLength, EncodeRecord(state.currentRecord), state.path, kWriteWhere);
 }
 

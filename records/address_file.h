@@ -32,9 +32,18 @@ class AddressFile {
   Access access() const { return access_; }
   void set_access(Access access) { access_ = access; }
 
+  // Records read ahead in one block, so that a scan from the first record to the last reads the
+  // file in large pieces; emptied by every write and every close.
+  struct ReadAhead {
+    std::int64_t offset = 0;
+    std::string bytes;
+  };
+  ReadAhead& readAhead() { return readAhead_; }
+
  private:
   int fd_ = -1;
   Access access_ = Access::kReadWrite;
+  ReadAhead readAhead_;
 };
 
 // The program's one record buffer, the record count of the last open, the open file, and the
