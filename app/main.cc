@@ -1,2 +1,64 @@
-// Program entry: hands the command line to the app.
-int main() { return 0; }
+// Program entry: the Unix options, the real devices, the main loop and the fatal error report.
+#include <clocale>
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <string_view>
+
+#include "app/main_loop.h"
+#include "app/usage.h"
+#include "console/console.h"
+#include "platform/linux_devices.h"
+
+namespace {
+
+// Shows the report, waits for a key where a terminal is there to give one, and restores it.
+int ReportFatal(platform::LinuxDevices& devices, console::Console& console, const platform::FatalError& error) {
+  try {
+    // What was printed before the error stays printed.
+    devices.devices().printer.EndJob();
+  } catch (const platform::FatalError&) {
+  }
+  try {
+    console::ShowFatalReport(console, error);
+  } catch (const platform::FatalError&) {
+    // No terminal left to read a key from: end at once.
+  }
+  devices.Restore();
+  std::fprintf(stderr, "maplecards: %s (in %s)\n", error.what(), error.where().c_str());
+  return 1;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc == 2 && std::string_view(argv[1]) == "--help") {
+    std::fputs(std::string(app::kUsage).c_str(), stdout);
+    return 0;
+  }
+  if (argc == 2 && std::string_view(argv[1]) == "--version") {
+    std::fputs(std::string(app::kVersion).c_str(), stdout);
+    return 0;
+  }
+  std::setlocale(LC_ALL, "");
+  // A file-size limit then shows as a failed write, which the file code reports.
+  std::signal(SIGXFSZ, SIG_IGN);
+
+  app::AppState state;
+  state.switches = app::ReadSwitches(app::JoinArguments(argc, argv));
+  platform::LinuxTerminal::Options options;
+  options.monochrome = state.switches.colourFlag == 0;
+  try {
+    platform::LinuxDevices devices(options);
+    console::Console console(devices.devices());
+    try {
+      return app::MainLoop(console, state);
+    } catch (const platform::FatalError& error) {
+      return ReportFatal(devices, console, error);
+    }
+  } catch (const platform::FatalError& error) {
+    std::fprintf(stderr, "maplecards: %s (in %s)\n", error.what(), error.where().c_str());
+    return 1;
+  }
+}

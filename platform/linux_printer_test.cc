@@ -1,0 +1,137 @@
+// The Linux printer: a file or device that gets every byte at once, and the spooler that gets a job.
+#include "platform/linux_printer.h"
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <optional>
+
+#include <gtest/gtest.h>
+
+#include "platform/fatal_error.h"
+
+namespace platform {
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string ReadFile(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+
+void WriteScript(const fs::path& path, const std::string& body) {
+  std::ofstream(path) << "#!/bin/sh\n" << body << "\n";
+  fs::permissions(path, fs::perms::owner_all);
+}
+
+// A scratch folder and the PATH the spooler is looked up in, put back afterwards.
+class PrinterTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    char pattern[] = "/tmp/printer_test.XXXXXX";
+    ASSERT_NE(::mkdtemp(pattern), nullptr);
+    dir_ = pattern;
+    if (const char* path = std::getenv("PATH")) oldPath_ = path;
+  }
+  void TearDown() override {
+    if (oldPath_) ::setenv("PATH", oldPath_->c_str(), 1);
+    fs::remove_all(dir_);
+  }
+  void SearchOnlyScratch() { ::setenv("PATH", dir_.c_str(), 1); }
+
+  // The FatalError that EndJob or Write throws, as "message | where".
+  template <typename Action>
+  static std::string FaultOf(Action action) {
+    try {
+      action();
+    } catch (const FatalError& error) {
+      return std::string(error.what()) + " | " + error.where();
+    }
+    return "no fault";
+  }
+
+  fs::path dir_;
+  std::optional<std::string> oldPath_;
+};
+
+TEST_F(PrinterTest, FileGetsEveryWriteAppendedAcrossJobs) {
+  const fs::path file = dir_ / "printer.out";
+  std::ofstream(file) << "before\r\n";
+  LinuxPrinter printer(file.string());
+  printer.Write("NAME");
+  // On the file at once, before the printout ends.
+  EXPECT_EQ(ReadFile(file), "before\r\nNAME");
+  printer.Write("\r\n\x0c");
+  printer.EndJob();
+  printer.Write("second\r\n");
+  printer.EndJob();
+  EXPECT_EQ(ReadFile(file), "before\r\nNAME\r\n\x0csecond\r\n");
+}
+
+TEST_F(PrinterTest, MissingFileIsCreatedButNothingUnderDev) {
+  const fs::path file = dir_ / "new.out";
+  LinuxPrinter printer(file.string());
+  printer.EndJob();
+  EXPECT_FALSE(fs::exists(file)) << "nothing printed, nothing opened";
+  printer.Write("x");
+  EXPECT_EQ(ReadFile(file), "x");
+
+  const std::string device = "/dev/maplecards-no-such-printer";
+  LinuxPrinter missing(device);
+  EXPECT_EQ(FaultOf([&] { missing.Write("x"); }), "Device fault: " + device + ": No such file or directory | printer");
+  EXPECT_FALSE(fs::exists(device));
+  // A way round into /dev counts as /dev.
+  LinuxPrinter roundabout(dir_.string() + "/../../dev/maplecards-no-such-printer");
+  EXPECT_NE(FaultOf([&] { roundabout.Write("x"); }), "no fault");
+  EXPECT_FALSE(fs::exists(device));
+}
+
+TEST_F(PrinterTest, FaultsNameTheErrorAndThePath) {
+  LinuxPrinter full("/dev/full");
+  EXPECT_EQ(FaultOf([&] { full.Write("x"); }), "Device fault: /dev/full: No space left on device | printer");
+  const std::string nowhere = (dir_ / "no-dir" / "printer.out").string();
+  LinuxPrinter missingDir(nowhere);
+  EXPECT_EQ(FaultOf([&] { missingDir.Write("x"); }), "Device fault: " + nowhere + ": No such file or directory | printer");
+}
+
+TEST_F(PrinterTest, SpoolerGetsThePrintoutAsOneJobAtItsEnd) {
+  const fs::path jobs = dir_ / "jobs";
+  // Each job appended, with a line after it, so that two jobs show as two.
+  WriteScript(dir_ / "lp", "/bin/cat >> '" + jobs.string() + "'; echo '<end>' >> '" + jobs.string() +
+                               "'; echo 'request id is lp-1 (1 file(s))'");
+  SearchOnlyScratch();
+  LinuxPrinter printer(std::nullopt);
+  printer.EndJob();
+  EXPECT_FALSE(fs::exists(jobs)) << "an empty printout is no job";
+  const std::string big(300000, 'x');  // more than a pipe holds
+  printer.Write("LINE 1\r\n");
+  printer.Write(big);
+  EXPECT_FALSE(fs::exists(jobs)) << "the spooler waits for the end of the printout";
+  printer.EndJob();
+  printer.Write("second\r\n");
+  printer.EndJob();
+  EXPECT_EQ(ReadFile(jobs), "LINE 1\r\n" + big + "<end>\nsecond\r\n<end>\n");
+}
+
+TEST_F(PrinterTest, MissingOrFailingSpoolerIsAFault) {
+  SearchOnlyScratch();
+  LinuxPrinter printer(std::nullopt);
+  printer.Write("x");
+  EXPECT_EQ(FaultOf([&] { printer.EndJob(); }), "Printer spooler not found: lp | printer");
+
+  WriteScript(dir_ / "lp", "echo 'lp: Error - No default destination.' >&2; exit 1");
+  printer.Write("x");
+  EXPECT_EQ(FaultOf([&] { printer.EndJob(); }), "lp: Error - No default destination. | printer");
+
+  // One that leaves without reading a large job is reported, not a broken pipe that ends the program.
+  WriteScript(dir_ / "lp", "exit 3");
+  printer.Write(std::string(300000, 'x'));
+  EXPECT_EQ(FaultOf([&] { printer.EndJob(); }), "lp exited with status 3 | printer");
+}
+
+}  // namespace
+}  // namespace platform

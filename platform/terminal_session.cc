@@ -1,0 +1,362 @@
+// The terminal session: raw mode, ncurses on the alternate screen, mouse tracking and the signals
+// that must leave the terminal as it was found.
+#include "platform/terminal_session.h"
+
+#include <fcntl.h>
+#include <langinfo.h>
+#include <sys/ioctl.h>
+#include <termcap.h>
+#include <unistd.h>
+
+#include <array>
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <exception>
+#include <string>
+#include <string_view>
+
+#include "platform/fatal_error.h"
+
+namespace platform {
+namespace {
+
+// xterm's any-motion mouse tracking with SGR reports.
+constexpr std::string_view kMouseOn = "\x1b[?1003h\x1b[?1006h";
+constexpr std::string_view kMouseOff = "\x1b[?1006l\x1b[?1003l";
+
+// What the signal handlers need, prepared while the session starts: plain data only.
+struct SignalState {
+  volatile sig_atomic_t active = 0;
+  volatile sig_atomic_t resized = 0;
+  volatile sig_atomic_t continued = 0;
+  int ttyFd = -1;
+  int outputFd = -1;
+  int wakeFd = -1;
+  termios original{};
+  termios raw{};
+  std::array<char, 512> leaving{};
+  std::size_t leavingLength = 0;
+};
+
+SignalState gSignals;
+
+constexpr std::array<int, 6> kSessionSignals = {SIGTERM, SIGHUP, SIGINT, SIGTSTP, SIGCONT, SIGWINCH};
+// The session's signals and the two that become error returns instead of ending the program.
+constexpr std::array<int, 8> kChangedSignals = {SIGTERM, SIGHUP, SIGINT, SIGTSTP,
+                                                SIGCONT, SIGWINCH, SIGPIPE, SIGXFSZ};
+std::array<struct sigaction, kChangedSignals.size()> gPreviousActions;
+std::terminate_handler gPreviousTerminate = nullptr;
+
+void WriteFromHandler(int fd, const char* data, std::size_t length) {
+  while (length > 0) {
+    const ssize_t written = ::write(fd, data, length);
+    if (written < 0 && errno == EINTR) continue;
+    if (written <= 0) return;
+    data += written;
+    length -= static_cast<std::size_t>(written);
+  }
+}
+
+// Async-signal-safe: the prepared leaving bytes, then the termios the session found.
+void LeaveTerminal() {
+  if (!gSignals.active) return;
+  WriteFromHandler(gSignals.outputFd, gSignals.leaving.data(), gSignals.leavingLength);
+  ::tcsetattr(gSignals.ttyFd, TCSANOW, &gSignals.original);
+}
+
+void Wake() {
+  const char byte = 0;
+  [[maybe_unused]] const ssize_t ignored = ::write(gSignals.wakeFd, &byte, 1);
+}
+
+void OnTerminatingSignal(int signalNumber) {
+  LeaveTerminal();
+  gSignals.active = 0;
+  struct sigaction defaultAction {};
+  defaultAction.sa_handler = SIG_DFL;
+  sigemptyset(&defaultAction.sa_mask);
+  ::sigaction(signalNumber, &defaultAction, nullptr);
+  ::raise(signalNumber);
+  sigset_t set;
+  sigemptyset(&set);
+  sigaddset(&set, signalNumber);
+  ::sigprocmask(SIG_UNBLOCK, &set, nullptr);
+}
+
+void OnStop(int) {
+  const int savedErrno = errno;
+  const bool wasActive = gSignals.active != 0;
+  LeaveTerminal();
+  ::raise(SIGSTOP);
+  if (wasActive) {
+    // Going on: keys are raw again at once; the program repaints when it next waits.
+    ::tcsetattr(gSignals.ttyFd, TCSANOW, &gSignals.raw);
+    gSignals.continued = 1;
+    Wake();
+  }
+  errno = savedErrno;
+}
+
+void OnContinue(int) {
+  const int savedErrno = errno;
+  gSignals.continued = 1;
+  Wake();
+  errno = savedErrno;
+}
+
+void OnResize(int) {
+  const int savedErrno = errno;
+  gSignals.resized = 1;
+  Wake();
+  errno = savedErrno;
+}
+
+[[noreturn]] void OnTerminate() {
+  LeaveTerminal();
+  gSignals.active = 0;
+  if (gPreviousTerminate != nullptr) gPreviousTerminate();
+  std::abort();
+}
+
+// The terminfo string, padding worked out, as the bytes that reach the terminal.
+std::string TerminfoBytes(const char* name) {
+  static std::string* collector = nullptr;
+  char* capability = ::tigetstr(name);
+  if (capability == nullptr || capability == reinterpret_cast<char*>(-1)) return {};
+  std::string bytes;
+  collector = &bytes;
+  ::tputs(capability, 1, [](int c) {
+    collector->push_back(static_cast<char>(c));
+    return c;
+  });
+  collector = nullptr;
+  return bytes;
+}
+
+UniqueFd OpenControllingTerminal() { return UniqueFd(::open("/dev/tty", O_RDWR | O_NOCTTY | O_CLOEXEC)); }
+
+std::FILE* OpenStream(int fd, const char* mode) {
+  const int copy = ::fcntl(fd, F_DUPFD_CLOEXEC, 0);
+  if (copy < 0) return nullptr;
+  std::FILE* stream = ::fdopen(copy, mode);
+  if (stream == nullptr) ::close(copy);
+  return stream;
+}
+
+}  // namespace
+
+DeferSignals::DeferSignals() {
+  sigset_t set;
+  sigemptyset(&set);
+  for (int signalNumber : kSessionSignals) sigaddset(&set, signalNumber);
+  ::pthread_sigmask(SIG_BLOCK, &set, &previous_);
+}
+
+DeferSignals::~DeferSignals() { ::pthread_sigmask(SIG_SETMASK, &previous_, nullptr); }
+
+bool TerminalSession::HasTerminal() {
+  return (::isatty(STDIN_FILENO) && ::isatty(STDOUT_FILENO)) || OpenControllingTerminal().valid();
+}
+
+TerminalSession::TerminalSession(bool monochromeWanted) {
+  if (gSignals.active) throw FatalError("The terminal is in use", "terminal");
+  try {
+    OpenTerminal();
+    StartCurses(monochromeWanted);
+    SetRawMode();
+    PrepareLeavingBytes();
+    active_ = true;
+    gSignals.active = 1;
+    InstallSignalHandlers();
+    WriteAll(outputFd_, kMouseOn);
+  } catch (...) {
+    Restore();
+    if (screen_ != nullptr) ::delscreen(screen_);
+    if (cursesOut_ != nullptr) std::fclose(cursesOut_);
+    if (cursesIn_ != nullptr) std::fclose(cursesIn_);
+    throw;
+  }
+}
+
+TerminalSession::~TerminalSession() {
+  Restore();
+  RestoreSignalHandlers();
+  ::delscreen(screen_);
+  std::fclose(cursesOut_);
+  std::fclose(cursesIn_);
+}
+
+void TerminalSession::OpenTerminal() {
+  if (::isatty(STDIN_FILENO) && ::isatty(STDOUT_FILENO)) {
+    inputFd_ = STDIN_FILENO;
+    outputFd_ = STDOUT_FILENO;
+  } else {
+    ownedTty_ = OpenControllingTerminal();
+    if (!ownedTty_.valid()) throw FatalError("No terminal", "terminal");
+    inputFd_ = outputFd_ = ownedTty_.get();
+  }
+  if (::tcgetattr(inputFd_, &original_) != 0) {
+    throw FatalError("Device fault: terminal: " + ErrnoText(errno), "terminal");
+  }
+  int fds[2];
+  if (::pipe2(fds, O_CLOEXEC | O_NONBLOCK) != 0) {
+    throw FatalError("Device fault: terminal: " + ErrnoText(errno), "terminal");
+  }
+  wakePipe_[0].Reset(fds[0]);
+  wakePipe_[1].Reset(fds[1]);
+}
+
+void TerminalSession::StartCurses(bool monochromeWanted) {
+  cursesOut_ = OpenStream(outputFd_, "w");
+  cursesIn_ = OpenStream(inputFd_, "r");
+  if (cursesOut_ == nullptr || cursesIn_ == nullptr) {
+    throw FatalError("Device fault: terminal: " + ErrnoText(errno), "terminal");
+  }
+  // The kernel's idea of the window size wins over LINES and COLUMNS left in the environment.
+  ::use_tioctl(TRUE);
+  screen_ = ::newterm(nullptr, cursesOut_, cursesIn_);
+  if (screen_ == nullptr) {
+    const char* term = std::getenv("TERM");
+    throw FatalError(std::string("Unknown terminal type: ") + (term != nullptr ? term : "(TERM not set)"),
+                     "terminal");
+  }
+  ::raw();
+  ::noecho();
+  ::nonl();
+  // The program reads the terminal itself; curses must not stop an update to look at input.
+  ::typeahead(-1);
+  ::intrflush(stdscr, FALSE);
+  ::scrollok(stdscr, FALSE);
+  ::leaveok(stdscr, FALSE);
+  if (!monochromeWanted && ::has_colors()) {
+    ::start_color();
+    mode_ = ChooseColourMode(COLORS, COLOR_PAIRS, false);
+    for (int n = 0; n < PairCount(mode_); ++n) {
+      const PairColours pair = PairAt(mode_, n);
+      ::init_pair(pair.pair, pair.foreground, pair.background);
+    }
+  }
+  utf8_ = std::strcmp(::nl_langinfo(CODESET), "UTF-8") == 0;
+}
+
+void TerminalSession::SetRawMode() {
+  termios raw{};
+  ::tcgetattr(inputFd_, &raw);
+  // No echo, no line editing, no signals from keys (Ctrl-C is byte 3), no flow control, CR as 13.
+  raw.c_iflag &= ~static_cast<tcflag_t>(IXON | IXOFF | ICRNL | INLCR | IGNCR | ISTRIP | BRKINT | PARMRK | INPCK);
+  raw.c_lflag &= ~static_cast<tcflag_t>(ECHO | ECHONL | ICANON | ISIG | IEXTEN);
+  raw.c_cflag = (raw.c_cflag & ~static_cast<tcflag_t>(CSIZE | PARENB)) | CS8;
+  // A read returns at once with what is there: the program polls before it reads.
+  raw.c_cc[VMIN] = 0;
+  raw.c_cc[VTIME] = 0;
+  ::tcsetattr(inputFd_, TCSANOW, &raw);
+  ::def_prog_mode();
+  gSignals.raw = raw;
+}
+
+void TerminalSession::PrepareLeavingBytes() {
+  std::string leaving(kMouseOff);
+  leaving += TerminfoBytes("sgr0");
+  if (mode_ != ColourMode::kMonochrome) leaving += TerminfoBytes("op");
+  leaving += TerminfoBytes("cnorm");
+  leaving += TerminfoBytes("rmcup");
+  leaving.resize(std::min(leaving.size(), gSignals.leaving.size()));
+  std::memcpy(gSignals.leaving.data(), leaving.data(), leaving.size());
+  gSignals.leavingLength = leaving.size();
+  gSignals.ttyFd = inputFd_;
+  gSignals.outputFd = outputFd_;
+  gSignals.wakeFd = wakePipe_[1].get();
+  gSignals.original = original_;
+  gSignals.resized = 0;
+  gSignals.continued = 0;
+}
+
+void TerminalSession::InstallSignalHandlers() {
+  for (std::size_t i = 0; i < kChangedSignals.size(); ++i) {
+    const int signalNumber = kChangedSignals[i];
+    ::sigaction(signalNumber, nullptr, &gPreviousActions[i]);
+    struct sigaction action {};
+    sigemptyset(&action.sa_mask);
+    for (int other : kSessionSignals) sigaddset(&action.sa_mask, other);
+    switch (signalNumber) {
+      case SIGTERM:
+      case SIGHUP:
+      case SIGINT:
+      case SIGTSTP:
+        // A signal ignored when the program started (nohup, no job control) stays ignored.
+        if (gPreviousActions[i].sa_handler == SIG_IGN) continue;
+        action.sa_handler = signalNumber == SIGTSTP ? OnStop : OnTerminatingSignal;
+        break;
+      case SIGCONT:
+        action.sa_handler = OnContinue;
+        action.sa_flags = SA_RESTART;
+        break;
+      case SIGWINCH:
+        action.sa_handler = OnResize;
+        action.sa_flags = SA_RESTART;
+        break;
+      default:
+        // A closed pipe and a file-size limit show as EPIPE and EFBIG, which the callers report.
+        action.sa_handler = SIG_IGN;
+        break;
+    }
+    ::sigaction(signalNumber, &action, nullptr);
+  }
+  gPreviousTerminate = std::set_terminate(OnTerminate);
+  static const bool atExitRegistered = std::atexit([] { LeaveTerminal(); }) == 0;
+  (void)atExitRegistered;
+}
+
+void TerminalSession::RestoreSignalHandlers() {
+  for (std::size_t i = 0; i < kChangedSignals.size(); ++i) {
+    ::sigaction(kChangedSignals[i], &gPreviousActions[i], nullptr);
+  }
+  std::set_terminate(gPreviousTerminate);
+}
+
+void TerminalSession::Restore() noexcept {
+  if (!active_) return;
+  DeferSignals defer;
+  active_ = false;
+  gSignals.active = 0;
+  ::endwin();
+  WriteAll(outputFd_, kMouseOff);
+  ::tcsetattr(inputFd_, TCSADRAIN, &original_);
+}
+
+SignalNews TerminalSession::TakeSignals() {
+  char buffer[64];
+  while (::read(WakeFd(), buffer, sizeof buffer) > 0) {
+  }
+  SignalNews news;
+  news.resized = gSignals.resized != 0;
+  gSignals.resized = 0;
+  news.continued = gSignals.continued != 0;
+  gSignals.continued = 0;
+  return news;
+}
+
+TerminalSize TerminalSession::UpdateSize() {
+  winsize window{};
+  TerminalSize size{LINES, COLS};
+  if (::ioctl(outputFd_, TIOCGWINSZ, &window) == 0 && window.ws_row > 0 && window.ws_col > 0) {
+    size = {window.ws_row, window.ws_col};
+  }
+  if (size.rows != LINES || size.columns != COLS) ::resizeterm(size.rows, size.columns);
+  return size;
+}
+
+void TerminalSession::RequestSize(int rows, int columns) {
+  WriteAll(outputFd_, "\x1b[8;" + std::to_string(rows) + ";" + std::to_string(columns) + "t");
+}
+
+void TerminalSession::Resume() {
+  DeferSignals defer;
+  // curses learns that the display was given away; its next update takes it back whole.
+  ::endwin();
+  ::reset_prog_mode();
+  WriteAll(outputFd_, kMouseOn);
+}
+
+}  // namespace platform

@@ -1,0 +1,99 @@
+// The terminal session: raw mode, ncurses on the alternate screen, mouse tracking and the signals
+// that must leave the terminal as it was found.
+#pragma once
+
+#include <curses.h>
+#include <signal.h>
+#include <termios.h>
+
+#include <cstdio>
+
+#include "platform/curses_style.h"
+#include "platform/unique_fd.h"
+
+namespace platform {
+
+struct TerminalSize {
+  int rows = 0;
+  int columns = 0;
+};
+
+// What the signal handlers have seen since the last look.
+struct SignalNews {
+  bool resized = false;
+  bool continued = false;  // the program was stopped and goes on: the display is lost
+};
+
+// Sets the session up in its constructor and undoes it in Restore (also called by the destructor,
+// the handlers of SIGTERM, SIGHUP and SIGINT, std::terminate and exit). One session at a time.
+//
+// The handlers only take async-signal-safe steps: they write the leaving bytes prepared here
+// (mouse tracking off, attributes off, cursor shown, alternate screen left) and put the saved
+// termios back. SIGTSTP leaves the terminal the same way, stops the program and, when it goes
+// on, puts raw mode back; the repaint is left to the program (Resume). SIGWINCH and SIGCONT
+// only note what happened and wake the program through the self-pipe (WakeFd).
+class TerminalSession {
+ public:
+  // Throws FatalError when there is no terminal or TERM names none that curses knows.
+  explicit TerminalSession(bool monochromeWanted);
+  ~TerminalSession();
+  TerminalSession(const TerminalSession&) = delete;
+  TerminalSession& operator=(const TerminalSession&) = delete;
+
+  // Whether stdin and stdout are a terminal, or /dev/tty can be opened.
+  static bool HasTerminal();
+
+  // Leaves the terminal as it was found; later calls do nothing.
+  void Restore() noexcept;
+  bool Active() const { return active_; }
+
+  int InputFd() const { return inputFd_; }
+  // Readable when a signal has news; read it with TakeSignals.
+  int WakeFd() const { return wakePipe_[0].get(); }
+  SignalNews TakeSignals();
+
+  ColourMode Mode() const { return mode_; }
+  bool Utf8() const { return utf8_; }
+
+  // The terminal's size as the kernel knows it now, with curses told of it.
+  TerminalSize UpdateSize();
+  // Asks the terminal (xterm's window-size request) to become that large.
+  void RequestSize(int rows, int columns);
+  // Takes the display back after the program was stopped: raw mode, alternate screen, mouse.
+  void Resume();
+
+ private:
+  void OpenTerminal();
+  void StartCurses(bool monochromeWanted);
+  void SetRawMode();
+  void PrepareLeavingBytes();
+  void InstallSignalHandlers();
+  void RestoreSignalHandlers();
+
+  bool active_ = false;
+  UniqueFd ownedTty_;  // /dev/tty when stdin and stdout are not the terminal
+  int inputFd_ = -1;
+  int outputFd_ = -1;
+  termios original_{};
+  UniqueFd wakePipe_[2];
+  std::FILE* cursesOut_ = nullptr;
+  std::FILE* cursesIn_ = nullptr;
+  SCREEN* screen_ = nullptr;
+  ColourMode mode_ = ColourMode::kMonochrome;
+  bool utf8_ = false;
+};
+
+// Holds the session's signals back while curses writes, so that the handlers' bytes never land in
+// the middle of an escape sequence.
+class DeferSignals {
+ public:
+  DeferSignals();
+  ~DeferSignals();
+  DeferSignals(const DeferSignals&) = delete;
+  DeferSignals& operator=(const DeferSignals&) = delete;
+
+ private:
+  sigset_t previous_;
+};
+
+}  // namespace platform

@@ -1,0 +1,41 @@
+// An owned file descriptor and the careful reads and writes that the device code shares.
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <utility>
+
+namespace platform {
+
+// Closes its descriptor when it goes; move-only.
+class UniqueFd {
+ public:
+  UniqueFd() = default;
+  explicit UniqueFd(int fd) : fd_(fd) {}
+  UniqueFd(UniqueFd&& other) noexcept : fd_(std::exchange(other.fd_, -1)) {}
+  UniqueFd& operator=(UniqueFd&& other) noexcept {
+    if (this != &other) Reset(std::exchange(other.fd_, -1));
+    return *this;
+  }
+  UniqueFd(const UniqueFd&) = delete;
+  UniqueFd& operator=(const UniqueFd&) = delete;
+  ~UniqueFd() { Reset(); }
+
+  int get() const { return fd_; }
+  bool valid() const { return fd_ >= 0; }
+  int release() { return std::exchange(fd_, -1); }
+  void Reset(int fd = -1) noexcept;
+  // Closes now and reports the errno of a failing close (0 when it went well).
+  int Close() noexcept;
+
+ private:
+  int fd_ = -1;
+};
+
+// Writes every byte, going on after signals and short writes; false with errno set on failure.
+bool WriteAll(int fd, std::string_view bytes);
+
+// The system's text for an errno value ("Permission denied").
+std::string ErrnoText(int error);
+
+}  // namespace platform
