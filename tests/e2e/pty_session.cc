@@ -13,6 +13,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <stdexcept>
 
 namespace e2e {
@@ -146,7 +147,15 @@ void PtySession::Pump(int timeoutMs) {
 bool PtySession::WaitUntil(const std::function<bool()>& condition, std::chrono::milliseconds timeout) {
   auto deadline = std::chrono::steady_clock::now() + timeout;
   for (;;) {
-    if (condition()) return true;
+    if (condition()) {
+      // The rest of the update that made it true: read on until the output stops for a moment.
+      std::size_t before;
+      do {
+        before = outputBytes_;
+        Pump(40);
+      } while (outputBytes_ != before);
+      return true;
+    }
     if (std::chrono::steady_clock::now() >= deadline) return false;
     Pump(20);
   }
@@ -208,6 +217,16 @@ void PtySession::Resize(int rows, int columns) {
 
 void PtySession::Signal(int signal) {
   if (pid_ > 0 && !exitCode_) kill(pid_, signal);
+}
+
+void PtySession::SignalProgram(int signal) {
+  std::ifstream children("/proc/" + std::to_string(pid_) + "/task/" + std::to_string(pid_) + "/children");
+  pid_t child = 0;
+  if (children >> child && child > 0) {
+    kill(child, signal);
+  } else {
+    Signal(signal);
+  }
 }
 
 std::optional<int> PtySession::WaitExit(std::chrono::milliseconds timeout) {

@@ -71,7 +71,10 @@ class PtySession {
   void ResetOutputBytes() { outputBytes_ = 0; }
 
   void Resize(int rows, int columns);
+  // Sends a signal to the session's process; SignalProgram sends it to the program that the
+  // wrapper shell started when there is one.
   void Signal(int signal);
+  void SignalProgram(int signal);
   pid_t pid() const { return pid_; }
   // Waits for the program to end; its exit code, 128 + signal when a signal ended it, or
   // nullopt when it is still running after the timeout.

@@ -1,0 +1,55 @@
+// Shared pieces of the end-to-end tests: starting the real binary in a scratch folder, keys, files.
+#include "tests/e2e/e2e_support.h"
+
+#include <ctime>
+#include <fstream>
+#include <sstream>
+
+namespace e2e {
+
+SessionOptions ProgramOptions(const std::string& dir, std::vector<std::string> args,
+                              std::vector<std::string> env) {
+  SessionOptions options;
+  options.workdir = dir;
+  options.argv = {"/bin/sh", "-c",
+                  "stty -g > stty.before; \"$0\" \"$@\"; echo $? > exit.code; stty -g > stty.after",
+                  MAPLECARDS_BINARY};
+  for (std::string& a : args) options.argv.push_back(std::move(a));
+  options.env = {"TERM=xterm-256color", "LC_ALL=C.UTF-8", "MAPLECARDS_PRINTER=" + dir + "/printer.out",
+                 "MAPLECARDS_COM1=" + dir + "/com1.out", "MAPLECARDS_COM2=" + dir + "/com2.out"};
+  for (std::string& e : env) options.env.push_back(std::move(e));
+  return options;
+}
+
+std::string ReadFile(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::ostringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+void WriteFile(const std::string& path, std::string_view bytes) {
+  std::ofstream out(path, std::ios::binary | std::ios::trunc);
+  out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+}
+
+int RecordedExitCode(const std::string& dir) {
+  std::string text = ReadFile(dir + "/exit.code");
+  return text.empty() ? -1 : std::stoi(text);
+}
+
+bool SttyRestored(const std::string& dir) {
+  std::string before = ReadFile(dir + "/stty.before");
+  return !before.empty() && before == ReadFile(dir + "/stty.after");
+}
+
+std::string TodayText() {
+  std::time_t now = std::time(nullptr);
+  std::tm local{};
+  localtime_r(&now, &local);
+  char text[16];
+  std::strftime(text, sizeof text, "%m-%d-%Y", &local);
+  return text;
+}
+
+}  // namespace e2e
