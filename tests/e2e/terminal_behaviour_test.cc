@@ -1,6 +1,8 @@
 // The real binary under several terminal types and locales, resizes, and signals.
 #include <signal.h>
 
+#include <cctype>
+#include <cstring>
 #include <fstream>
 #include <string>
 #include <thread>
@@ -65,7 +67,14 @@ INSTANTIATE_TEST_SUITE_P(
                       TerminalCase{"tmux-256color", "C.UTF-8", true}, TerminalCase{"screen", "C.UTF-8", true},
                       TerminalCase{"screen", "C", true}, TerminalCase{"linux", "C.UTF-8", true},
                       TerminalCase{"linux", "C", true}, TerminalCase{"vt100", "C.UTF-8", false},
-                      TerminalCase{"vt100", "C", false}));
+                      TerminalCase{"vt100", "C", false}),
+    [](const ::testing::TestParamInfo<TerminalCase>& param) {
+      std::string name = std::string(param.param.term) + "_" + param.param.locale;
+      for (char& ch : name) {
+        if (!std::isalnum(static_cast<unsigned char>(ch))) ch = '_';
+      }
+      return name;
+    });
 
 TEST(TerminalBehaviour, NoColorAndBwGiveTheMonochromeScheme) {
   for (const char* variant : {"bw", "nocolor"}) {
@@ -158,7 +167,10 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(SignalCase{SIGTERM, "menu"}, SignalCase{SIGHUP, "menu"}, SignalCase{SIGINT, "menu"},
                       SignalCase{SIGTERM, "editor"}, SignalCase{SIGHUP, "editor"},
                       SignalCase{SIGINT, "editor"}, SignalCase{SIGTERM, "pause"},
-                      SignalCase{SIGINT, "pause"}));
+                      SignalCase{SIGINT, "pause"}),
+    [](const ::testing::TestParamInfo<SignalCase>& param) {
+      return std::string(sigabbrev_np(param.param.signal)) + "_at_" + param.param.where;
+    });
 
 TEST(TerminalBehaviour, StopFromOutsideRestoresAndContinueRepaints) {
   std::string dir = MakeScratchDir(TestName());
