@@ -1,0 +1,22 @@
+#!/bin/sh
+# Installs the build under a scratch prefix and checks what lands where, and that the installed
+# program answers --version and --help as a Unix tool does.
+set -eu
+build="$1"
+prefix="$(mktemp -d)"
+trap 'rm -rf "$prefix"' EXIT
+cmake --install "$build" --prefix "$prefix" >/dev/null
+for f in bin/maplecards share/man/man1/maplecards.1 share/doc/maplecards/README.md; do
+  [ -e "$prefix/$f" ] || { echo "missing after install: $f"; exit 1; }
+done
+version="$("$prefix/bin/maplecards" --version)"
+case "$version" in "maplecards "[0-9]*) ;; *) echo "unexpected --version: $version"; exit 1;; esac
+"$prefix/bin/maplecards" --help | grep -q "^Usage: maplecards" || { echo "no usage from --help"; exit 1; }
+man -l "$prefix/share/man/man1/maplecards.1" 2>/dev/null | grep -q "MAPLECARDS_PRINTER" ||
+  grep -q "MAPLECARDS_PRINTER" "$prefix/share/man/man1/maplecards.1"
+# Without a terminal (none on standard input, no controlling one) it says so and ends with 1.
+if setsid -w "$prefix/bin/maplecards" </dev/null >/dev/null 2>"$prefix/err"; then
+  echo "ran without a terminal"; exit 1
+fi
+grep -qi "terminal" "$prefix/err" || { echo "no terminal message: $(cat "$prefix/err")"; exit 1; }
+echo "install ok"
