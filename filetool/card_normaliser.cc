@@ -1,0 +1,306 @@
+// An imported card stored as the add command stores a typed one: the field normalising of imports.
+#include "filetool/card_normaliser.h"
+
+#include <algorithm>
+#include <cstdio>
+
+#include "filetool/diagnostics.h"
+#include "filetool/field_rules.h"
+#include "filetool/plain_text.h"
+#include "filetool/text_encoding.h"
+
+namespace filetool {
+namespace {
+
+constexpr std::size_t kChangesShown = 5;
+
+// Base letters of U+00C0 to U+017F, sixteen a row; '*' is a letter of two ('Æ' AE), '.' none.
+constexpr std::string_view kBaseLetters =
+    "AAAAAA*CEEEEIIII"   // U+00C0
+    "DNOOOOO.OUUUUY**"   // U+00D0: × has none; Þ, ß
+    "AAAAAA*CEEEEIIII"   // U+00E0
+    "DNOOOOO.OUUUUY*Y"   // U+00F0: ÷ has none; þ
+    "AAAAAACCCCCCCCDD"   // U+0100
+    "DDEEEEEEEEEEGGGG"   // U+0110
+    "GGGGHHHHIIIIIIII"   // U+0120
+    "II**JJKKKLLLLLLL"   // U+0130: Ĳ ĳ
+    "LLLNNNNNNNNNOOOO"   // U+0140
+    "OO**RRRRRRSSSSSS"   // U+0150: Œ œ
+    "SSTTTTTTUUUUUUUU"   // U+0160
+    "UUUUWWYYYZZZZZZS";  // U+0170
+static_assert(kBaseLetters.size() == 0x180 - 0xC0);
+
+std::string BaseLetters(char32_t c) {
+  const char base = kBaseLetters[c - 0xC0];
+  if (base == '.') return {};
+  if (base != '*') return std::string(1, base);
+  switch (c) {
+    case 0xC6:
+    case 0xE6:
+      return "AE";
+    case 0xDE:
+    case 0xFE:
+      return "TH";
+    case 0xDF:
+      return "SS";
+    case 0x132:
+    case 0x133:
+      return "IJ";
+    default:
+      return "OE";  // U+0152, U+0153
+  }
+}
+
+bool IsSpace(char32_t c) {
+  return (c >= 0x09 && c <= 0x0D) || c == 0xA0 || c == 0x1680 || (c >= 0x2000 && c <= 0x200A) ||
+         c == 0x2028 || c == 0x2029 || c == 0x202F || c == 0x205F || c == 0x3000;
+}
+
+// What the text editor would have let the user type for the character: itself, a stand-in or nothing.
+std::string TextStandIn(char32_t c) {
+  if (c < 0x80 && IsEditorCharacter(static_cast<char>(c))) return std::string(1, static_cast<char>(c));
+  if (IsSpace(c)) return " ";
+  if (c == '_' || (c >= 0x2010 && c <= 0x2015) || c == 0x2212) return "-";
+  switch (c) {
+    case '[':
+    case '{':
+    case '<':
+      return "(";
+    case ']':
+    case '}':
+    case '>':
+      return ")";
+    case '\\':
+    case '|':
+      return "/";
+    default:
+      break;
+  }
+  if (c >= 0xC0 && c < 0x180) return BaseLetters(c);
+  return {};
+}
+
+// One character of the input as a message names it.
+std::string Describe(std::string_view utf8, std::size_t pos, const CodePoint& cp) {
+  char text[24];
+  if (!cp.valid) {
+    std::snprintf(text, sizeof text, "byte 0x%02X", static_cast<unsigned char>(utf8[pos]));
+  } else if (cp.value == '\n') {
+    return "a line break";
+  } else if (!IsShownAsItself(cp.value) || IsSpace(cp.value)) {
+    std::snprintf(text, sizeof text, "U+%04X", static_cast<unsigned>(cp.value));
+  } else {
+    return QuoteInput(utf8.substr(pos, cp.length));
+  }
+  return text;
+}
+
+// The changes one field needed, written as one message.
+class FieldChanges {
+ public:
+  void Add(std::string change) {
+    if (std::find(changes_.begin(), changes_.end(), change) != changes_.end()) return;
+    if (changes_.size() < kChangesShown) {
+      changes_.push_back(std::move(change));
+    } else {
+      ++more_;
+    }
+  }
+  void Cut(std::size_t width) { cutWidth_ = width; }
+
+  void Report(std::vector<std::string>& messages, std::size_t line, std::string_view field) const {
+    if (changes_.empty() && cutWidth_ == 0) return;
+    std::string message = AtLine(line, std::string(field) + ": ");
+    for (std::size_t i = 0; i < changes_.size(); ++i) message += (i == 0 ? "" : ", ") + changes_[i];
+    if (more_ > 0) message += " and " + std::to_string(more_) + " more";
+    if (cutWidth_ > 0) {
+      message +=
+          std::string(changes_.empty() ? "" : "; ") + "cut to " + std::to_string(cutWidth_) + " characters";
+    }
+    messages.push_back(std::move(message));
+  }
+
+ private:
+  std::vector<std::string> changes_;
+  std::size_t more_ = 0;
+  std::size_t cutWidth_ = 0;
+};
+
+// Cuts a stored text to the field's width; only losing more than blanks is a change.
+std::string CutToWidth(std::string text, std::size_t width, FieldChanges& changes) {
+  if (text.size() > width) {
+    if (!TrimPadding(std::string_view(text).substr(width)).empty()) changes.Cut(width);
+    text.resize(width);
+  }
+  return text;
+}
+
+std::string StoredTextField(std::string_view utf8, std::size_t width, FieldChanges& changes) {
+  std::string typed;
+  for (std::size_t pos = 0; pos < utf8.size();) {
+    if (utf8.substr(pos, 2) == "\r\n") ++pos;  // one line break, one blank
+    const CodePoint cp = DecodeUtf8(utf8, pos);
+    const std::string standIn = cp.valid ? TextStandIn(cp.value) : std::string();
+    if (!cp.valid || standIn != utf8.substr(pos, cp.length)) {
+      const std::string was = Describe(utf8, pos, cp);
+      if (standIn.empty()) {
+        changes.Add(was + " dropped");
+      } else {
+        changes.Add(was + " became " + (standIn == " " ? std::string("a blank") : "\"" + standIn + "\""));
+      }
+    }
+    typed += standIn;
+    pos += cp.length;
+  }
+  return CutToWidth(records::StoredText(typed), width, changes);
+}
+
+// The digits of a text; any other character but the blank is a change.
+std::string DigitsOf(std::string_view utf8, FieldChanges& changes) {
+  std::string digits;
+  for (std::size_t pos = 0; pos < utf8.size();) {
+    const CodePoint cp = DecodeUtf8(utf8, pos);
+    if (cp.valid && cp.value >= '0' && cp.value <= '9') {
+      digits.push_back(static_cast<char>(cp.value));
+    } else if (!(cp.valid && IsSpace(cp.value)) && cp.value != ' ') {
+      changes.Add(Describe(utf8, pos, cp) + " dropped");
+    }
+    pos += cp.length;
+  }
+  return digits;
+}
+
+// The add command's rule: an area code survives only as three digits not all zero.
+std::string StoredArea(const std::string& digits, FieldChanges& changes) {
+  if (digits.size() == 3 && digits != "000") return digits;
+  if (!digits.empty()) changes.Add("area code \"" + digits + "\" stored as XXX");
+  return "XXX";
+}
+
+// The runs of digits of a number, as its writer grouped them: "(212) 555-0147" is 212, 555, 0147.
+std::vector<std::string> DigitGroups(std::string_view number) {
+  std::vector<std::string> groups;
+  bool inGroup = false;
+  for (const char c : number) {
+    const bool digit = c >= '0' && c <= '9';
+    if (digit && !inGroup) groups.emplace_back();
+    if (digit) groups.back().push_back(c);
+    inGroup = digit;
+  }
+  return groups;
+}
+
+// A whole telephone number split as a North American one. Written in groups of at most three,
+// three and four digits (after a country code 1), the groups are the area code, the prefix and the
+// line number; otherwise the last four digits are the line number, the three before the prefix and
+// the three before those the area code. The number ends at a letter or ';' (an extension).
+TelephoneParts SplitTelephone(std::string_view utf8, FieldChanges& changes) {
+  utf8.remove_prefix(std::min(utf8.find_first_not_of(' '), utf8.size()));
+  if (StartsWithNoCase(utf8, "tel:")) utf8.remove_prefix(4);
+  std::size_t end = 0;
+  const auto isLetter = [](char c) { return LowerAscii(c) >= 'a' && LowerAscii(c) <= 'z'; };
+  while (end < utf8.size() && utf8[end] != ';' && !isLetter(utf8[end])) ++end;
+  std::string number;
+  for (const char c : utf8.substr(0, end)) {
+    if (std::string_view("+-()./ ").find(c) == std::string_view::npos) number.push_back(c);
+  }
+  std::string digits = DigitsOf(number, changes);
+  if (!TrimPadding(utf8.substr(end)).empty()) changes.Add("the text after the number dropped");
+
+  std::vector<std::string> groups = DigitGroups(utf8.substr(0, end));
+  if (groups.size() == 4 && groups[0] == "1") groups.erase(groups.begin());
+  const std::size_t n = groups.size();
+  if ((n == 2 || n == 3) && groups[n - 1].size() <= 4 && groups[n - 2].size() <= 3 && groups[0].size() <= 3) {
+    return {n == 3 ? groups[0] : std::string(), groups[n - 2], groups[n - 1]};
+  }
+
+  if (digits.size() == 11 && digits[0] == '1') digits.erase(0, 1);
+  if (digits.size() > 10) {
+    changes.Add("leading digits \"" + digits.substr(0, digits.size() - 10) + "\" dropped");
+    digits.erase(0, digits.size() - 10);
+  }
+  const auto take = [&digits](std::size_t count) {
+    const std::size_t from = digits.size() - std::min(count, digits.size());
+    std::string part = digits.substr(from);
+    digits.resize(from);
+    return part;
+  };
+  TelephoneParts parts;
+  parts.phone = take(4);
+  parts.prenum = take(3);
+  parts.area = take(3);
+  return parts;
+}
+
+}  // namespace
+
+std::optional<std::string_view> RelationNamed(std::string_view text) {
+  while (!text.empty()) {
+    const std::size_t comma = std::min(text.find(','), text.size());
+    const std::string_view word = Trimmed(text.substr(0, comma));
+    if (EqualsNoCase(word, "friend")) return records::kFriend;
+    if (EqualsNoCase(word, "business")) return records::kBusiness;
+    text.remove_prefix(std::min(comma + 1, text.size()));
+  }
+  return std::nullopt;
+}
+
+StoredCard StoreCard(const Card& card, std::optional<std::string_view> relationForUnnamed,
+                     std::string_view date) {
+  StoredCard stored{std::nullopt, card.notes};
+  std::vector<std::string>& messages = stored.messages;
+
+  std::optional<std::string_view> relation = RelationNamed(card.relation);
+  if (!relation && !Trimmed(card.relation).empty()) {
+    messages.push_back(AtLine(
+        card.line, "Relationship: " + QuoteInput(card.relation) + " names neither friend nor business"));
+  }
+  if (!relation) relation = relationForUnnamed;
+  if (!relation) {
+    messages.push_back(
+        AtLine(card.line, "skipped: the card names no relationship (--relation friend|business stores it)"));
+    return stored;
+  }
+
+  records::AddressRecord record;
+  const auto text = [&](auto& field, std::string_view value, std::string_view name) {
+    FieldChanges changes;
+    field = StoredTextField(value, field.width(), changes);
+    changes.Report(messages, card.line, name);
+  };
+  const auto digits = [&](auto& field, std::string_view value, std::string_view name) {
+    FieldChanges changes;
+    field = CutToWidth(DigitsOf(value, changes), field.width(), changes);
+    changes.Report(messages, card.line, name);
+  };
+  text(record.payee, card.name, "Name");
+  text(record.address, card.street, "Street");
+  text(record.city, card.city, "City");
+  text(record.state, card.state, "State");
+  digits(record.zip, card.zip, "Zip");
+  text(record.comment, card.comment, "Comment");
+
+  FieldChanges telephoneChanges;
+  TelephoneParts parts;
+  if (card.telephoneParts) {
+    const TelephoneParts& given = *card.telephoneParts;
+    const bool noArea = Trimmed(given.area).empty() || EqualsNoCase(Trimmed(given.area), "xxx");
+    parts.area = noArea ? std::string() : DigitsOf(given.area, telephoneChanges);
+    parts.prenum =
+        CutToWidth(DigitsOf(given.prenum, telephoneChanges), record.prenum.width(), telephoneChanges);
+    parts.phone = CutToWidth(DigitsOf(given.phone, telephoneChanges), record.phone.width(), telephoneChanges);
+  } else {
+    parts = SplitTelephone(card.telephone, telephoneChanges);
+  }
+  record.area = StoredArea(parts.area, telephoneChanges);
+  record.prenum = parts.prenum;
+  record.phone = parts.phone;
+  telephoneChanges.Report(messages, card.line, "Telephone");
+
+  record.relation = *relation;
+  record.date = date;
+  stored.record = record;
+  return stored;
+}
+
+}  // namespace filetool

@@ -1,0 +1,186 @@
+// The command line of maplecards-file: its commands and options, and the exit status.
+#include "filetool/command_line.h"
+
+#include "filetool/check_command.h"
+#include "filetool/diagnostics.h"
+#include "filetool/export_command.h"
+#include "filetool/field_rules.h"
+#include "filetool/import_command.h"
+#include "filetool/plain_text.h"
+#include "records/address_record.h"
+
+#ifndef MAPLECARDS_VERSION
+#define MAPLECARDS_VERSION "unknown"
+#endif
+
+namespace filetool {
+namespace {
+
+constexpr std::string_view kUsage =
+    "Usage: maplecards-file COMMAND [OPTION]... [FILE]\n"
+    "Export, import, check and compact the address file of maplecards: address.dat in the\n"
+    "current directory, or FILE.\n"
+    "\n"
+    "  export --format vcard|csv [--relation friend|business] [FILE]\n"
+    "        write the records to standard output in record order, as vCard 4.0 or CSV\n"
+    "  import --format vcard|csv [--relation friend|business] [FILE]\n"
+    "        append the cards read from standard input, stored as the program's add stores\n"
+    "        them; --relation names the relationship of cards that name none (without it\n"
+    "        they are skipped); nothing is appended unless every card can be\n"
+    "  check [FILE]\n"
+    "        report the record count and every field that breaks the content rules; exit\n"
+    "        status 0 only for a sound file\n"
+    "  compact [--sort name|city|zip] [FILE]\n"
+    "        remove the blank records (every text field blank), sort if asked; record\n"
+    "        numbers change; the old file is kept as FILE.bak\n"
+    "\n"
+    "  --help     show this help and exit\n"
+    "  --version  show the version and exit\n"
+    "\n"
+    "Exit status: 0 done, 1 failed, 2 wrong usage. See maplecards-file(1).\n";
+
+// The value of an option, given as --name=value or as the next argument.
+std::string OptionValue(const std::vector<std::string>& args, std::size_t& i, std::string_view name) {
+  const std::string& arg = args[i];
+  if (arg.size() > name.size() && arg[name.size()] == '=') return arg.substr(name.size() + 1);
+  if (i + 1 >= args.size()) throw UsageError("option '" + std::string(name) + "' needs a value");
+  return args[++i];
+}
+
+bool IsOption(std::string_view arg, std::string_view name) {
+  return arg == name || (arg.starts_with(name) && arg.size() > name.size() && arg[name.size()] == '=');
+}
+
+CardFormat FormatNamed(const std::string& value) {
+  const std::string lower = Lower(value);
+  if (lower == "vcard") return CardFormat::kVcard;
+  if (lower == "csv") return CardFormat::kCsv;
+  throw UsageError("--format is vcard or csv, not '" + value + "'");
+}
+
+std::string_view RelationOption(const std::string& value) {
+  const std::string lower = Lower(value);
+  if (lower == "friend") return records::kFriend;
+  if (lower == "business") return records::kBusiness;
+  throw UsageError("--relation is friend or business, not '" + value + "'");
+}
+
+SortKey SortNamed(const std::string& value) {
+  const std::string lower = Lower(value);
+  if (lower == "name") return SortKey::kName;
+  if (lower == "city") return SortKey::kCity;
+  if (lower == "zip") return SortKey::kZip;
+  throw UsageError("--sort is name, city or zip, not '" + value + "'");
+}
+
+Command CommandNamed(const std::string& word) {
+  if (word == "export") return Command::kExport;
+  if (word == "import") return Command::kImport;
+  if (word == "check") return Command::kCheck;
+  if (word == "compact") return Command::kCompact;
+  throw UsageError("no command '" + word + "' (export, import, check or compact)");
+}
+
+std::string_view CommandWord(Command command) {
+  switch (command) {
+    case Command::kExport:
+      return "export";
+    case Command::kImport:
+      return "import";
+    case Command::kCheck:
+      return "check";
+    default:
+      return "compact";
+  }
+}
+
+}  // namespace
+
+Invocation ParseCommandLine(const std::vector<std::string>& args) {
+  Invocation invocation;
+  for (const std::string& arg : args) {
+    if (arg == "--") break;
+    if (arg == "--help" || arg == "-h") return invocation;
+    if (arg == "--version") {
+      invocation.command = Command::kVersion;
+      return invocation;
+    }
+  }
+  if (args.empty()) throw UsageError("no command given");
+  invocation.command = CommandNamed(args[0]);
+  const bool cardCommand = invocation.command == Command::kExport || invocation.command == Command::kImport;
+  std::optional<std::string> path;
+  bool optionsEnded = false;
+  for (std::size_t i = 1; i < args.size(); ++i) {
+    const std::string& arg = args[i];
+    const auto refuse = [&] {
+      throw UsageError("'" + arg + "' is not an option of " + std::string(CommandWord(invocation.command)));
+    };
+    if (!optionsEnded && arg == "--") {
+      optionsEnded = true;
+    } else if (!optionsEnded && IsOption(arg, "--format")) {
+      if (!cardCommand) refuse();
+      invocation.format = FormatNamed(OptionValue(args, i, "--format"));
+    } else if (!optionsEnded && IsOption(arg, "--relation")) {
+      if (!cardCommand) refuse();
+      invocation.relation = RelationOption(OptionValue(args, i, "--relation"));
+    } else if (!optionsEnded && IsOption(arg, "--sort")) {
+      if (invocation.command != Command::kCompact) refuse();
+      invocation.sort = SortNamed(OptionValue(args, i, "--sort"));
+    } else if (!optionsEnded && arg.size() > 1 && arg[0] == '-') {
+      refuse();
+    } else if (path) {
+      throw UsageError("one FILE at most, not '" + *path + "' and '" + arg + "'");
+    } else {
+      path = arg;
+    }
+  }
+  if (cardCommand && !invocation.format) {
+    throw UsageError(std::string(CommandWord(invocation.command)) + " needs --format vcard or --format csv");
+  }
+  if (path) invocation.path = *path;
+  return invocation;
+}
+
+int RunFileTool(const std::vector<std::string>& args, std::istream& in, std::ostream& out,
+                std::ostream& err) {
+  Invocation invocation;
+  try {
+    invocation = ParseCommandLine(args);
+  } catch (const UsageError& error) {
+    Warn(err, error.what());
+    err << "Try '" << kProgramName << " --help' for more information.\n";
+    return kExitUsage;
+  }
+  try {
+    switch (invocation.command) {
+      case Command::kHelp:
+        out << kUsage;
+        break;
+      case Command::kVersion:
+        out << kProgramName << ' ' << MAPLECARDS_VERSION << '\n';
+        break;
+      case Command::kExport:
+        ExportRecords({*invocation.format, invocation.relation, invocation.path}, out, err);
+        break;
+      case Command::kImport:
+        ImportCards({*invocation.format, invocation.relation, invocation.path, TodayText()}, in, err);
+        break;
+      case Command::kCheck:
+        return CheckFile(invocation.path, out) ? kExitSuccess : kExitFailure;
+      case Command::kCompact:
+        CompactFile(invocation.path, invocation.sort, err);
+        break;
+    }
+  } catch (const ToolError& error) {
+    Warn(err, error.what());
+    return kExitFailure;
+  } catch (const std::bad_alloc&) {
+    Warn(err, "out of memory");
+    return kExitFailure;
+  }
+  out.flush();
+  return out ? kExitSuccess : kExitFailure;
+}
+
+}  // namespace filetool

@@ -1,0 +1,44 @@
+// The command line of maplecards-file: its commands and options, and the exit status.
+#pragma once
+
+#include <istream>
+#include <optional>
+#include <ostream>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "filetool/card.h"
+#include "filetool/compact_command.h"
+
+namespace filetool {
+
+inline constexpr int kExitSuccess = 0;
+inline constexpr int kExitFailure = 1;
+inline constexpr int kExitUsage = 2;
+
+// A command line that names no known command or option, or misses one.
+class UsageError : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
+};
+
+enum class Command { kHelp, kVersion, kExport, kImport, kCheck, kCompact };
+
+struct Invocation {
+  Command command = Command::kHelp;
+  std::optional<CardFormat> format;
+  // "FRIEND  " or "BUSINESS".
+  std::optional<std::string_view> relation;
+  SortKey sort = SortKey::kNone;
+  std::string path = "address.dat";
+};
+
+// The arguments after the program name; throws UsageError.
+Invocation ParseCommandLine(const std::vector<std::string>& args);
+
+// Runs the command and returns the exit status: 0 done, 1 failed, 2 wrong usage.
+int RunFileTool(const std::vector<std::string>& args, std::istream& in, std::ostream& out, std::ostream& err);
+
+}  // namespace filetool

@@ -1,0 +1,144 @@
+// Tests of the command line: options, usage errors and exit status, in process and as a binary.
+#include "filetool/command_line.h"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <sstream>
+
+#include "filetool/test_support.h"
+
+namespace filetool {
+namespace {
+
+using ::testing::HasSubstr;
+using ::testing::StartsWith;
+
+struct ToolRun {
+  int status;
+  std::string out;
+  std::string err;
+};
+
+ToolRun RunTool(const std::vector<std::string>& args, const std::string& input = "") {
+  std::istringstream in(input);
+  std::ostringstream out;
+  std::ostringstream err;
+  const int status = RunFileTool(args, in, out, err);
+  return {status, out.str(), err.str()};
+}
+
+TEST(ParseCommandLine, ReadsEveryCommandAndOption) {
+  Invocation invocation = ParseCommandLine({"export", "--format=csv", "--relation", "Business", "cards.dat"});
+  EXPECT_EQ(invocation.command, Command::kExport);
+  EXPECT_EQ(invocation.format, CardFormat::kCsv);
+  EXPECT_EQ(invocation.relation, records::kBusiness);
+  EXPECT_EQ(invocation.path, "cards.dat");
+
+  invocation = ParseCommandLine({"import", "--relation=friend", "--format", "vcard"});
+  EXPECT_EQ(invocation.command, Command::kImport);
+  EXPECT_EQ(invocation.format, CardFormat::kVcard);
+  EXPECT_EQ(invocation.relation, records::kFriend);
+  EXPECT_EQ(invocation.path, "address.dat");
+
+  invocation = ParseCommandLine({"compact", "--sort", "zip", "--", "--odd-name"});
+  EXPECT_EQ(invocation.sort, SortKey::kZip);
+  EXPECT_EQ(invocation.path, "--odd-name");
+
+  EXPECT_EQ(ParseCommandLine({"check", "--help"}).command, Command::kHelp);
+  EXPECT_EQ(ParseCommandLine({"--version"}).command, Command::kVersion);
+}
+
+TEST(RunFileTool, RefusesWrongUsageWithStatus2) {
+  struct {
+    std::vector<std::string> args;
+    std::string message;
+  } const kCases[] = {
+      {{}, "no command given"},
+      {{"list"}, "no command 'list' (export, import, check or compact)"},
+      {{"export"}, "export needs --format vcard or --format csv"},
+      {{"import", "--format", "ldif"}, "--format is vcard or csv, not 'ldif'"},
+      {{"export", "--format"}, "option '--format' needs a value"},
+      {{"export", "--format", "csv", "--relation", "family"},
+       "--relation is friend or business, not 'family'"},
+      {{"compact", "--sort", "date"}, "--sort is name, city or zip, not 'date'"},
+      {{"check", "--sort", "name"}, "'--sort' is not an option of check"},
+      {{"compact", "--format", "csv"}, "'--format' is not an option of compact"},
+      {{"check", "-x"}, "'-x' is not an option of check"},
+      {{"check", "a.dat", "b.dat"}, "one FILE at most, not 'a.dat' and 'b.dat'"},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.message);
+    const ToolRun run = RunTool(c.args);
+    EXPECT_EQ(run.status, kExitUsage);
+    EXPECT_EQ(run.err,
+              "maplecards-file: " + c.message + "\nTry 'maplecards-file --help' for more information.\n");
+    EXPECT_EQ(run.out, "");
+  }
+}
+
+TEST(RunFileTool, ExitsWith1WhenACommandFails) {
+  testing::TestDirectory directory;
+  const std::string path = directory.File("address.dat");
+  ToolRun run = RunTool({"export", "--format", "vcard", path});
+  EXPECT_EQ(run.status, kExitFailure);
+  EXPECT_EQ(run.err, "maplecards-file: " + path + ": No such file or directory\n");
+
+  testing::WriteBytes(path, records::EncodeRecord(testing::Record("lower")));
+  run = RunTool({"check", path});
+  EXPECT_EQ(run.status, kExitFailure);
+  EXPECT_THAT(run.out, HasSubstr("lower-case letters"));
+
+  run = RunTool({"import", "--format", "csv", path}, "Name,Comment\n\"open");
+  EXPECT_EQ(run.status, kExitFailure);
+  EXPECT_THAT(run.err, HasSubstr("line 2: a quoted value that is never closed"));
+}
+
+TEST(RunFileTool, ExportsOnlyTheRelationshipAskedFor) {
+  testing::TestDirectory directory;
+  const std::string path = directory.File("address.dat");
+  testing::WriteBytes(
+      path, testing::Encoded({testing::Record("ANN"), testing::Record("ACME", "X", "1", records::kBusiness),
+                              testing::Record("BEN")}));
+  const ToolRun run = RunTool({"export", "--format", "csv", "--relation", "friend", path});
+  EXPECT_EQ(run.status, kExitSuccess);
+  EXPECT_THAT(run.out, StartsWith("Name,"));
+  EXPECT_EQ(std::count(run.out.begin(), run.out.end(), '\n'), 3);
+  EXPECT_EQ(run.out.find("ACME"), std::string::npos);
+}
+
+TEST(RunFileTool, ExportsTheWholeRecordsOfAFileWithAPartialOne) {
+  testing::TestDirectory directory;
+  const std::string path = directory.File("address.dat");
+  testing::WriteBytes(path, records::EncodeRecord(testing::Record("ANN")) + "PART");
+  const ToolRun run = RunTool({"export", "--format", "vcard", path});
+  EXPECT_EQ(run.status, kExitSuccess);
+  EXPECT_EQ(std::count(run.out.begin(), run.out.end(), 'B'), 1) << "one BEGIN:VCARD";
+  EXPECT_THAT(run.err,
+              HasSubstr("ends in a partial record of 4 bytes after record 1; the program counts 1 records; "
+                        "the partial record was not exported"));
+}
+
+// The installed binary: ordinary --help and --version, and its exit status.
+TEST(FileToolBinary, AnswersHelpVersionAndWrongUsage) {
+  const auto run = [](const std::string& args) {
+    std::string out;
+    FILE* pipe = popen((std::string(FILETOOL_BINARY) + " " + args + " 2>&1").c_str(), "r");
+    char buffer[4096];
+    for (std::size_t n; (n = fread(buffer, 1, sizeof buffer, pipe)) > 0;) out.append(buffer, n);
+    const int status = pclose(pipe);
+    return std::pair(WEXITSTATUS(status), out);
+  };
+  auto [status, out] = run("--help");
+  EXPECT_EQ(status, 0);
+  EXPECT_THAT(out, StartsWith("Usage: maplecards-file COMMAND [OPTION]... [FILE]\n"));
+  std::tie(status, out) = run("--version");
+  EXPECT_EQ(status, 0);
+  EXPECT_EQ(out, "maplecards-file " MAPLECARDS_VERSION "\n");
+  std::tie(status, out) = run("frobnicate");
+  EXPECT_EQ(status, 2);
+}
+
+}  // namespace
+}  // namespace filetool

@@ -1,0 +1,101 @@
+// Tests of the CSV that export writes and import reads (RFC 4180).
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "filetool/csv_reader.h"
+#include "filetool/csv_writer.h"
+#include "filetool/diagnostics.h"
+#include "filetool/test_support.h"
+
+namespace filetool {
+namespace {
+
+using ::testing::ElementsAre;
+using ::testing::HasSubstr;
+
+std::vector<Card> ReadAll(const std::string& text) { return testing::ReadCards<CsvReader>(text); }
+
+TEST(CsvWriter, WritesTheHeaderAndTrimmedValues) {
+  EXPECT_EQ(CsvHeader(),
+            "Name,Street,City,State,Zip,Area Code,Prefix,Line Number,Relationship,Comment,Date\r\n");
+  EXPECT_EQ(CsvRowOf(testing::Record("JOHN SMITH")),
+            "JOHN SMITH,12 MAIN ST,SPRINGFIELD,IL,62701,217,555,0134,FRIEND,MET AT THE FAIR,03-03-1995\r\n");
+}
+
+TEST(CsvWriter, QuotesWhatWouldBreakTheRow) {
+  records::AddressRecord record;
+  record.payee = "SMITH, JR.";
+  record.address = "THE \"OLD\" MILL";
+  record.city = " LEADING";
+  record.comment = "CAF\x82";
+  EXPECT_EQ(CsvRowOf(record), "\"SMITH, JR.\",\"THE \"\"OLD\"\" MILL\",\" LEADING\",,,,,,,CAFé,\r\n");
+}
+
+TEST(CsvReader, ReadsItsOwnExport) {
+  const std::vector<Card> cards = ReadAll(CsvHeader() + CsvRowOf(testing::Record("JOHN SMITH")));
+  ASSERT_EQ(cards.size(), 1u);
+  EXPECT_EQ(cards[0].line, 2u);
+  EXPECT_EQ(cards[0].name, "JOHN SMITH");
+  EXPECT_EQ(cards[0].zip, "62701");
+  ASSERT_TRUE(cards[0].telephoneParts);
+  EXPECT_EQ(cards[0].telephoneParts->area, "217");
+  EXPECT_EQ(cards[0].telephoneParts->phone, "0134");
+  EXPECT_EQ(cards[0].relation, "FRIEND");
+  EXPECT_THAT(cards[0].notes, ElementsAre());
+}
+
+TEST(CsvReader, ReadsAnOutlookExportWithQuotedCommasAndLineBreaks) {
+  const std::vector<Card> cards = ReadAll(testing::Fixture("outlook.csv"));
+  ASSERT_EQ(cards.size(), 3u);
+  EXPECT_EQ(cards[0].name, "Ann Lee");
+  EXPECT_EQ(cards[0].street, "12 Oak St, Apt 2");
+  EXPECT_EQ(cards[0].zip, "62701");
+  EXPECT_EQ(cards[0].telephone, "(217) 555-0134");
+  EXPECT_FALSE(cards[0].telephoneParts);
+  EXPECT_EQ(cards[0].comment, "Met at \"the\" club,\r\nsecond line");
+  EXPECT_EQ(cards[0].relation, "Friend");
+  EXPECT_THAT(cards[0].notes, ElementsAre("line 1: columns not read: \"Middle Name\", \"E-mail Address\""));
+  EXPECT_EQ(cards[1].line, 4u) << "the quoted line break counts as a line";
+  EXPECT_EQ(cards[1].name, "Bob Smith, Jr.");
+  EXPECT_EQ(cards[2].line, 6u) << "the blank row is passed over";
+  EXPECT_EQ(cards[2].name, "Carol King");
+}
+
+TEST(CsvReader, TakesByteOrderMarkBareLineEndsAndShortRows) {
+  const std::vector<Card> cards = ReadAll("\xEF\xBB\xBF\"Name\",Phone\nAnn\r\"Bob\",555-0100,extra\n");
+  ASSERT_EQ(cards.size(), 2u);
+  EXPECT_EQ(cards[0].name, "Ann");
+  EXPECT_EQ(cards[0].telephone, "");
+  EXPECT_EQ(cards[1].name, "Bob");
+  EXPECT_EQ(cards[1].telephone, "555-0100");
+}
+
+TEST(CsvReader, GivesNothingForAnEmptyInput) {
+  EXPECT_TRUE(ReadAll("").empty());
+  EXPECT_TRUE(ReadAll("Name\r\n").empty());
+}
+
+TEST(CsvReader, RefusesBrokenFiles) {
+  struct {
+    std::string text;
+    std::string error;
+  } const kCases[] = {
+      {"Name,Comment\r\nAnn,\"open\r\nand never closed\r\n", "line 2: a quoted value that is never closed"},
+      {"Name\r\n\"Ann\"x\r\n", "line 2: text after the closing quote of a value"},
+      {"Email,Birthday\r\na@b.c,1970\r\n", "line 1: the first row names no column of an address card"},
+      {"BEGIN:VCARD\r\nFN:Ann\r\n", "line 1: the first row names no column"},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.text);
+    EXPECT_THAT(testing::ErrorOf([&] { ReadAll(c.text); }), HasSubstr(c.error));
+  }
+}
+
+TEST(CsvReader, RefusesARowLongerThanItsLimit) {
+  EXPECT_THROW(ReadAll("Name\r\n\"" + std::string(kMaxLineLength + 1, 'x') + "\"\r\n"), ToolError);
+}
+
+}  // namespace
+}  // namespace filetool

@@ -1,0 +1,17 @@
+// The records as CSV (RFC 4180): a header row naming the eleven fields, then one row a record.
+#pragma once
+
+#include <string>
+
+#include "records/address_record.h"
+
+namespace filetool {
+
+// The header row, CRLF-ended: Name,Street,City,State,Zip,Area Code,Prefix,Line Number,...
+std::string CsvHeader();
+
+// One record's row: every value trimmed of its padding, in UTF-8, quoted when it holds a comma, a
+// double quote, a line break or a blank at either end.
+std::string CsvRowOf(const records::AddressRecord& record);
+
+}  // namespace filetool

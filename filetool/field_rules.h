@@ -1,0 +1,61 @@
+// The content rules of a stored record: what each field may hold when the add command stored it.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "records/address_record.h"
+
+namespace filetool {
+
+// recordCount is a 16-bit signed count: the file holds at most this many records.
+inline constexpr std::int64_t kMaxRecords = 32767;
+
+// A character the text editor lets the user type: letters, digits, the blank and 18 punctuation marks.
+bool IsEditorCharacter(char c);
+
+// A digit field as the digit editor leaves it: digits from the left, then blanks.
+bool IsDigitsValue(std::string_view field);
+
+// MM-DD-YYYY naming a real calendar day.
+bool IsDateText(std::string_view text);
+
+// Today's local date as MM-DD-YYYY, the date an add stores.
+std::string TodayText();
+
+// A record whose every text field is blank: the only way the program lets a user delete a card.
+bool IsBlankRecord(const records::AddressRecord& record);
+
+// A field without the blanks that pad it on the right.
+std::string_view TrimPadding(std::string_view field);
+
+// Which editor, or which rule, fills a field.
+enum class FieldKind { kText, kDigits, kArea, kRelation, kDate };
+
+struct FieldInfo {
+  // The name this tool gives the field in its messages and its CSV header.
+  std::string_view name;
+  FieldKind kind;
+};
+
+// The eleven fields in record order.
+inline constexpr std::array<FieldInfo, 11> kFields = {{
+    {"Name", FieldKind::kText},
+    {"Street", FieldKind::kText},
+    {"City", FieldKind::kText},
+    {"State", FieldKind::kText},
+    {"Zip", FieldKind::kDigits},
+    {"Area Code", FieldKind::kArea},
+    {"Prefix", FieldKind::kDigits},
+    {"Line Number", FieldKind::kDigits},
+    {"Relationship", FieldKind::kRelation},
+    {"Comment", FieldKind::kText},
+    {"Date", FieldKind::kDate},
+}};
+
+// The eleven fields of a record in layout order, as views into it.
+std::array<std::string_view, 11> FieldsOf(const records::AddressRecord& record);
+
+}  // namespace filetool

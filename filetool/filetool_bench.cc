@@ -1,0 +1,117 @@
+// Benchmark of maplecards-file over a full address file of 32,767 records: export and import in
+// both formats beside a plain read of the file.
+#include <benchmark/benchmark.h>
+#include <stdlib.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+#include "filetool/check_command.h"
+#include "filetool/export_command.h"
+#include "filetool/field_rules.h"
+#include "filetool/import_command.h"
+#include "filetool/locked_file.h"
+#include "filetool/record_scan.h"
+#include "records/address_record.h"
+
+namespace filetool {
+namespace {
+
+// A full address file in a scratch directory, made once for every benchmark.
+class FullFile {
+ public:
+  FullFile() {
+    std::string pattern = (std::filesystem::temp_directory_path() / "maplecards-bench-XXXXXX").string();
+    if (mkdtemp(pattern.data()) == nullptr) std::abort();
+    directory_ = pattern;
+    std::string bytes;
+    for (std::int64_t n = 1; n <= kMaxRecords; ++n) {
+      const std::string number = std::to_string(n);
+      records::AddressRecord record;
+      record.payee = "CARDHOLDER NUMBER " + number + ", JR.";
+      record.address = number + " LONG STREET; APT 4";
+      record.city = "SPRINGFIELD";
+      record.state = "IL";
+      record.zip = std::to_string(10000 + n % 90000);
+      record.area = n % 7 == 0 ? "XXX" : "217";
+      record.prenum = "555";
+      record.phone = std::to_string(1000 + n % 9000);
+      record.relation = n % 2 == 0 ? records::kFriend : records::kBusiness;
+      record.comment = "MET AT THE FAIR (1995) - LIKES COFFEE & TEA: CALL AFTER 6 PM";
+      record.date = "03-03-1995";
+      bytes += records::EncodeRecord(record);
+    }
+    std::ofstream(Path(), std::ios::binary) << bytes;
+  }
+  ~FullFile() { std::filesystem::remove_all(directory_); }
+
+  std::string Path() const { return (directory_ / "address.dat").string(); }
+  std::string Scratch() const { return (directory_ / "import.dat").string(); }
+
+ private:
+  std::filesystem::path directory_;
+};
+
+const FullFile& File() {
+  static const FullFile file;
+  return file;
+}
+
+std::string Exported(CardFormat format) {
+  std::ostringstream out;
+  std::ostringstream err;
+  ExportRecords({format, std::nullopt, File().Path()}, out, err);
+  return out.str();
+}
+
+void BM_PlainRead(benchmark::State& state) {
+  for (auto _ : state) {
+    const LockedFile file = LockedFile::Open(File().Path(), Access::kRead);
+    std::int64_t friends = 0;
+    ForEachRecord(file, [&](std::int64_t, std::string_view bytes) {
+      friends += records::DecodeRecord(bytes).relation.view() == records::kFriend;
+    });
+    benchmark::DoNotOptimize(friends);
+  }
+  state.SetItemsProcessed(state.iterations() * kMaxRecords);
+}
+
+void BM_Check(benchmark::State& state) {
+  for (auto _ : state) {
+    std::ostringstream out;
+    benchmark::DoNotOptimize(CheckFile(File().Path(), out));
+  }
+  state.SetItemsProcessed(state.iterations() * kMaxRecords);
+}
+
+void BM_Export(benchmark::State& state, CardFormat format) {
+  for (auto _ : state) benchmark::DoNotOptimize(Exported(format));
+  state.SetItemsProcessed(state.iterations() * kMaxRecords);
+}
+
+// Reads, stores and appends every card to an empty file, synced to disk as a real import is.
+void BM_Import(benchmark::State& state, CardFormat format) {
+  const std::string text = Exported(format);
+  for (auto _ : state) {
+    state.PauseTiming();
+    std::filesystem::remove(File().Scratch());
+    std::istringstream in(text);
+    std::ostringstream err;
+    state.ResumeTiming();
+    ImportCards({format, std::nullopt, File().Scratch(), "12-24-2026"}, in, err);
+  }
+  state.SetItemsProcessed(state.iterations() * kMaxRecords);
+}
+
+BENCHMARK(BM_PlainRead)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Check)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_Export, vcard, CardFormat::kVcard)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_Export, csv, CardFormat::kCsv)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_Import, vcard, CardFormat::kVcard)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_Import, csv, CardFormat::kCsv)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+}  // namespace filetool

@@ -1,0 +1,76 @@
+// import: cards from standard input appended to the address file, all of them or none.
+#include "filetool/import_command.h"
+
+#include <memory>
+
+#include "filetool/card_normaliser.h"
+#include "filetool/csv_reader.h"
+#include "filetool/diagnostics.h"
+#include "filetool/field_rules.h"
+#include "filetool/locked_file.h"
+#include "filetool/record_scan.h"
+#include "filetool/safe_write.h"
+#include "filetool/vcard_reader.h"
+#include "records/address_record.h"
+
+namespace filetool {
+
+void ImportCards(const ImportOptions& options, std::istream& in, std::ostream& err) {
+  std::unique_ptr<CardReader> reader;
+  if (options.format == CardFormat::kVcard) {
+    reader = std::make_unique<VcardReader>(in);
+  } else {
+    reader = std::make_unique<CsvReader>(in);
+  }
+  const std::string unchanged = "; " + options.path + " is unchanged";
+
+  std::string bytes;
+  std::int64_t accepted = 0;
+  std::int64_t skipped = 0;
+  try {
+    while (const std::optional<Card> card = reader->Next()) {
+      const StoredCard stored = StoreCard(*card, options.relation, options.date);
+      for (const std::string& message : stored.messages) Warn(err, message);
+      if (!stored.record) {
+        ++skipped;
+        continue;
+      }
+      if (++accepted > kMaxRecords) {
+        throw ToolError(AtLine(card->line, "more than " + std::to_string(kMaxRecords) +
+                                               " cards, more than any address file can hold"));
+      }
+      bytes += records::EncodeRecord(*stored.record);
+    }
+  } catch (const ToolError& error) {
+    throw ToolError("standard input: " + std::string(error.what()) + unchanged);
+  }
+  const std::string skippedText = skipped == 0 ? "" : "; " + std::to_string(skipped) + " skipped";
+  if (accepted == 0) {
+    Warn(err, "no cards imported" + skippedText + unchanged);
+    return;
+  }
+
+  const LockedFile file = LockedFile::Open(options.path, Access::kAppend);
+  const FileShape shape = ShapeOf(file.Length());
+  const std::int64_t held = shape.HeldRecords();
+  if (held + accepted > kMaxRecords) {
+    throw ToolError(options.path + " holds " + std::to_string(held) + " records and has room for " +
+                    std::to_string(std::max<std::int64_t>(0, kMaxRecords - held)) + " more, not " +
+                    std::to_string(accepted) + unchanged);
+  }
+  // A partial trailing record is made whole with blanks first, as the program's add does.
+  const auto partial = static_cast<std::size_t>(shape.partialBytes);
+  const std::string padding(partial == 0 ? 0 : records::kRecordLength - partial, ' ');
+  AppendAllOrNothing(file, shape.length, padding + bytes);
+  if (!padding.empty()) {
+    Warn(err, options.path + " ended in a partial record of " + std::to_string(shape.partialBytes) +
+                  " bytes; it is now record " + std::to_string(held) + ", padded with blanks");
+  }
+  const std::string numbers =
+      accepted == 1 ? "record " + std::to_string(held + 1)
+                    : "records " + std::to_string(held + 1) + " to " + std::to_string(held + accepted);
+  Warn(err, "imported " + std::to_string(accepted) + (accepted == 1 ? " card as " : " cards as ") + numbers +
+                skippedText);
+}
+
+}  // namespace filetool

@@ -1,0 +1,27 @@
+// import: cards from standard input appended to the address file, all of them or none.
+#pragma once
+
+#include <istream>
+#include <optional>
+#include <ostream>
+#include <string>
+#include <string_view>
+
+#include "filetool/card.h"
+
+namespace filetool {
+
+struct ImportOptions {
+  CardFormat format = CardFormat::kVcard;
+  // "FRIEND  " or "BUSINESS" for the cards that name no relationship; without it they are skipped.
+  std::optional<std::string_view> relation;
+  std::string path = "address.dat";
+  // The date every new record carries, MM-DD-YYYY.
+  std::string date;
+};
+
+// Reads every card first, then appends the records under the file's lock. A broken input, a full
+// file or a failed write throws ToolError and leaves the file exactly as it was.
+void ImportCards(const ImportOptions& options, std::istream& in, std::ostream& err);
+
+}  // namespace filetool

@@ -1,0 +1,83 @@
+// The address file opened under an advisory lock, so that the program's add cannot interleave.
+#include "filetool/locked_file.h"
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <utility>
+
+#include "filetool/diagnostics.h"
+
+namespace filetool {
+
+std::string SystemErrorText(const std::string& path, int error) { return path + ": " + std::strerror(error); }
+
+LockedFile LockedFile::Open(const std::string& path, Access access) {
+  // O_NONBLOCK keeps a FIFO of that name from hanging the open; it changes nothing for a file.
+  int flags = O_CLOEXEC | O_NONBLOCK | (access == Access::kRead ? O_RDONLY : O_RDWR);
+  if (access == Access::kAppend) flags |= O_CREAT;
+  int fd = -1;
+  do {
+    fd = open(path.c_str(), flags, 0666);
+  } while (fd < 0 && errno == EINTR);
+  if (fd < 0) throw ToolError(SystemErrorText(path, errno));
+  LockedFile file(fd, path);
+
+  struct stat status {};
+  if (fstat(fd, &status) != 0) throw ToolError(SystemErrorText(path, errno));
+  if (!S_ISREG(status.st_mode)) throw ToolError(path + ": not a regular file");
+  while (flock(fd, access == Access::kRead ? LOCK_SH : LOCK_EX) != 0) {
+    if (errno != EINTR) throw ToolError(SystemErrorText(path, errno));
+  }
+  return file;
+}
+
+LockedFile::LockedFile(LockedFile&& other) noexcept
+    : fd_(std::exchange(other.fd_, -1)), path_(std::move(other.path_)) {}
+
+LockedFile& LockedFile::operator=(LockedFile&& other) noexcept {
+  if (this != &other) {
+    if (fd_ >= 0) close(fd_);
+    fd_ = std::exchange(other.fd_, -1);
+    path_ = std::move(other.path_);
+  }
+  return *this;
+}
+
+LockedFile::~LockedFile() {
+  // Every write was synced before this, so a failing close loses nothing.
+  if (fd_ >= 0) close(fd_);
+}
+
+std::int64_t LockedFile::Length() const {
+  struct stat status {};
+  if (fstat(fd_, &status) != 0) throw ToolError(SystemErrorText(path_, errno));
+  return status.st_size;
+}
+
+mode_t LockedFile::Mode() const {
+  struct stat status {};
+  if (fstat(fd_, &status) != 0) throw ToolError(SystemErrorText(path_, errno));
+  return status.st_mode & 07777;
+}
+
+std::string LockedFile::ReadAt(std::int64_t offset, std::size_t size) const {
+  std::string bytes(size, '\0');
+  std::size_t got = 0;
+  while (got < size) {
+    const ssize_t n = pread(fd_, bytes.data() + got, size - got,
+                            static_cast<off_t>(offset + static_cast<std::int64_t>(got)));
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) throw ToolError(SystemErrorText(path_, errno));
+    if (n == 0) break;
+    got += static_cast<std::size_t>(n);
+  }
+  bytes.resize(got);
+  return bytes;
+}
+
+}  // namespace filetool

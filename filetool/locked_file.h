@@ -1,0 +1,44 @@
+// The address file opened under an advisory lock, so that the program's add cannot interleave.
+#pragma once
+
+#include <sys/types.h>
+
+#include <cstdint>
+#include <string>
+
+namespace filetool {
+
+// kRead shares the lock with other readers (export, check); kAppend creates a missing file and
+// kRewrite needs an existing one, both holding the lock alone, as the program's add does.
+enum class Access { kRead, kAppend, kRewrite };
+
+// Owns the descriptor and with it the lock; closing releases both. Movable, not copyable.
+class LockedFile {
+ public:
+  // Opens and locks a regular file; waits while another process holds a conflicting lock.
+  static LockedFile Open(const std::string& path, Access access);
+
+  LockedFile(LockedFile&& other) noexcept;
+  LockedFile& operator=(LockedFile&& other) noexcept;
+  LockedFile(const LockedFile&) = delete;
+  LockedFile& operator=(const LockedFile&) = delete;
+  ~LockedFile();
+
+  int fd() const { return fd_; }
+  const std::string& path() const { return path_; }
+  std::int64_t Length() const;
+  mode_t Mode() const;
+  // Up to `size` bytes from `offset`; fewer where the file ends.
+  std::string ReadAt(std::int64_t offset, std::size_t size) const;
+  std::string ReadAll() const { return ReadAt(0, static_cast<std::size_t>(Length())); }
+
+ private:
+  LockedFile(int fd, std::string path) : fd_(fd), path_(std::move(path)) {}
+  int fd_ = -1;
+  std::string path_;
+};
+
+// "address.dat: No such file or directory", from errno.
+std::string SystemErrorText(const std::string& path, int error);
+
+}  // namespace filetool

@@ -1,0 +1,42 @@
+// Small text helpers of the readers and the command line: trimming and ASCII case.
+#pragma once
+
+#include <algorithm>
+#include <string>
+#include <string_view>
+
+namespace filetool {
+
+// The text without blanks and tabs at either end.
+inline std::string_view Trimmed(std::string_view text) {
+  const std::size_t first = text.find_first_not_of(" \t");
+  if (first == std::string_view::npos) return {};
+  return text.substr(first, text.find_last_not_of(" \t") - first + 1);
+}
+
+inline char LowerAscii(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
+
+inline std::string Lower(std::string_view text) {
+  std::string lower(text);
+  std::transform(lower.begin(), lower.end(), lower.begin(), LowerAscii);
+  return lower;
+}
+
+inline std::string Upper(std::string_view text) {
+  std::string upper(text);
+  for (char& c : upper) {
+    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+  }
+  return upper;
+}
+
+// True when the text starts with `lower`, a lower-case word, in any case.
+inline bool StartsWithNoCase(std::string_view text, std::string_view lower) {
+  return text.size() >= lower.size() && Lower(text.substr(0, lower.size())) == lower;
+}
+
+inline bool EqualsNoCase(std::string_view text, std::string_view lower) {
+  return text.size() == lower.size() && StartsWithNoCase(text, lower);
+}
+
+}  // namespace filetool

@@ -1,0 +1,47 @@
+// Walking the records of an address file, and what its length says about it.
+#include "filetool/record_scan.h"
+
+#include "filetool/field_rules.h"
+#include "records/address_record.h"
+
+namespace filetool {
+namespace {
+
+constexpr auto kLength = static_cast<std::int64_t>(records::kRecordLength);
+constexpr std::int64_t kBlockRecords = 1024;
+
+}  // namespace
+
+std::int64_t FileShape::ProgramCount() const {
+  const bool roundUp = partialBytes > kLength / 2 || (partialBytes == kLength / 2 && wholeRecords % 2 == 1);
+  return wholeRecords + (roundUp ? 1 : 0);
+}
+
+FileShape ShapeOf(std::int64_t length) { return {length, length / kLength, length % kLength}; }
+
+void ForEachRecord(const LockedFile& file, const std::function<void(std::int64_t, std::string_view)>& visit) {
+  std::int64_t number = 1;
+  while (true) {
+    const std::string block = file.ReadAt((number - 1) * kLength, kBlockRecords * records::kRecordLength);
+    for (std::size_t at = 0; at < block.size(); at += records::kRecordLength) {
+      visit(number++, std::string_view(block).substr(at, records::kRecordLength));
+    }
+    if (block.size() < kBlockRecords * records::kRecordLength) return;
+  }
+}
+
+std::string ShapeWarning(const std::string& path, const FileShape& shape) {
+  std::string warning;
+  if (shape.partialBytes > 0) {
+    warning = path + " ends in a partial record of " + std::to_string(shape.partialBytes) +
+              " bytes after record " + std::to_string(shape.wholeRecords) + "; the program counts " +
+              std::to_string(shape.ProgramCount()) + " records";
+  }
+  if (shape.ProgramCount() > kMaxRecords) {
+    warning += (warning.empty() ? path + " holds " : "; it holds ") + std::to_string(shape.ProgramCount()) +
+               " records, more than the " + std::to_string(kMaxRecords) + " the program can open";
+  }
+  return warning;
+}
+
+}  // namespace filetool

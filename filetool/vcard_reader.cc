@@ -1,0 +1,316 @@
+// Cards from vCard files as phones and mail clients write them: versions 2.1, 3.0 and 4.0.
+#include "filetool/vcard_reader.h"
+
+#include <algorithm>
+#include <utility>
+#include <vector>
+
+#include "filetool/diagnostics.h"
+#include "filetool/plain_text.h"
+#include "filetool/text_encoding.h"
+
+namespace filetool {
+namespace {
+
+constexpr int kNoPreference = 101;
+
+struct Property {
+  std::string name;
+  std::vector<std::pair<std::string, std::string>> parameters;
+  std::string value;
+};
+
+// Splits at `separator` where it stands outside double quotes.
+std::vector<std::string_view> SplitOutsideQuotes(std::string_view text, char separator) {
+  std::vector<std::string_view> parts;
+  bool quoted = false;
+  std::size_t start = 0;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    if (text[i] == '"') quoted = !quoted;
+    if (text[i] == separator && !quoted) {
+      parts.push_back(text.substr(start, i - start));
+      start = i + 1;
+    }
+  }
+  parts.push_back(text.substr(start));
+  return parts;
+}
+
+// group.NAME;PARAM=VALUE;...:value. Returns false for a line without a colon.
+bool ParseProperty(std::string_view line, Property& property) {
+  bool quoted = false;
+  std::size_t colon = std::string_view::npos;
+  for (std::size_t i = 0; i < line.size() && colon == std::string_view::npos; ++i) {
+    if (line[i] == '"') quoted = !quoted;
+    if (line[i] == ':' && !quoted) colon = i;
+  }
+  if (colon == std::string_view::npos) return false;
+  property.value = line.substr(colon + 1);
+  const std::vector<std::string_view> head = SplitOutsideQuotes(line.substr(0, colon), ';');
+  std::string_view name = head.front();
+  if (const std::size_t dot = name.rfind('.'); dot != std::string_view::npos) name.remove_prefix(dot + 1);
+  property.name = Upper(name);
+  for (std::size_t i = 1; i < head.size(); ++i) {
+    const std::string_view parameter = head[i];
+    const std::size_t equals = parameter.find('=');
+    std::string key = equals == std::string_view::npos ? std::string() : Upper(parameter.substr(0, equals));
+    std::string value(equals == std::string_view::npos ? parameter : parameter.substr(equals + 1));
+    std::erase(value, '"');
+    if (key.empty()) {
+      // vCard 2.1 names encodings and types without a key: TEL;HOME;VOICE;QUOTED-PRINTABLE:...
+      const std::string upper = Upper(value);
+      key = upper == "QUOTED-PRINTABLE" || upper == "BASE64" || upper == "8BIT" ? "ENCODING" : "TYPE";
+    }
+    property.parameters.emplace_back(std::move(key), std::move(value));
+  }
+  return true;
+}
+
+std::string Parameter(const Property& property, std::string_view key) {
+  for (const auto& [name, value] : property.parameters) {
+    if (name == key) return Upper(value);
+  }
+  return {};
+}
+
+bool HasType(const Property& property, std::string_view type) {
+  for (const auto& [name, value] : property.parameters) {
+    if (name != "TYPE") continue;
+    for (const std::string_view one : SplitOutsideQuotes(value, ',')) {
+      if (Upper(one) == type) return true;
+    }
+  }
+  return false;
+}
+
+// PREF=1 (4.0) or TYPE=pref (2.1, 3.0) first; the lower the more preferred.
+int Preference(const Property& property) {
+  const std::string pref = Parameter(property, "PREF");
+  const bool number = !pref.empty() && pref.size() <= 3 &&
+                      std::all_of(pref.begin(), pref.end(), [](char c) { return c >= '0' && c <= '9'; });
+  if (number) return std::stoi(pref);
+  return HasType(property, "PREF") ? 1 : kNoPreference;
+}
+
+int HexValue(char c) {
+  if (c >= '0' && c <= '9') return c - '0';
+  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+  return -1;
+}
+
+// Quoted-printable: =XX is one byte; a broken escape is kept as written.
+std::string DecodeQuotedPrintable(std::string_view text, bool& broken) {
+  std::string bytes;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    if (text[i] == '=' && i + 2 < text.size() && HexValue(text[i + 1]) >= 0 && HexValue(text[i + 2]) >= 0) {
+      bytes.push_back(static_cast<char>(HexValue(text[i + 1]) * 16 + HexValue(text[i + 2])));
+      i += 2;
+    } else {
+      if (text[i] == '=') broken = true;
+      bytes.push_back(text[i]);
+    }
+  }
+  return bytes;
+}
+
+// The value as UTF-8 text, still escaped; nothing for a base64 value, which only pictures and keys use.
+std::optional<std::string> DecodedValue(const Property& property, std::vector<std::string>& notes,
+                                        std::size_t line) {
+  const std::string at = AtLine(line, property.name + ": ");
+  const std::string encoding = Parameter(property, "ENCODING");
+  if (encoding == "B" || encoding == "BASE64") {
+    notes.push_back(at + "a base64 value was not read");
+    return std::nullopt;
+  }
+  std::string value = property.value;
+  if (encoding == "QUOTED-PRINTABLE") {
+    bool broken = false;
+    value = DecodeQuotedPrintable(value, broken);
+    if (broken) notes.push_back(at + "a broken quoted-printable escape was kept as written");
+  }
+  const std::string charset = Parameter(property, "CHARSET");
+  if (charset == "ISO-8859-1" || charset == "ISO8859-1" || charset == "LATIN1" || charset == "WINDOWS-1252" ||
+      charset == "CP1252") {
+    value = Latin1ToUtf8(value);
+  } else if (!charset.empty() && charset != "UTF-8" && charset != "US-ASCII") {
+    notes.push_back(at + "the character set " + QuoteInput(charset) + " was read as UTF-8");
+  }
+  return value;
+}
+
+// Splits a text value at unescaped separators, when there is one, and undoes the escapes \n \, \;
+// \\ in each part.
+std::vector<std::string> Components(std::string_view value, std::optional<char> separator = std::nullopt) {
+  std::vector<std::string> parts(1);
+  for (std::size_t i = 0; i < value.size(); ++i) {
+    const char c = value[i];
+    if (c == '\\' && i + 1 < value.size()) {
+      const char next = value[++i];
+      parts.back().push_back(next == 'n' || next == 'N' ? '\n' : next);
+    } else if (c == separator) {
+      parts.emplace_back();
+    } else {
+      parts.back().push_back(c);
+    }
+  }
+  return parts;
+}
+
+std::string Component(const std::vector<std::string>& parts, std::size_t index) {
+  return index < parts.size() ? parts[index] : std::string();
+}
+
+std::string JoinNonEmpty(std::initializer_list<std::string> parts, std::string_view separator) {
+  std::string joined;
+  for (const std::string& part : parts) {
+    if (part.empty()) continue;
+    if (!joined.empty()) joined.append(separator);
+    joined.append(part);
+  }
+  return joined;
+}
+
+// What a card collects while its lines are read.
+struct CardDraft {
+  Card card;
+  std::string structuredName;
+  int addressPreference = kNoPreference + 1;
+  int telephonePreference = kNoPreference + 1000;
+  bool hasName = false;
+  bool hasComment = false;
+};
+
+void TakeProperty(const Property& property, CardDraft& draft, std::size_t line) {
+  const std::string& name = property.name;
+  if (name != "FN" && name != "N" && name != "ADR" && name != "TEL" && name != "CATEGORIES" &&
+      name != "NOTE") {
+    return;
+  }
+  const std::optional<std::string> value = DecodedValue(property, draft.card.notes, line);
+  if (!value) return;
+  Card& card = draft.card;
+  if (name == "FN" && !draft.hasName) {
+    card.name = Components(*value).front();
+    draft.hasName = !card.name.empty();
+  } else if (name == "N" && draft.structuredName.empty()) {
+    // Family; given; additional; prefixes; suffixes, written in the order they are spoken.
+    const std::vector<std::string> parts = Components(*value, ';');
+    draft.structuredName = JoinNonEmpty({Component(parts, 3), Component(parts, 1), Component(parts, 2),
+                                         Component(parts, 0), Component(parts, 4)},
+                                        " ");
+  } else if (name == "ADR" && Preference(property) < draft.addressPreference) {
+    draft.addressPreference = Preference(property);
+    const std::vector<std::string> parts = Components(*value, ';');
+    card.street = JoinNonEmpty({Component(parts, 2), Component(parts, 1), Component(parts, 0)}, ", ");
+    card.city = Component(parts, 3);
+    card.state = Component(parts, 4);
+    card.zip = Component(parts, 5);
+  } else if (name == "TEL") {
+    // A fax or pager number is taken only when the card has no other.
+    const bool dialsNoVoice = HasType(property, "FAX") || HasType(property, "PAGER");
+    const int preference = Preference(property) + (dialsNoVoice ? kNoPreference : 0);
+    if (preference < draft.telephonePreference) {
+      draft.telephonePreference = preference;
+      card.telephone = Components(*value).front();
+    }
+  } else if (name == "CATEGORIES") {
+    for (const std::string& category : Components(*value, ',')) {
+      card.relation += (card.relation.empty() ? "" : ",") + category;
+    }
+  } else if (name == "NOTE" && !draft.hasComment) {
+    card.comment = Components(*value).front();
+    draft.hasComment = true;
+  }
+}
+
+bool IsBlank(std::string_view line) { return line.find_first_not_of(" \t") == std::string_view::npos; }
+
+bool IsQuotedPrintable(std::string_view line) {
+  const std::size_t colon = line.find(':');
+  return Upper(line.substr(0, colon)).find("QUOTED-PRINTABLE") != std::string::npos;
+}
+
+}  // namespace
+
+bool VcardReader::NextPhysicalLine(std::string& line) {
+  if (peeked_) {
+    peeked_ = false;
+    line = std::move(peekedLine_);
+    return true;
+  }
+  line.clear();
+  std::streambuf* buffer = in_.rdbuf();
+  int c = buffer->sbumpc();
+  if (c == std::char_traits<char>::eof()) return false;
+  ++linesRead_;
+  while (c != std::char_traits<char>::eof() && c != '\n') {
+    if (line.size() == kMaxLineLength) throw ToolError(AtLine(linesRead_, "a line longer than 16 MiB"));
+    line.push_back(static_cast<char>(c));
+    c = buffer->sbumpc();
+  }
+  if (!line.empty() && line.back() == '\r') line.pop_back();
+  if (linesRead_ == 1 && line.starts_with("\xEF\xBB\xBF")) line.erase(0, 3);
+  return true;
+}
+
+bool VcardReader::NextContentLine(std::string& line, std::size_t& lineNumber) {
+  if (!NextPhysicalLine(line)) return false;
+  lineNumber = linesRead_;
+  const bool quotedPrintable = IsQuotedPrintable(line);
+  std::string next;
+  while (NextPhysicalLine(next)) {
+    const bool folded = !next.empty() && (next[0] == ' ' || next[0] == '\t');
+    const bool softBreak = quotedPrintable && !line.empty() && line.back() == '=';
+    if (!folded && !softBreak) {
+      peeked_ = true;
+      peekedLine_ = std::move(next);
+      break;
+    }
+    if (softBreak) line.pop_back();
+    const std::string_view rest = std::string_view(next).substr(folded && !softBreak ? 1 : 0);
+    if (line.size() + rest.size() > kMaxLineLength) {
+      throw ToolError(AtLine(lineNumber, "a line longer than 16 MiB"));
+    }
+    line.append(rest);
+  }
+  return true;
+}
+
+std::optional<Card> VcardReader::Next() {
+  std::string line;
+  std::size_t lineNumber = 0;
+  std::optional<CardDraft> draft;
+  while (NextContentLine(line, lineNumber)) {
+    Property property;
+    const bool parsed = ParseProperty(line, property);
+    const bool begin = parsed && property.name == "BEGIN";
+    const bool end = parsed && property.name == "END";
+    if (!draft) {
+      if (IsBlank(line)) continue;
+      if (!begin || Upper(Trimmed(property.value)) != "VCARD") {
+        throw ToolError(AtLine(lineNumber, "not a vCard: BEGIN:VCARD expected, found " + QuoteInput(line)));
+      }
+      draft.emplace();
+      draft->card.line = lineNumber;
+      continue;
+    }
+    if (begin) {
+      throw ToolError(
+          AtLine(lineNumber, "a card inside the card of line " + std::to_string(draft->card.line)));
+    }
+    if (end) {
+      if (!draft->hasName) draft->card.name = draft->structuredName;
+      return std::move(draft->card);
+    }
+    if (!parsed && !IsBlank(line)) {
+      draft->card.notes.push_back(AtLine(lineNumber, "a line without ':' was not read"));
+    } else if (parsed) {
+      TakeProperty(property, *draft, lineNumber);
+    }
+  }
+  if (draft) throw ToolError(AtLine(draft->card.line, "the card has no END:VCARD"));
+  return std::nullopt;
+}
+
+}  // namespace filetool

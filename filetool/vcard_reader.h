@@ -1,0 +1,33 @@
+// Cards from vCard files as phones and mail clients write them: versions 2.1, 3.0 and 4.0.
+#pragma once
+
+#include <cstddef>
+#include <istream>
+#include <optional>
+#include <string>
+
+#include "filetool/card.h"
+
+namespace filetool {
+
+// Reads FN (or N), the preferred ADR and TEL, CATEGORIES and NOTE of each card; unfolds folded
+// lines and quoted-printable soft breaks, decodes quoted-printable values and ISO-8859-1 text.
+// Other properties are passed over.
+class VcardReader : public CardReader {
+ public:
+  explicit VcardReader(std::istream& in) : in_(in) {}
+  std::optional<Card> Next() override;
+
+ private:
+  // The next unfolded content line and the number of the line it starts on; false at the end.
+  bool NextContentLine(std::string& line, std::size_t& lineNumber);
+  // The next line as written, without its line end; false at the end.
+  bool NextPhysicalLine(std::string& line);
+
+  std::istream& in_;
+  std::size_t linesRead_ = 0;
+  bool peeked_ = false;
+  std::string peekedLine_;
+};
+
+}  // namespace filetool
