@@ -22,6 +22,8 @@ constexpr std::int64_t kLength = static_cast<std::int64_t>(kRecordLength);
 constexpr const char* kOpenWhere = "OpenAddressFile";
 constexpr const char* kReadWhere = "ReadRecord";
 constexpr const char* kWriteWhere = "WriteRecord";
+// How often an add opens the file again when it was replaced while the add waited for the lock.
+constexpr int kReopenAttempts = 5;
 // About 64 KiB of records per read.
 constexpr std::size_t kReadAheadRecords = 376;
 
@@ -82,6 +84,21 @@ void WriteSynced(int fd, std::int64_t offset, std::string_view bytes, const std:
   Fail(error, path, where);
 }
 
+// Waits for the exclusive lock that the add (and the companion file tool) hold while they write.
+void Lock(int fd, const std::string& path, const char* where) {
+  while (flock(fd, LOCK_EX) != 0) {
+    if (errno != EINTR) Fail(errno, path, where);
+  }
+}
+
+// Whether the path still names the open file (it has not been replaced by a compacted copy).
+bool StillNamed(int fd, const std::string& path) {
+  struct stat held {};
+  struct stat named {};
+  return fstat(fd, &held) == 0 && stat(path.c_str(), &named) == 0 && held.st_dev == named.st_dev &&
+         held.st_ino == named.st_ino;
+}
+
 void RequireOpen(const RecordState& state, const char* where) {
   if (!state.file.IsOpen()) throw platform::FatalError("File not open: " + state.path, where);
 }
@@ -113,22 +130,24 @@ void OpenAddressFile(RecordState& state, Access access) {
   CloseAddressFile(state);
   // O_NONBLOCK keeps a FIFO of that name from hanging the open; it changes nothing for a file.
   const int flags = (access == Access::kRead ? O_RDONLY : O_RDWR) | O_CREAT | O_CLOEXEC | O_NONBLOCK;
-  int fd = -1;
-  do {
-    fd = open(state.path.c_str(), flags, 0666);
-  } while (fd < 0 && errno == EINTR);
-  if (fd < 0) Fail(errno, state.path, kOpenWhere);
   AddressFile file;
-  file.Reset(fd);
-  file.set_access(access);
+  int fd = -1;
+  for (int attempt = 0;; ++attempt) {
+    do {
+      fd = open(state.path.c_str(), flags, 0666);
+    } while (fd < 0 && errno == EINTR);
+    if (fd < 0) Fail(errno, state.path, kOpenWhere);
+    file.Reset(fd);
+    file.set_access(access);
 
-  struct stat status {};
-  if (fstat(fd, &status) != 0) Fail(errno, state.path, kOpenWhere);
-  if (!S_ISREG(status.st_mode)) throw platform::FatalError("Not a regular file: " + state.path, kOpenWhere);
-  if (access == Access::kAppend) {
-    while (flock(fd, LOCK_EX) != 0) {
-      if (errno != EINTR) Fail(errno, state.path, kOpenWhere);
-    }
+    struct stat status {};
+    if (fstat(fd, &status) != 0) Fail(errno, state.path, kOpenWhere);
+    if (!S_ISREG(status.st_mode)) throw platform::FatalError("Not a regular file: " + state.path, kOpenWhere);
+    if (access != Access::kAppend) break;
+    Lock(fd, state.path, kOpenWhere);
+    // A file compacted while this one waited for the lock has been replaced under the same
+    // name: the append must go into the new file, not the old one.
+    if (StillNamed(fd, state.path) || attempt == kReopenAttempts) break;
   }
 
   const std::int64_t length = FileLength(fd, state.path, kOpenWhere);
@@ -188,7 +207,20 @@ void WriteRecord(RecordState& state, std::int32_t n) {
     throw platform::FatalError("No record number " + std::to_string(n) + ": " + state.path, kWriteWhere);
   }
   state.file.readAhead() = {};
+  const bool rewrite = state.file.access() != Access::kAppend;
+  if (rewrite) {
+    // The edit's file stayed open while the user typed: the rewrite takes the lock for itself and
+    // refuses to write into a file that another program has replaced meanwhile.
+    Lock(state.file.fd(), state.path, kWriteWhere);
+    if (!StillNamed(state.file.fd(), state.path)) {
+      throw platform::FatalError(
+          "File replaced: " + state.path + " was rewritten by another program while the card was edited; "
+          "the card was not saved",
+          kWriteWhere);
+    }
+  }
   WriteSynced(state.file.fd(), (n - 1) * kLength, EncodeRecord(state.currentRecord), state.path, kWriteWhere);
+  if (rewrite) flock(state.file.fd(), LOCK_UN);
 }
 
 void CloseAddressFile(RecordState& state) { state.file.Reset(); }

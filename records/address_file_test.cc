@@ -3,11 +3,13 @@
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/file.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <csignal>
+#include <cstdio>
 #include <filesystem>
 #include <map>
 #include <string>
@@ -311,6 +313,62 @@ TEST_F(AddressFileTest, TwoProcessesAppendingLoseNothing) {
   for (std::size_t at = 0; at < bytes.size(); at += 174)
     ++seen[DecodeRecord(bytes.substr(at, 174)).payee.str()];
   EXPECT_EQ(seen.size(), 2u * kEach);
+}
+
+// A compacted copy put in place under the same name (as the companion file tool does).
+void ReplaceFile(const std::string& path, const std::string& bytes) {
+  WriteBytes(path + ".new", bytes);
+  ASSERT_EQ(std::rename((path + ".new").c_str(), path.c_str()), 0);
+}
+
+TEST_F(AddressFileTest, AnAddWaitingForTheLockAppendsToTheFileThatReplacedTheOldOne) {
+  Append(NamedRecord("OLD"));
+  const int holder = open(state.path.c_str(), O_RDWR);
+  ASSERT_EQ(flock(holder, LOCK_EX), 0);
+  int ready[2];
+  ASSERT_EQ(pipe(ready), 0);
+  const pid_t child = fork();
+  if (child == 0) {
+    close(holder);  // the lock stays with the parent's descriptor
+    close(ready[0]);
+    close(ready[1]);  // tells the parent the add is about to wait for the lock
+    try {
+      Append(NamedRecord("ADDED"));
+    } catch (...) {
+      _exit(4);
+    }
+    _exit(0);
+  }
+  close(ready[1]);
+  char none;
+  ASSERT_EQ(read(ready[0], &none, 1), 0);
+  close(ready[0]);
+  usleep(100 * 1000);  // lets the add reach its wait; the outcome does not depend on it
+  ReplaceFile(state.path, EncodeRecord(NamedRecord("COMPACTED")));
+  close(holder);
+  int status = 0;
+  waitpid(child, &status, 0);
+  ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+  const std::string bytes = ReadBytes(state.path);
+  ASSERT_EQ(bytes.size(), 2u * 174);
+  EXPECT_EQ(DecodeRecord(bytes.substr(0, 174)).payee.str().substr(0, 9), "COMPACTED");
+  EXPECT_EQ(DecodeRecord(bytes.substr(174, 174)).payee.str().substr(0, 5), "ADDED");
+}
+
+TEST_F(AddressFileTest, ARewriteIntoAFileReplacedDuringTheEditIsRefused) {
+  Append(NamedRecord("FIRST"));
+  OpenAddressFile(state, Access::kReadWrite);
+  ReadRecord(state, 1);
+  const std::string replacement = EncodeRecord(NamedRecord("SOMEONE ELSE"));
+  ReplaceFile(state.path, replacement);
+  state.currentRecord.city = "CHANGED";
+  try {
+    WriteRecord(state, 1);
+    FAIL() << "the rewrite went into the replaced file";
+  } catch (const platform::FatalError& error) {
+    EXPECT_NE(std::string(error.what()).find("File replaced"), std::string::npos) << error.what();
+  }
+  EXPECT_EQ(ReadBytes(state.path), replacement);
 }
 
 }  // namespace

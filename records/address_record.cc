@@ -2,6 +2,9 @@
 #include "records/address_record.h"
 
 #include <algorithm>
+#include <cstddef>
+#include <cstring>
+#include <type_traits>
 
 namespace records {
 namespace {
@@ -22,6 +25,15 @@ void ForEachField(Record& r, F f) {
   f(r.date, kDate);
 }
 
+// The fields lie in memory exactly as in the file, so a whole record decodes with one copy.
+static_assert(std::is_trivially_copyable_v<AddressRecord> && sizeof(AddressRecord) == kRecordLength);
+static_assert(offsetof(AddressRecord, address) == kAddress.offset && offsetof(AddressRecord, city) == kCity.offset &&
+              offsetof(AddressRecord, state) == kState.offset && offsetof(AddressRecord, zip) == kZip.offset &&
+              offsetof(AddressRecord, area) == kArea.offset && offsetof(AddressRecord, prenum) == kPrenum.offset &&
+              offsetof(AddressRecord, phone) == kPhone.offset &&
+              offsetof(AddressRecord, relation) == kRelation.offset &&
+              offsetof(AddressRecord, comment) == kComment.offset && offsetof(AddressRecord, date) == kDate.offset);
+
 }  // namespace
 
 std::string EncodeRecord(const AddressRecord& record) {
@@ -33,10 +45,8 @@ std::string EncodeRecord(const AddressRecord& record) {
 }
 
 AddressRecord DecodeRecord(std::string_view bytes) {
-  AddressRecord record;
-  ForEachField(record, [&](auto& field, FieldLayout layout) {
-    field = layout.offset < bytes.size() ? bytes.substr(layout.offset, layout.width) : std::string_view{};
-  });
+  AddressRecord record;  // all blanks, for the bytes a short text lacks
+  if (!bytes.empty()) std::memcpy(&record, bytes.data(), std::min(bytes.size(), kRecordLength));
   return record;
 }
 
