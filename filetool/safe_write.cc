@@ -11,6 +11,7 @@
 #include <filesystem>
 
 #include "filetool/diagnostics.h"
+#include "platform/write_all.h"
 
 namespace filetool {
 namespace {
@@ -33,19 +34,6 @@ class SignalsHeld {
   sigset_t before_{};
 };
 
-// Writes every byte from `offset`; 0 when done, else the errno of the failure.
-int WriteAll(int fd, std::string_view bytes, std::int64_t offset) {
-  while (!bytes.empty()) {
-    const ssize_t n = pwrite(fd, bytes.data(), bytes.size(), static_cast<off_t>(offset));
-    if (n < 0 && errno == EINTR) continue;
-    if (n < 0) return errno;
-    if (n == 0) return ENOSPC;
-    bytes.remove_prefix(static_cast<std::size_t>(n));
-    offset += n;
-  }
-  return 0;
-}
-
 std::string DirectoryOf(const std::string& path) {
   const std::string parent = std::filesystem::path(path).parent_path().string();
   return parent.empty() ? "." : parent;
@@ -64,7 +52,7 @@ int SyncDirectory(const std::string& path) {
 
 void AppendAllOrNothing(const LockedFile& file, std::int64_t oldLength, std::string_view bytes) {
   const SignalsHeld held;
-  int error = WriteAll(file.fd(), bytes, oldLength);
+  int error = platform::WriteAllAt(file.fd(), bytes, oldLength);
   if (error == 0 && fsync(file.fd()) != 0) error = errno;
   if (error == 0) error = SyncDirectory(file.path());
   if (error == 0) return;
@@ -82,7 +70,7 @@ void ReplaceAtomically(const std::string& path, std::string_view bytes, mode_t m
   const int fd = mkostemp(temporary.data(), O_CLOEXEC);
   if (fd < 0) throw ToolError(SystemErrorText(DirectoryOf(path), errno));
   int error = fchmod(fd, mode) == 0 ? 0 : errno;
-  if (error == 0) error = WriteAll(fd, bytes, 0);
+  if (error == 0) error = platform::WriteAllAt(fd, bytes, 0);
   if (error == 0 && fsync(fd) != 0) error = errno;
   if (close(fd) != 0 && error == 0) error = errno;
   if (error == 0 && rename(temporary.c_str(), path.c_str()) != 0) error = errno;

@@ -14,6 +14,7 @@
 
 #include "platform/fatal_error.h"
 #include "platform/file_error.h"
+#include "platform/write_all.h"
 
 namespace records {
 namespace {
@@ -54,29 +55,16 @@ std::string ReadAt(int fd, std::int64_t offset, std::size_t size, const std::str
   return bytes;
 }
 
-// Writes every byte from `offset`; 0 when done, else the errno of the failure.
-int WriteAll(int fd, std::string_view bytes, std::int64_t offset) {
-  while (!bytes.empty()) {
-    const ssize_t n = pwrite(fd, bytes.data(), bytes.size(), static_cast<off_t>(offset));
-    if (n < 0 && errno == EINTR) continue;
-    if (n < 0) return errno;
-    if (n == 0) return ENOSPC;
-    bytes.remove_prefix(static_cast<std::size_t>(n));
-    offset += n;
-  }
-  return 0;
-}
-
 // Writes and syncs the bytes. When that fails, what the file held there is put back and a file
 // that the write made longer is cut to its old length, so no partial record stays behind.
 void WriteSynced(int fd, std::int64_t offset, std::string_view bytes, const std::string& path,
                  const char* where) {
   const std::int64_t oldLength = FileLength(fd, path, where);
   const std::string before = ReadAt(fd, offset, bytes.size(), path, where);
-  int error = WriteAll(fd, bytes, offset);
+  int error = platform::WriteAllAt(fd, bytes, offset);
   if (error == 0 && fsync(fd) != 0) error = errno;
   if (error == 0) return;
-  WriteAll(fd, before, offset);
+  platform::WriteAllAt(fd, before, offset);
   if (offset + static_cast<std::int64_t>(bytes.size()) > oldLength &&
       ftruncate(fd, static_cast<off_t>(oldLength)) == 0) {
     fsync(fd);
