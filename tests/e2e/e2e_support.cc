@@ -1,7 +1,10 @@
 // Shared pieces of the end-to-end tests: starting the real binary in a scratch folder, keys, files.
 #include "tests/e2e/e2e_support.h"
 
+#include <unistd.h>
+
 #include <ctime>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 
@@ -19,6 +22,14 @@ SessionOptions ProgramOptions(const std::string& dir, std::vector<std::string> a
                  "MAPLECARDS_COM1=" + dir + "/com1.out", "MAPLECARDS_COM2=" + dir + "/com2.out"};
   for (std::string& e : env) options.env.push_back(std::move(e));
   return options;
+}
+
+std::string MakeScratchDir(std::string_view name) {
+  std::filesystem::path dir = std::filesystem::temp_directory_path() /
+                              ("maplecards_e2e_" + std::string(name) + "_" + std::to_string(getpid()));
+  std::filesystem::remove_all(dir);
+  std::filesystem::create_directories(dir);
+  return dir.string();
 }
 
 std::string ReadFile(const std::string& path) {

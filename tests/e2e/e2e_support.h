@@ -5,9 +5,13 @@
 #include <string_view>
 #include <vector>
 
-#include "tests/e2e/pty_session.h"
+#include "testing/pty_session.h"
 
 namespace e2e {
+
+using pty::PtySession;
+using pty::SessionOptions;
+using pty::ShownCell;
 
 inline constexpr std::string_view kEsc = "\x1b";
 inline constexpr std::string_view kEnter = "\r";
@@ -20,6 +24,9 @@ inline constexpr std::string_view kF10 = "\x1b[21~";
 // its exit code, so a test can check the terminal was restored.
 SessionOptions ProgramOptions(const std::string& dir, std::vector<std::string> args = {},
                               std::vector<std::string> env = {});
+
+// The directory of a fresh, empty scratch folder for one test.
+std::string MakeScratchDir(std::string_view name);
 
 std::string ReadFile(const std::string& path);
 void WriteFile(const std::string& path, std::string_view bytes);

@@ -1,5 +1,5 @@
 // Runs a program on a pseudo-terminal inside libvterm and reads back what it shows.
-#include "tests/e2e/pty_session.h"
+#include "testing/pty_session.h"
 
 #include <fcntl.h>
 #include <poll.h>
@@ -10,13 +10,13 @@
 #include <unistd.h>
 #include <vterm.h>
 
+#include <algorithm>
+#include <cerrno>
 #include <cstdlib>
-#include <cstring>
-#include <filesystem>
 #include <fstream>
 #include <stdexcept>
 
-namespace e2e {
+namespace pty {
 
 struct SessionCallbacks {
   static int SetTermProp(VTermProp prop, VTermValue* value, void* user) {
@@ -25,6 +25,8 @@ struct SessionCallbacks {
       case VTERM_PROP_ALTSCREEN: session->altScreen_ = value->boolean != 0; break;
       case VTERM_PROP_CURSORVISIBLE: session->cursorVisible_ = value->boolean != 0; break;
       case VTERM_PROP_MOUSE: session->mouseMode_ = value->number; break;
+      case VTERM_PROP_TITLE:
+      case VTERM_PROP_ICONNAME: session->title_ = value->string != nullptr ? value->string : ""; break;
       default: break;
     }
     return 1;
@@ -76,9 +78,28 @@ PtySession::PtySession(const SessionOptions& options) : rows_(options.rows), col
   winsize size{};
   size.ws_row = static_cast<unsigned short>(rows_);
   size.ws_col = static_cast<unsigned short>(columns_);
-  pid_ = forkpty(&master_, nullptr, nullptr, &size);
-  if (pid_ < 0) throw std::runtime_error("forkpty failed");
+  if (openpty(&master_, &slave_, nullptr, nullptr, &size) != 0) {
+    vterm_free(vt_);
+    throw std::runtime_error("openpty failed");
+  }
+  // Not into the programs of other sessions: a stray slave there would outlive this one.
+  fcntl(master_, F_SETFD, FD_CLOEXEC);
+  fcntl(slave_, F_SETFD, FD_CLOEXEC);
+  tcgetattr(slave_, &initial_);
+  pid_ = fork();
+  if (pid_ < 0) {
+    close(master_);
+    close(slave_);
+    vterm_free(vt_);
+    throw std::runtime_error("fork failed");
+  }
   if (pid_ == 0) {
+    // The slave as the controlling terminal of a session of its own, on stdin, stdout and stderr.
+    setsid();
+    ioctl(slave_, TIOCSCTTY, 0);
+    dup2(slave_, 0);
+    dup2(slave_, 1);
+    dup2(slave_, 2);
     if (!options.workdir.empty() && chdir(options.workdir.c_str()) != 0) _exit(126);
     for (const std::string& setting : options.env) {
       std::size_t eq = setting.find('=');
@@ -98,8 +119,9 @@ PtySession::~PtySession() {
     kill(pid_, SIGKILL);
     waitpid(pid_, nullptr, 0);
   }
-  if (master_ >= 0) close(master_);
-  if (vt_) vterm_free(vt_);
+  close(master_);
+  close(slave_);
+  vterm_free(vt_);
 }
 
 void PtySession::Send(std::string_view bytes) {
@@ -148,17 +170,21 @@ bool PtySession::WaitUntil(const std::function<bool()>& condition, std::chrono::
   auto deadline = std::chrono::steady_clock::now() + timeout;
   for (;;) {
     if (condition()) {
-      // The rest of the update that made it true: read on until the output stops for a moment.
-      std::size_t before;
-      do {
-        before = outputBytes_;
-        Pump(40);
-      } while (outputBytes_ != before);
+      // The rest of the update that made it true.
+      Drain();
       return true;
     }
     if (std::chrono::steady_clock::now() >= deadline) return false;
     Pump(20);
   }
+}
+
+void PtySession::Drain() {
+  std::size_t before;
+  do {
+    before = outputBytes_;
+    Pump(40);
+  } while (outputBytes_ != before);
 }
 
 bool PtySession::WaitForText(int row, int column, std::string_view text, std::chrono::milliseconds timeout) {
@@ -182,13 +208,17 @@ ShownCell PtySession::Cell(int row, int column) const {
   shown.reverse = cell.attrs.reverse;
   shown.underline = cell.attrs.underline != 0;
   shown.defaultColours = VTERM_COLOR_IS_DEFAULT_FG(&cell.fg) && VTERM_COLOR_IS_DEFAULT_BG(&cell.bg);
-  if (VTERM_COLOR_IS_INDEXED(&cell.fg) && !VTERM_COLOR_IS_DEFAULT_FG(&cell.fg)) {
-    int idx = cell.fg.indexed.idx;
+  if (!VTERM_COLOR_IS_DEFAULT_FG(&cell.fg)) {
+    shown.foregroundIndex = VTERM_COLOR_IS_INDEXED(&cell.fg) ? cell.fg.indexed.idx : -2;
+  }
+  if (!VTERM_COLOR_IS_DEFAULT_BG(&cell.bg)) {
+    shown.backgroundIndex = VTERM_COLOR_IS_INDEXED(&cell.bg) ? cell.bg.indexed.idx : -2;
+  }
+  if (shown.foregroundIndex >= 0) {
+    int idx = shown.foregroundIndex;
     shown.foreground = kAnsiToPc[idx & 7] + ((idx >= 8 && idx < 16) || shown.bold ? 8 : 0);
   }
-  if (VTERM_COLOR_IS_INDEXED(&cell.bg) && !VTERM_COLOR_IS_DEFAULT_BG(&cell.bg)) {
-    shown.background = kAnsiToPc[cell.bg.indexed.idx & 7];
-  }
+  if (shown.backgroundIndex >= 0) shown.background = kAnsiToPc[shown.backgroundIndex & 7];
   return shown;
 }
 
@@ -197,6 +227,12 @@ std::string PtySession::Row(int row, int column, int length) const {
   int last = length < 0 ? columns_ : std::min(columns_, column + length - 1);
   for (int c = column; c <= last; ++c) AppendUtf8(text, Cell(row, c).ch);
   return text;
+}
+
+termios PtySession::SlaveTermios() const {
+  termios now{};
+  tcgetattr(slave_, &now);
+  return now;
 }
 
 std::string PtySession::Dump() const {
@@ -237,7 +273,8 @@ std::optional<int> PtySession::WaitExit(std::chrono::milliseconds timeout) {
     int status = 0;
     pid_t done = waitpid(pid_, &status, WNOHANG);
     if (done == pid_) {
-      Pump(0);
+      // What it wrote last: the pty hands the slave's output on to the master a moment later.
+      Drain();
       exitCode_ = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
       return exitCode_;
     }
@@ -245,12 +282,9 @@ std::optional<int> PtySession::WaitExit(std::chrono::milliseconds timeout) {
   }
 }
 
-std::string MakeScratchDir(std::string_view name) {
-  std::filesystem::path dir = std::filesystem::temp_directory_path() /
-                              ("maplecards_e2e_" + std::string(name) + "_" + std::to_string(getpid()));
-  std::filesystem::remove_all(dir);
-  std::filesystem::create_directories(dir);
-  return dir.string();
+bool SameTermios(const termios& a, const termios& b) {
+  return a.c_iflag == b.c_iflag && a.c_oflag == b.c_oflag && a.c_cflag == b.c_cflag && a.c_lflag == b.c_lflag &&
+         a.c_cc[VMIN] == b.c_cc[VMIN] && a.c_cc[VTIME] == b.c_cc[VTIME];
 }
 
-}  // namespace e2e
+}  // namespace pty

@@ -1,6 +1,9 @@
 // Runs a program on a pseudo-terminal inside libvterm and reads back what it shows.
 #pragma once
 
+#include <sys/types.h>
+#include <termios.h>
+
 #include <chrono>
 #include <functional>
 #include <optional>
@@ -11,7 +14,7 @@
 struct VTerm;
 struct VTermScreen;
 
-namespace e2e {
+namespace pty {
 
 // One screen cell as the terminal emulator shows it, with the colours turned back into PC colours.
 struct ShownCell {
@@ -23,6 +26,10 @@ struct ShownCell {
   bool reverse = false;
   bool underline = false;
   bool defaultColours = true;  // the terminal's default colours, no colour set
+  // The emulator's own colour indexes, for checks of the escapes sent: -1 its default colour,
+  // -2 a direct (RGB) colour. Eight-colour terminals show bright as bold over index 0-7.
+  int foregroundIndex = -1;
+  int backgroundIndex = -1;
 };
 
 struct SessionOptions {
@@ -33,6 +40,8 @@ struct SessionOptions {
   int columns = 80;
 };
 
+// The program on the slave side of a pty; the master's output goes into a VTerm. The session
+// keeps the slave open too, so its termios can be read after the program changed or ended.
 class PtySession {
  public:
   explicit PtySession(const SessionOptions& options);
@@ -66,9 +75,14 @@ class PtySession {
   bool CursorVisible() const { return cursorVisible_; }
   int MouseMode() const { return mouseMode_; }
   int Bells() const { return bells_; }
+  // The window title (or icon name) the program last set; empty when it never set one.
+  const std::string& Title() const { return title_; }
   // Bytes the program wrote to the terminal since the counter was last reset.
   std::size_t OutputBytes() const { return outputBytes_; }
   void ResetOutputBytes() { outputBytes_ = 0; }
+  // The slave's settings now, and as they were before the program started.
+  termios SlaveTermios() const;
+  const termios& InitialTermios() const { return initial_; }
 
   void Resize(int rows, int columns);
   // Sends a signal to the session's process; SignalProgram sends it to the program that the
@@ -82,11 +96,15 @@ class PtySession {
 
  private:
   void Pump(int timeoutMs);
+  // Reads on until the output stops for a moment.
+  void Drain();
   friend struct SessionCallbacks;
 
   int master_ = -1;
+  int slave_ = -1;
   pid_t pid_ = -1;
   std::optional<int> exitCode_;
+  termios initial_{};
   VTerm* vt_ = nullptr;
   VTermScreen* screen_ = nullptr;
   int rows_;
@@ -95,10 +113,11 @@ class PtySession {
   bool cursorVisible_ = true;
   int mouseMode_ = 0;
   int bells_ = 0;
+  std::string title_;
   std::size_t outputBytes_ = 0;
 };
 
-// The directory of a fresh, empty scratch folder for one test.
-std::string MakeScratchDir(std::string_view name);
+// Whether two termios settings agree in every flag and in VMIN and VTIME.
+bool SameTermios(const termios& a, const termios& b);
 
-}  // namespace e2e
+}  // namespace pty
