@@ -60,6 +60,9 @@ void DialShownCard(console::Console& console, const records::AddressRecord& show
   console.SetCursorShape(0, 0, 0);
   console.MoveCursor(23, 31);
   console.WriteLine("DIALING...       ");
+  // The port may take up to two seconds to give up, and the screen reaches the terminal only
+  // when the program waits: the word goes out now, before the dial.
+  console.devices().terminal.Sleep(platform::Duration{0});
   // A record or com.dat that fails the checks sends nothing; the user sees the same sequence.
   if (command) console.RunCommand(*command);
   console.Pause(5);

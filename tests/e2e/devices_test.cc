@@ -1,0 +1,185 @@
+// The real program with a printer that fails and a modem port that is missing, refuses or blocks.
+#include <fcntl.h>
+#include <poll.h>
+#include <pty.h>
+#include <sys/stat.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <filesystem>
+#include <optional>
+#include <string>
+
+#include <gtest/gtest.h>
+
+#include "tests/e2e/fault_support.h"
+
+namespace e2e {
+namespace {
+
+namespace fs = std::filesystem;
+
+struct PrinterFault {
+  const char* name;
+  const char* printer;  // MAPLECARDS_PRINTER; empty for the spooler
+  const char* wrapper;
+  const char* words;
+};
+
+void PrintTo(const PrinterFault& c, std::ostream* out) { *out << c.name; }
+
+// A spooler that takes the job and fails as lp does where no printer is set up.
+constexpr std::string_view kFailingLp =
+    "#!/bin/sh\ncat > /dev/null\necho 'lp: Error - No default destination.' >&2\nexit 1\n";
+
+const PrinterFault kPrinterFaults[] = {
+    {"MissingDirectory", "/nonexistent/dir/file", "", "Device fault: /nonexistent/dir/file: "},
+    {"DeviceFull", "/dev/full", "", "Device fault: /dev/full: "},
+    {"NoSpoolerOnPath", "", "env PATH=/nonexistent", "Printer spooler not found: lp"},
+    {"SpoolerFails", "", "env PATH=\"$PWD/bin:$PATH\"", "lp: Error - No default destination. in printer"},
+};
+
+class PrinterFaults : public ::testing::TestWithParam<PrinterFault> {};
+
+TEST_P(PrinterFaults, GiveTheFatalReport) {
+  const PrinterFault& c = GetParam();
+  const std::string dir = MakeScratchDir(std::string("printer_") + c.name);
+  const std::string records = Records(2);
+  WriteFile(dir + "/address.dat", records);
+  fs::create_directory(dir + "/bin");
+  WriteFile(dir + "/bin/lp", kFailingLp);
+  fs::permissions(dir + "/bin/lp", fs::perms::owner_all);
+  PtySession s(WrappedOptions(dir, c.wrapper, {std::string("MAPLECARDS_PRINTER=") + c.printer}));
+  ASSERT_TRUE(Shows(s, 5, 1, kMenuBar));
+  s.Send("p");
+  ASSERT_TRUE(Shows(s, 7, 33, "GENERAL PRINTOUTS"));
+  s.Send("a");
+  ExpectFatalReport(s, dir, c.words);
+  EXPECT_EQ(ReadFile(dir + "/address.dat"), records);
+}
+
+INSTANTIATE_TEST_SUITE_P(EveryWayAPrinterFails, PrinterFaults, ::testing::ValuesIn(kPrinterFaults),
+                         [](const ::testing::TestParamInfo<PrinterFault>& param) { return param.param.name; });
+
+// A pseudo-terminal whose other side nobody reads, its output queue full to the brim.
+class FullTerminal {
+ public:
+  FullTerminal() {
+    if (openpty(&master_, &slave_, nullptr, nullptr, nullptr) != 0) return;
+    termios raw{};
+    tcgetattr(slave_, &raw);
+    cfmakeraw(&raw);
+    tcsetattr(slave_, TCSANOW, &raw);
+    fcntl(slave_, F_SETFL, fcntl(slave_, F_GETFL) | O_NONBLOCK);
+    // The kernel moves written bytes on to the other side's buffer a moment later, which makes
+    // room again: it is full only when several looks in a row find none.
+    const std::string block(4096, 'z');
+    for (int quietLooks = 0; quietLooks < 5;) {
+      bool wrote = false;
+      while (write(slave_, block.data(), block.size()) > 0) wrote = true;
+      if (errno != EAGAIN) return;
+      quietLooks = wrote ? 0 : quietLooks + 1;
+      pollfd room{slave_, POLLOUT, 0};
+      poll(&room, 1, 20);
+    }
+    full_ = true;
+  }
+  ~FullTerminal() {
+    if (master_ >= 0) close(master_);
+    if (slave_ >= 0) close(slave_);
+  }
+  FullTerminal(const FullTerminal&) = delete;
+  FullTerminal& operator=(const FullTerminal&) = delete;
+
+  bool full() const { return full_; }
+  std::string path() const { return ttyname(slave_); }
+
+  // Starts reading the other side at last: whether `text` comes after what filled it.
+  bool ReadUntil(std::string_view text) {
+    std::string got;
+    char buffer[4096];
+    for (pollfd ready{master_, POLLIN, 0}; poll(&ready, 1, 10000) > 0;) {
+      const ssize_t n = read(master_, buffer, sizeof buffer);
+      if (n <= 0) return false;
+      got.append(buffer, static_cast<std::size_t>(n));
+      if (got.find(text) != std::string::npos) return true;
+    }
+    return false;
+  }
+
+ private:
+  int master_ = -1;
+  int slave_ = -1;
+  bool full_ = false;
+};
+
+struct ModemFault {
+  const char* name;
+  const char* port;  // MAPLECARDS_COM1; empty for the full terminal
+};
+
+void PrintTo(const ModemFault& c, std::ostream* out) { *out << c.name; }
+
+const ModemFault kModemFaults[] = {
+    {"Missing", "/nonexistent/dir/ttyS0"},
+    {"RefusesWriting", "/dev/full"},
+    {"IsADirectory", "/"},
+    {"NeverTakesTheBytes", ""},
+};
+
+class ModemFaults : public ::testing::TestWithParam<ModemFault> {};
+
+TEST_P(ModemFaults, TheDialSequenceRunsAndTheBrowseGoesOn) {
+  const ModemFault& c = GetParam();
+  const std::string dir = MakeScratchDir(std::string("modem_") + c.name);
+  std::optional<FullTerminal> terminal;
+  std::string port = c.port;
+  if (port.empty()) {
+    terminal.emplace();
+    ASSERT_TRUE(terminal->full()) << "the pseudo-terminal did not fill up";
+    port = terminal->path();
+  }
+  WriteFile(dir + "/address.dat", Record("JOHN SMITH") + Record("MARY PLAICE"));
+  WriteFile(dir + "/com.dat", "1\r\n");
+  PtySession s(ProgramOptions(dir, {}, {"MAPLECARDS_COM1=" + port}));
+  ASSERT_TRUE(Shows(s, 5, 1, kMenuBar));
+  ASSERT_TRUE(SearchEveryCard(s));
+  ASSERT_TRUE(Shows(s, 8, 31, " RECORD # 1 of 2 "));
+  s.Send(kF10);
+  ASSERT_TRUE(Shows(s, 23, 31, "DIALING...       "));
+  s.Send("x");  // cuts the five seconds short and, after the last two, asks for the next card
+  ASSERT_TRUE(Shows(s, 23, 31, "Pickup Phone Now "));
+  ASSERT_TRUE(Shows(s, 8, 31, " RECORD # 2 of 2 "));
+  ASSERT_TRUE(Shows(s, 10, 9, "MARY PLAICE"));
+  s.Send(" ");
+  ASSERT_TRUE(AtTop(s));
+  QuitAndExpectRestored(s, dir);
+  EXPECT_FALSE(fs::exists("/nonexistent")) << "a missing port is never created";
+}
+
+INSTANTIATE_TEST_SUITE_P(EveryWayAPortFails, ModemFaults, ::testing::ValuesIn(kModemFaults),
+                         [](const ::testing::TestParamInfo<ModemFault>& param) { return param.param.name; });
+
+TEST(ModemPort, APortThatTakesTheBytesLateGetsThemWhileTheScreenSaysDialing) {
+  const std::string dir = MakeScratchDir(CurrentTestName());
+  FullTerminal terminal;
+  ASSERT_TRUE(terminal.full()) << "the pseudo-terminal did not fill up";
+  WriteFile(dir + "/address.dat", Record("JOHN SMITH"));
+  WriteFile(dir + "/com.dat", "1\r\n");
+  PtySession s(ProgramOptions(dir, {}, {"MAPLECARDS_COM1=" + terminal.path()}));
+  ASSERT_TRUE(Shows(s, 5, 1, kMenuBar));
+  ASSERT_TRUE(SearchEveryCard(s));
+  ASSERT_TRUE(Shows(s, 8, 31, " RECORD # 1 of 1 "));
+  s.Send(kF10);
+  ASSERT_TRUE(Shows(s, 23, 31, "DIALING...       "));
+  // The program is still waiting for room in the port: reading makes it.
+  EXPECT_TRUE(terminal.ReadUntil("atdt5551234\r\n"));
+  s.Send("x");
+  ASSERT_TRUE(Shows(s, 23, 31, "Pickup Phone Now "));
+  ASSERT_TRUE(AtTop(s));
+  QuitAndExpectRestored(s, dir);
+}
+
+}  // namespace
+}  // namespace e2e

@@ -1,0 +1,153 @@
+// Saved cards on the real program: two instances on one address.dat, and a kill right after " SAVED! ".
+#include <signal.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "tests/e2e/fault_support.h"
+
+namespace e2e {
+namespace {
+
+// The records of a file from record `first` on, in file order.
+std::vector<std::string> RecordsFrom(const std::string& bytes, int first) {
+  std::vector<std::string> records;
+  for (std::size_t at = (first - 1) * kRecordBytes; at < bytes.size(); at += kRecordBytes) {
+    records.push_back(bytes.substr(at, kRecordBytes));
+  }
+  return records;
+}
+
+// Seeded record n after the edit walk of EditCityToNewington: the city and relation changed, today's date.
+std::string EditedRecord(int n) {
+  std::string record = Record("CARD " + std::to_string(n));
+  record.replace(60, 14, "NEWINGTON     ");
+  record.replace(91, 8, "BUSINESS");
+  record.replace(164, 10, TodayText());
+  return record;
+}
+
+// On the edit card: keeps every field but the city, answers business, up to "OK? Y/N".
+::testing::AssertionResult EditCityToNewington(PtySession& s) {
+  s.Send("\r\r\r\r\rnewington\r\r\r\r");
+  if (auto r = Shows(s, 22, 35, "F or B?"); !r) return r;
+  s.Send("b");
+  return Shows(s, 22, 35, "OK? Y/N");
+}
+
+// Ends the command of each program with a key and quits both.
+void EndBothAndQuit(PtySession& a, std::string_view keyA, PtySession& b, std::string_view keyB,
+                    const std::string& dir) {
+  a.Send(keyA);
+  b.Send(keyB);
+  ASSERT_TRUE(AtTop(a));
+  ASSERT_TRUE(AtTop(b));
+  QuitAndExpectRestored(a, dir);
+  QuitAndExpectRestored(b, dir);
+}
+
+TEST(SharedFile, TwoInstancesSavingAtTheSameMomentLoseNothing) {
+  const std::string dir = MakeScratchDir(CurrentTestName());
+  const std::string seed = Records(3);
+  WriteFile(dir + "/address.dat", seed);
+  PtySession a(ProgramOptions(dir));
+  PtySession b(ProgramOptions(dir));
+  ASSERT_TRUE(Shows(a, 5, 1, kMenuBar));
+  ASSERT_TRUE(Shows(b, 5, 1, kMenuBar));
+  ASSERT_TRUE(OpenAddCard(a));
+  ASSERT_TRUE(OpenAddCard(b));
+  std::vector<std::string> expected;
+  for (int round = 1; round <= 3; ++round) {
+    SCOPED_TRACE(round);
+    const std::string alpha = "alpha " + std::to_string(round);
+    const std::string beta = "beta " + std::to_string(round);
+    // The first key of a card also ends the pause after the previous one.
+    ASSERT_TRUE(TypeCard(a, alpha));
+    ASSERT_TRUE(TypeCard(b, beta));
+    a.Send("y");
+    b.Send("y");
+    ASSERT_TRUE(Shows(a, 22, 35, " SAVED! "));
+    ASSERT_TRUE(Shows(b, 22, 35, " SAVED! "));
+    expected.push_back(TypedRecord(alpha));
+    expected.push_back(TypedRecord(beta));
+  }
+  // Enter ends the pause and then leaves the next name empty, which ends the add.
+  EndBothAndQuit(a, "\r", b, "\r", dir);
+
+  const std::string after = ReadFile(dir + "/address.dat");
+  ASSERT_EQ(after.size(), seed.size() + expected.size() * kRecordBytes);
+  EXPECT_EQ(after.substr(0, seed.size()), seed);
+  std::vector<std::string> added = RecordsFrom(after, 4);
+  std::sort(added.begin(), added.end());
+  std::sort(expected.begin(), expected.end());
+  EXPECT_EQ(added, expected);
+}
+
+TEST(SharedFile, AnAddWhileAnotherInstanceEditsLosesNeitherCard) {
+  const std::string dir = MakeScratchDir(CurrentTestName());
+  WriteFile(dir + "/address.dat", Records(3));
+  PtySession editor(ProgramOptions(dir));
+  PtySession adder(ProgramOptions(dir));
+  ASSERT_TRUE(Shows(editor, 5, 1, kMenuBar));
+  ASSERT_TRUE(Shows(adder, 5, 1, kMenuBar));
+  // The edit holds the file open from the record number on.
+  ASSERT_TRUE(OpenEditCard(editor, 3));
+  ASSERT_TRUE(EditCityToNewington(editor));
+  ASSERT_TRUE(OpenAddCard(adder));
+  ASSERT_TRUE(TypeCard(adder, "new card"));
+  adder.Send("y");
+  ASSERT_TRUE(Shows(adder, 22, 35, " SAVED! "));
+  editor.Send("y");
+  ASSERT_TRUE(Shows(editor, 22, 35, " SAVED! "));
+  EndBothAndQuit(editor, " ", adder, "\r", dir);
+
+  EXPECT_EQ(ReadFile(dir + "/address.dat"), Records(2) + EditedRecord(3) + TypedRecord("new card"));
+}
+
+// Which save is killed.
+struct KillCase {
+  const char* name;
+  bool edit;
+};
+
+void PrintTo(const KillCase& c, std::ostream* out) { *out << c.name; }
+
+class KillAfterSaved : public ::testing::TestWithParam<KillCase> {};
+
+TEST_P(KillAfterSaved, TheRecordIsInTheFileOnceTheScreenSaysSaved) {
+  const KillCase& c = GetParam();
+  const std::string dir = MakeScratchDir(std::string("kill_") + c.name);
+  WriteFile(dir + "/address.dat", Records(2));
+  SessionOptions options = ProgramOptions(dir);
+  options.argv = {MAPLECARDS_BINARY};  // no wrapper between the kill and the program
+  PtySession s(options);
+  ASSERT_TRUE(Shows(s, 5, 1, kMenuBar));
+  std::string expected;
+  if (c.edit) {
+    ASSERT_TRUE(OpenEditCard(s, 1));
+    ASSERT_TRUE(EditCityToNewington(s));
+    expected = EditedRecord(1) + Record("CARD 2");
+  } else {
+    ASSERT_TRUE(OpenAddCard(s));
+    ASSERT_TRUE(TypeCard(s, "new card"));
+    expected = Records(2) + TypedRecord("new card");
+  }
+  s.Send("y");
+  // Killed the moment the words arrive, before the rest of that update is even read.
+  ASSERT_TRUE(s.WaitUntil([&] {
+    if (s.Row(22, 35, 8) != " SAVED! ") return false;
+    s.Signal(SIGKILL);
+    return true;
+  })) << s.Dump();
+  EXPECT_EQ(s.WaitExit(), 128 + SIGKILL);
+  EXPECT_EQ(ReadFile(dir + "/address.dat"), expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(AddAndEdit, KillAfterSaved, ::testing::Values(KillCase{"Add", false}, KillCase{"Edit", true}),
+                         [](const ::testing::TestParamInfo<KillCase>& param) { return param.param.name; });
+
+}  // namespace
+}  // namespace e2e
