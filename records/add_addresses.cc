@@ -3,6 +3,7 @@
 
 #include <string>
 
+#include "platform/fatal_error.h"
 #include "records/card_fields.h"
 #include "records/card_screens.h"
 
@@ -41,17 +42,22 @@ void AddAddresses(console::Console& console, RecordState& state) {
       console.Pause(2);
       return;
     }
-    // The file is open and locked only for the append, never while the user types.
-    OpenAddressFile(state, Access::kAppend);
-    if (state.recordCount >= kMaxRecords) {
-      CloseAddressFile(state);
-      console.SetColour(30, 0);
-      console.MoveCursor(kMessageRow, kMessageColumn);
-      console.WriteLine("FILE FULL!");
-      console.Pause(2);
-      return;
+    try {
+      // The file is open and locked only for the append, never while the user types.
+      OpenAddressFile(state, Access::kAppend);
+      if (state.recordCount >= kMaxRecords) {
+        CloseAddressFile(state);
+        console.SetColour(30, 0);
+        console.MoveCursor(kMessageRow, kMessageColumn);
+        console.WriteLine("FILE FULL!");
+        console.Pause(2);
+        return;
+      }
+      WriteRecord(state, state.recordCount + 1);
+    } catch (const platform::FatalError&) {
+      ShowNotSaved(console);
+      throw;
     }
-    WriteRecord(state, state.recordCount + 1);
     CloseAddressFile(state);
     console.Pause(2);
     console.SetColour(0, 0);

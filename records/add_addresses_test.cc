@@ -5,9 +5,11 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <filesystem>
 #include <string>
 
 #include "platform/attribute.h"
+#include "platform/fatal_error.h"
 #include "records/command_test_rig.h"
 
 namespace records {
@@ -201,6 +203,15 @@ TEST_F(AddAddressesTest, AFullFileRefusesTheCardAndWritesNothing) {
   EXPECT_EQ(dev.Attr(22, 35), MakeAttribute(30, 0));
   EXPECT_FALSE(state.file.IsOpen());
   EXPECT_DOUBLE_EQ(ElapsedSeconds(), 2.0);
+}
+
+TEST_F(AddAddressesTest, AFailedWriteTakesBackTheSavedMessage) {
+  std::filesystem::create_directory(state.path);  // address.dat cannot be opened as a file
+  TypeCard(kSmith);
+  dev.Type("fy");
+  EXPECT_THROW(AddAddresses(console, state), platform::FatalError);
+  EXPECT_EQ(dev.Row(22, 35, 10), "NOT SAVED!");
+  EXPECT_EQ(dev.Attr(22, 35), MakeAttribute(30, 0));
 }
 
 }  // namespace

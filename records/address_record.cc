@@ -2,6 +2,8 @@
 #include "records/address_record.h"
 
 #include <algorithm>
+#include <array>
+#include <bit>
 #include <cstddef>
 #include <cstring>
 #include <type_traits>
@@ -45,8 +47,13 @@ std::string EncodeRecord(const AddressRecord& record) {
 }
 
 AddressRecord DecodeRecord(std::string_view bytes) {
+  if (bytes.size() >= kRecordLength) {
+    std::array<char, kRecordLength> whole;
+    std::memcpy(whole.data(), bytes.data(), kRecordLength);
+    return std::bit_cast<AddressRecord>(whole);
+  }
   AddressRecord record;  // all blanks, for the bytes a short text lacks
-  if (!bytes.empty()) std::memcpy(&record, bytes.data(), std::min(bytes.size(), kRecordLength));
+  if (!bytes.empty()) std::memcpy(&record, bytes.data(), bytes.size());
   return record;
 }
 

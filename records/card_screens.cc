@@ -149,4 +149,9 @@ bool ConfirmSave(console::Console& console, AddressRecord& record) {
   return yes;
 }
 
+void ShowNotSaved(console::Console& console) {
+  console.SetColour(30, 0);
+  WriteLineAt(console, kQuestionRow, kQuestionColumn, "NOT SAVED!");
+}
+
 }  // namespace records

@@ -29,4 +29,8 @@ void AskRelation(console::Console& console, AddressRecord& record, bool reprintC
 // Asks "OK? Y/N" and shows the outcome; on yes the record's date becomes today's date text.
 bool ConfirmSave(console::Console& console, AddressRecord& record);
 
+// Replaces " SAVED! " when the write behind it failed, so the card never claims a save that the
+// fatal report below it contradicts.
+void ShowNotSaved(console::Console& console);
+
 }  // namespace records

@@ -3,6 +3,7 @@
 
 #include <string>
 
+#include "platform/fatal_error.h"
 #include "records/card_fields.h"
 #include "records/card_screens.h"
 #include "records/field_editors.h"
@@ -72,7 +73,12 @@ void EditRecord(console::Console& console, RecordState& state) {
     console.Pause(2);
     return;
   }
-  WriteRecord(state, recordNumber);
+  try {
+    WriteRecord(state, recordNumber);
+  } catch (const platform::FatalError&) {
+    ShowNotSaved(console);
+    throw;
+  }
   CloseAddressFile(state);
   console.Pause(2);
 }

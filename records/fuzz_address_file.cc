@@ -75,15 +75,17 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   Check(ReadFile() == input, "rewriting a record with what it holds changes nothing");
 
   records::RecordState state = OpenAndReadAll(input, Access::kAppend);
-  const std::int64_t held = (length + static_cast<std::int64_t>(kRecordLength) - 1) /
-                            static_cast<std::int64_t>(kRecordLength);
+  const std::int64_t held =
+      (length + static_cast<std::int64_t>(kRecordLength) - 1) / static_cast<std::int64_t>(kRecordLength);
   Check(state.recordCount == std::min<std::int64_t>(held, records::kMaxRecords),
         "adding counts a partial record as one");
   if (held >= records::kMaxRecords) return 0;  // a full file is left as it is
   const std::string padded = ReadFile();
-  Check(padded.size() == static_cast<std::size_t>(held) * kRecordLength, "adding makes the last record whole");
+  Check(padded.size() == static_cast<std::size_t>(held) * kRecordLength,
+        "adding makes the last record whole");
   Check(padded.compare(0, size, input) == 0, "making a record whole changes no byte that was there");
-  Check(padded.find_first_not_of(' ', size) == std::string::npos, "a partial record is made whole with blanks");
+  Check(padded.find_first_not_of(' ', size) == std::string::npos,
+        "a partial record is made whole with blanks");
 
   state.currentRecord = records::DecodeRecord(input.substr(0, kRecordLength));
   records::WriteRecord(state, state.recordCount + 1);
@@ -91,6 +93,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::string added = ReadFile();
   Check(added.size() == padded.size() + kRecordLength && added.compare(0, padded.size(), padded) == 0,
         "a new record goes after every byte already in the file");
-  Check(added.substr(padded.size()) == records::EncodeRecord(state.currentRecord), "the new record is written whole");
+  Check(added.substr(padded.size()) == records::EncodeRecord(state.currentRecord),
+        "the new record is written whole");
   return 0;
 }
