@@ -249,7 +249,11 @@ void Console::PlayTune(std::string_view notes) {
 
 void Console::PrinterWrite(std::string_view text) {
   devices_.printer.Write(text);
-  for (char c : text) printerColumn_ = (c == '\r' || c == '\n') ? 1 : printerColumn_ + 1;
+  // Only what follows the last line end counts; a listing sends megabytes through here.
+  std::size_t lineStart = text.size();
+  while (lineStart > 0 && text[lineStart - 1] != '\r' && text[lineStart - 1] != '\n') --lineStart;
+  const int tail = static_cast<int>(text.size() - lineStart);
+  printerColumn_ = lineStart == 0 ? printerColumn_ + tail : 1 + tail;
 }
 
 void Console::PrinterWriteLine(std::string_view text) { PrinterWrite(std::string(text) + "\r\n"); }

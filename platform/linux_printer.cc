@@ -5,6 +5,7 @@
 #include <poll.h>
 #include <signal.h>
 #include <spawn.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -81,12 +82,26 @@ void LinuxPrinter::Write(std::string_view bytes) {
     if (!UnderDev(*path_)) flags |= O_CREAT;
     file_.Reset(::open(path_->c_str(), flags, 0666));
     if (!file_.valid()) ThrowFault(errno);
+    struct stat status {};
+    plainFile_ = ::fstat(file_.get(), &status) == 0 && S_ISREG(status.st_mode);
   }
-  if (!WriteAll(file_.get(), bytes)) ThrowFault(errno);
+  if (!plainFile_) {
+    if (!WriteAll(file_.get(), bytes)) ThrowFault(errno);
+    return;
+  }
+  job_.append(bytes);
+  if (job_.size() >= kFileBlock) WriteHeld();
+}
+
+void LinuxPrinter::WriteHeld() {
+  const int error = WriteAll(file_.get(), job_) ? 0 : errno;
+  job_.clear();
+  if (error != 0) ThrowFault(error);
 }
 
 void LinuxPrinter::EndJob() {
   if (path_) {
+    if (!job_.empty()) WriteHeld();
     if (const int error = file_.Close(); error != 0) ThrowFault(error);
     return;
   }

@@ -10,12 +10,17 @@
 
 namespace platform {
 
-// With a path, every Write is appended to it at once (the file is opened with the first byte of
-// a printout and closed at its end; a missing file is created, except under /dev). Without one,
-// the printout is kept and handed to `lp` as one job at EndJob. Failures throw
-// FatalError(..., "printer").
+// With a path, the printout is appended to it (the file is opened with the first byte of a
+// printout and closed at its end; a missing file is created, except under /dev): a device gets
+// every Write at once, a plain file gets the bytes in blocks of kFileBlock and the rest at
+// EndJob. Without a path, the printout is kept and handed to `lp` as one job at EndJob. Failures
+// throw FatalError(..., "printer").
 class LinuxPrinter : public Printer {
  public:
+  // A listing writes a few bytes at a time; a system call for each made a long one cost far more
+  // than reading the address file.
+  static constexpr std::size_t kFileBlock = 64 * 1024;
+
   explicit LinuxPrinter(std::optional<std::string> path, std::string spooler = "lp");
   // The printer that MAPLECARDS_PRINTER names, or the spooler when it is not set (or empty).
   static LinuxPrinter FromEnvironment();
@@ -27,12 +32,15 @@ class LinuxPrinter : public Printer {
 
  private:
   [[noreturn]] void ThrowFault(int error) const;
+  // Writes what the plain file has not got yet.
+  void WriteHeld();
   void Spool(std::string_view job);
 
   std::optional<std::string> path_;
   std::string spooler_;
   UniqueFd file_;
-  std::string job_;  // the printout so far, for the spooler
+  bool plainFile_ = false;  // file_ is a regular file, written in blocks
+  std::string job_;  // the printout so far, for the spooler; for a plain file, what it has not got
 };
 
 }  // namespace platform

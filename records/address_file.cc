@@ -178,8 +178,8 @@ void ReadRecord(RecordState& state, std::int32_t n) {
     ahead.bytes = ReadAt(state.file.fd(), offset, kReadAheadRecords * kRecordLength, state.path, kReadWhere);
     ahead.offset = offset;
   }
-  state.currentRecord = DecodeRecord(
-      std::string_view(ahead.bytes).substr(static_cast<std::size_t>(offset - ahead.offset), kRecordLength));
+  DecodeRecordInto(std::string_view(ahead.bytes).substr(static_cast<std::size_t>(offset - ahead.offset), kRecordLength),
+                   state.currentRecord);
 }
 
 void WriteRecord(RecordState& state, std::int32_t n) {

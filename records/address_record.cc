@@ -2,8 +2,6 @@
 #include "records/address_record.h"
 
 #include <algorithm>
-#include <array>
-#include <bit>
 #include <cstddef>
 #include <cstring>
 #include <type_traits>
@@ -47,14 +45,18 @@ std::string EncodeRecord(const AddressRecord& record) {
 }
 
 AddressRecord DecodeRecord(std::string_view bytes) {
-  if (bytes.size() >= kRecordLength) {
-    std::array<char, kRecordLength> whole;
-    std::memcpy(whole.data(), bytes.data(), kRecordLength);
-    return std::bit_cast<AddressRecord>(whole);
-  }
-  AddressRecord record;  // all blanks, for the bytes a short text lacks
-  if (!bytes.empty()) std::memcpy(&record, bytes.data(), bytes.size());
+  AddressRecord record;
+  DecodeRecordInto(bytes, record);
   return record;
+}
+
+void DecodeRecordInto(std::string_view bytes, AddressRecord& record) {
+  if (bytes.size() >= kRecordLength) {
+    std::memcpy(&record, bytes.data(), kRecordLength);
+    return;
+  }
+  record = AddressRecord{};  // all blanks, for the bytes a short text lacks
+  if (!bytes.empty()) std::memcpy(&record, bytes.data(), bytes.size());
 }
 
 std::string StoredText(std::string_view typed) {

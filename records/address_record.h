@@ -73,6 +73,9 @@ struct AddressRecord {
 // The record's on-disk bytes, and back. Decoding a shorter text pads the missing bytes with blanks.
 std::string EncodeRecord(const AddressRecord& record);
 AddressRecord DecodeRecord(std::string_view bytes);
+// The same into a record in place: a scan decodes every record of the file, and a decoded
+// temporary copied over the record cost it more than the read itself.
+void DecodeRecordInto(std::string_view bytes, AddressRecord& record);
 
 // A typed text as a text field stores it: leading blanks removed, the letters a to z upper-cased.
 std::string StoredText(std::string_view typed);

@@ -1,0 +1,224 @@
+// The terminal figures of MAPLECARDS, each beside its limit: idle CPU, start-up time, bytes sent
+// per update and peak memory, measured on the real program on a pseudo-terminal inside libvterm.
+// Prints one figure a line, tab-separated: name, measured, limit, unit, what it is.
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <sstream>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "bench/screen_trace.h"
+#include "platform/scripted_devices.h"
+#include "records/address_file.h"
+#include "records/address_record.h"
+#include "tests/e2e/e2e_support.h"
+
+namespace {
+
+using namespace std::chrono_literals;
+using Clock = std::chrono::steady_clock;
+
+constexpr std::string_view kBar =
+    "  HELP    ADDRESS    SEARCH    PRINT    MODEM-SETUP        INFO..     QUIT      ";
+constexpr int kBlue = 1;
+constexpr int kStartRuns = 21;
+constexpr int kIdleSeconds = 5;
+// Long enough for the rest of an update (and the refusal tones) to arrive.
+constexpr auto kQuiet = 300ms;
+
+void Print(std::string_view name, double measured, double limit, std::string_view unit, std::string_view what) {
+  std::printf("%.*s\t%g\t%g\t%.*s\t%.*s\n", static_cast<int>(name.size()), name.data(), measured, limit,
+              static_cast<int>(unit.size()), unit.data(), static_cast<int>(what.size()), what.data());
+  std::fflush(stdout);
+}
+
+[[noreturn]] void Fail(std::string_view what, const e2e::PtySession& session) {
+  std::fprintf(stderr, "terminal_bench: %.*s; the screen:\n%s", static_cast<int>(what.size()), what.data(),
+               session.Dump().c_str());
+  std::exit(1);
+}
+
+void Expect(e2e::PtySession& session, const std::function<bool()>& condition, std::string_view what) {
+  if (!session.WaitUntil(condition)) Fail(what, session);
+}
+
+e2e::SessionOptions Options(const std::string& dir, const std::string& program) {
+  e2e::SessionOptions options;
+  options.argv = {program};
+  options.workdir = dir;
+  options.env = {"TERM=xterm-256color", "LC_ALL=C.UTF-8", "MAPLECARDS_PRINTER=" + dir + "/printer.out",
+                 "MAPLECARDS_COM1=" + dir + "/com1.out", "MAPLECARDS_COM2=" + dir + "/com2.out"};
+  return options;
+}
+
+// The bar as the first full screen shows it: every title, HELP highlighted.
+bool BarShown(const e2e::PtySession& session) {
+  return session.Row(5) == kBar && session.Cell(5, 3).background == kBlue;
+}
+
+bool Highlighted(const e2e::PtySession& session, int row, int column, std::string_view text) {
+  return session.Row(row, column, static_cast<int>(text.size())) == text &&
+         session.Cell(row, column).background == kBlue;
+}
+
+// utime + stime of a process, in clock ticks.
+long CpuTicks(pid_t pid) {
+  std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+  std::string text((std::istreambuf_iterator<char>(stat)), {});
+  std::istringstream fields(text.substr(text.rfind(')') + 1));
+  std::string field;
+  long utime = 0;
+  long stime = 0;
+  for (int n = 3; n <= 15 && fields >> field; ++n) {
+    if (n == 14) utime = std::stol(field);
+    if (n == 15) stime = std::stol(field);
+  }
+  return utime + stime;
+}
+
+// The peak resident set (VmHWM) of a process, in KiB.
+long PeakKilobytes(pid_t pid) {
+  std::ifstream status("/proc/" + std::to_string(pid) + "/status");
+  for (std::string line; std::getline(status, line);) {
+    if (line.rfind("VmHWM:", 0) == 0) return std::stol(line.substr(6));
+  }
+  return -1;
+}
+
+long IdleTicks(e2e::PtySession& session) {
+  session.Settle(kQuiet);
+  const long before = CpuTicks(session.pid());
+  session.Settle(std::chrono::seconds(kIdleSeconds));
+  return CpuTicks(session.pid()) - before;
+}
+
+void MeasureIdle(const std::string& dir) {
+  e2e::PtySession session(Options(dir, MAPLECARDS_BINARY));
+  Expect(session, [&] { return BarShown(session); }, "no menu bar");
+  Print("idle_menu", static_cast<double>(IdleTicks(session)), 0, "ticks",
+        "CPU ticks (utime+stime) in " + std::to_string(kIdleSeconds) + " s waiting at the menu (" +
+            std::to_string(sysconf(_SC_CLK_TCK)) + " a second)");
+  session.Send("a");
+  Expect(session, [&] { return Highlighted(session, 7, 12, "Enter New Address"); }, "no ADDRESS box");
+  session.Send("e");
+  Expect(session, [&] { return session.Row(8, 30, 21) == "   ADD NEW ADDRESS   "; }, "no add card");
+  Print("idle_editor", static_cast<double>(IdleTicks(session)), 0, "ticks",
+        "CPU ticks in " + std::to_string(kIdleSeconds) + " s waiting in the name field of the add card");
+}
+
+// Median milliseconds from exec to the screen that `ready` recognises.
+double StartMilliseconds(const e2e::SessionOptions& options,
+                         const std::function<bool(const e2e::PtySession&)>& ready) {
+  std::vector<double> times;
+  for (int run = 0; run < kStartRuns; ++run) {
+    const Clock::time_point start = Clock::now();
+    e2e::PtySession session(options);
+    Clock::time_point shown{};
+    Expect(session,
+           [&] {
+             if (!ready(session)) return false;
+             shown = Clock::now();
+             return true;
+           },
+           "the first screen did not come");
+    times.push_back(std::chrono::duration<double, std::milli>(shown - start).count());
+  }
+  std::nth_element(times.begin(), times.begin() + kStartRuns / 2, times.end());
+  return times[kStartRuns / 2];
+}
+
+void MeasureStart(const std::string& dir) {
+  const double probe = StartMilliseconds(Options(dir, TERMINAL_PROBE),
+                                         [](const e2e::PtySession& s) { return s.Row(3, 1, 5) == "keys:"; });
+  const double program = StartMilliseconds(Options(dir, MAPLECARDS_BINARY), BarShown);
+  Print("start_to_full_screen", program, probe, "ms",
+        "exec to the complete bar, median of " + std::to_string(kStartRuns) +
+            " starts; limit: the same for the terminal probe (one curses screen over the same devices)");
+}
+
+// The bytes that reach the terminal for one key, until its update is complete and quiet.
+std::size_t KeyBytes(e2e::PtySession& session, std::string_view key, const std::function<bool()>& done,
+                     std::string_view what) {
+  session.ResetOutputBytes();
+  session.Send(key);
+  Expect(session, done, what);
+  session.Settle(kQuiet);
+  return session.OutputBytes();
+}
+
+void MeasureUpdates(const std::string& dir) {
+  const std::vector<std::string> keys = {"s", platform::testing::KeyText(platform::testing::Key::kDown),
+                                         std::string(e2e::kEsc), "h"};
+  const std::vector<std::size_t> floor = bench::MinimalBytesPerKey(bench::TraceUpdates(keys, dir), keys.size());
+
+  e2e::PtySession session(Options(dir, MAPLECARDS_BINARY));
+  Expect(session, [&] { return BarShown(session); }, "no menu bar");
+  session.Settle(kQuiet);
+  Print("bytes_first_screen", static_cast<double>(session.OutputBytes()), static_cast<double>(floor[0]), "bytes",
+        "the first full screen (banner and bar), set-up sequences included; limit: its cells");
+  const std::size_t open = KeyBytes(session, "s", [&] { return Highlighted(session, 8, 23, "Name"); }, "no SEARCH box");
+  Print("bytes_open_search", static_cast<double>(open), static_cast<double>(floor[1]), "bytes",
+        "S opens the SEARCH box; limit: the cells of its zoom steps, box and bar");
+  const std::size_t move =
+      KeyBytes(session, e2e::kDown, [&] { return Highlighted(session, 9, 23, "Street"); }, "the highlight did not move");
+  Print("bytes_highlight_move", static_cast<double>(move), static_cast<double>(floor[2]), "bytes",
+        "Down in the SEARCH box; limit: the cells that change (two item rows, their hot keys)");
+  session.Send(e2e::kEsc);
+  Expect(session, [&] { return session.Row(8, 23, 4) != "Name"; }, "the SEARCH box did not close");
+  session.Settle(kQuiet);
+  const std::size_t help =
+      KeyBytes(session, "h", [&] { return Highlighted(session, 22, 4, "VIEW Users Guide"); }, "no HELP box");
+  Print("bytes_open_help", static_cast<double>(help), static_cast<double>(floor[4]), "bytes",
+        "H opens the HELP box; limit: the cells of its zoom steps, box and bar");
+}
+
+void MeasurePeakMemory(const std::string& dir) {
+  {
+    std::ofstream file(dir + "/address.dat", std::ios::binary | std::ios::trunc);
+    records::AddressRecord record;
+    record.city = "PLAINVILLE";
+    record.relation = records::kFriend;
+    for (int n = 1; n <= records::kMaxRecords; ++n) {
+      record.payee = "NAME " + std::to_string(n);
+      file << records::EncodeRecord(record);
+    }
+  }
+  const auto fileKilobytes = static_cast<double>(std::filesystem::file_size(dir + "/address.dat")) / 1024;
+  e2e::PtySession session(Options(dir, MAPLECARDS_BINARY));
+  Expect(session, [&] { return BarShown(session); }, "no menu bar");
+  session.Settle(kQuiet);
+  const long baseline = PeakKilobytes(session.pid());
+  session.Send("s");
+  Expect(session, [&] { return Highlighted(session, 8, 23, "Name"); }, "no SEARCH box");
+  session.Send("n");
+  Expect(session, [&] { return session.Row(10, 3, 5) == "NAME:"; }, "no name caption");
+  session.Settle(kQuiet);
+  session.Send(" \r");
+  Expect(session, [&] { return session.Row(8, 31, 9) == " RECORD #"; }, "no browse after the scan");
+  Print("peak_memory_scan", static_cast<double>(PeakKilobytes(session.pid())), static_cast<double>(baseline) + fileKilobytes,
+        "KiB",
+        "VmHWM after a Space+Enter name search over " + std::to_string(records::kMaxRecords) +
+            " records; limit: VmHWM at the menu (" + std::to_string(baseline) + " KiB) + the file");
+}
+
+}  // namespace
+
+int main() {
+  // The colours are measured as a colour terminal shows them.
+  unsetenv("NO_COLOR");
+  const std::string dir = e2e::MakeScratchDir("terminal_bench");
+  MeasureStart(dir);
+  MeasureUpdates(dir);
+  MeasureIdle(dir);
+  MeasurePeakMemory(dir);
+  std::filesystem::remove_all(dir);
+  return 0;
+}
