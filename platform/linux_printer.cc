@@ -7,6 +7,7 @@
 #include <spawn.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
+#include <termios.h>
 #include <unistd.h>
 
 #include <array>
@@ -58,8 +59,8 @@ Pipe MakePipe() {
 
 }  // namespace
 
-LinuxPrinter::LinuxPrinter(std::optional<std::string> path, std::string spooler)
-    : path_(std::move(path)), spooler_(std::move(spooler)) {}
+LinuxPrinter::LinuxPrinter(std::optional<std::string> path, std::string spooler, Duration deviceTimeout)
+    : path_(std::move(path)), spooler_(std::move(spooler)), deviceTimeout_(deviceTimeout) {}
 
 LinuxPrinter LinuxPrinter::FromEnvironment() {
   const char* path = std::getenv("MAPLECARDS_PRINTER");
@@ -78,7 +79,9 @@ void LinuxPrinter::Write(std::string_view bytes) {
     return;
   }
   if (!file_.valid()) {
-    int flags = O_WRONLY | O_APPEND | O_NOCTTY | O_CLOEXEC;
+    // Without blocking, so that a device that never takes the bytes (or a FIFO without a reader)
+    // cannot hang the program.
+    int flags = O_WRONLY | O_APPEND | O_NOCTTY | O_CLOEXEC | O_NONBLOCK;
     if (!UnderDev(*path_)) flags |= O_CREAT;
     file_.Reset(::open(path_->c_str(), flags, 0666));
     if (!file_.valid()) ThrowFault(errno);
@@ -86,11 +89,36 @@ void LinuxPrinter::Write(std::string_view bytes) {
     plainFile_ = ::fstat(file_.get(), &status) == 0 && S_ISREG(status.st_mode);
   }
   if (!plainFile_) {
-    if (!WriteAll(file_.get(), bytes)) ThrowFault(errno);
+    WriteToDevice(bytes);
     return;
   }
   job_.append(bytes);
   if (job_.size() >= kFileBlock) WriteHeld();
+}
+
+void LinuxPrinter::WriteToDevice(std::string_view bytes) {
+  const int timeoutMs =
+      static_cast<int>(std::chrono::duration_cast<std::chrono::milliseconds>(deviceTimeout_).count());
+  while (!bytes.empty()) {
+    const ssize_t written = ::write(file_.get(), bytes.data(), bytes.size());
+    if (written > 0) {
+      bytes.remove_prefix(static_cast<std::size_t>(written));
+      continue;
+    }
+    if (written < 0 && errno == EINTR) continue;
+    if (written < 0 && errno != EAGAIN && errno != EWOULDBLOCK) ThrowFault(errno);
+    pollfd ready{file_.get(), POLLOUT, 0};
+    const int polled = ::poll(&ready, 1, timeoutMs);
+    if (polled < 0 && errno == EINTR) continue;
+    if (polled < 0) ThrowFault(errno);
+    if (polled == 0) {
+      // What the device still holds would only keep its close waiting.
+      if (::isatty(file_.get())) ::tcflush(file_.get(), TCOFLUSH);
+      throw FatalError("Device timeout: " + *path_ + ": the printer took no bytes for " +
+                           std::to_string(timeoutMs / 1000) + " seconds",
+                       kWhere);
+    }
+  }
 }
 
 void LinuxPrinter::WriteHeld() {

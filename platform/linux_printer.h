@@ -1,6 +1,7 @@
 // The printer on Linux: a file or device named by MAPLECARDS_PRINTER, else the print spooler (lp).
 #pragma once
 
+#include <chrono>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -21,7 +22,11 @@ class LinuxPrinter : public Printer {
   // than reading the address file.
   static constexpr std::size_t kFileBlock = 64 * 1024;
 
-  explicit LinuxPrinter(std::optional<std::string> path, std::string spooler = "lp");
+  // A device that takes no byte for this long is reported, as a printer that is not ready.
+  static constexpr Duration kDeviceTimeout = std::chrono::seconds(30);
+
+  explicit LinuxPrinter(std::optional<std::string> path, std::string spooler = "lp",
+                        Duration deviceTimeout = kDeviceTimeout);
   // The printer that MAPLECARDS_PRINTER names, or the spooler when it is not set (or empty).
   static LinuxPrinter FromEnvironment();
 
@@ -36,8 +41,12 @@ class LinuxPrinter : public Printer {
   void WriteHeld();
   void Spool(std::string_view job);
 
+  // Writes every byte to the device; a device that takes nothing for deviceTimeout_ is a fault.
+  void WriteToDevice(std::string_view bytes);
+
   std::optional<std::string> path_;
   std::string spooler_;
+  Duration deviceTimeout_;
   UniqueFd file_;
   bool plainFile_ = false;  // file_ is a regular file, written in blocks
   std::string job_;  // the printout so far, for the spooler; for a plain file, what it has not got

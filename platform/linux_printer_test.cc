@@ -1,7 +1,10 @@
-// The Linux printer: a file or device that gets every byte at once, and the spooler that gets a job.
+// The Linux printer: a device that gets every byte at once, a plain file that gets them in blocks
+// and at the end of each printout, and the spooler that gets a job.
 #include "platform/linux_printer.h"
 
+#include <pty.h>
 #include <sys/stat.h>
+#include <termios.h>
 #include <unistd.h>
 
 #include <cstdlib>
@@ -63,10 +66,9 @@ TEST_F(PrinterTest, FileGetsEveryWriteAppendedAcrossJobs) {
   std::ofstream(file) << "before\r\n";
   LinuxPrinter printer(file.string());
   printer.Write("NAME");
-  // On the file at once, before the printout ends.
-  EXPECT_EQ(ReadFile(file), "before\r\nNAME");
   printer.Write("\r\n\x0c");
   printer.EndJob();
+  EXPECT_EQ(ReadFile(file), "before\r\nNAME\r\n\x0c") << "the whole printout is there when it ends";
   printer.Write("second\r\n");
   printer.EndJob();
   EXPECT_EQ(ReadFile(file), "before\r\nNAME\r\n\x0csecond\r\n");
@@ -78,6 +80,8 @@ TEST_F(PrinterTest, MissingFileIsCreatedButNothingUnderDev) {
   printer.EndJob();
   EXPECT_FALSE(fs::exists(file)) << "nothing printed, nothing opened";
   printer.Write("x");
+  EXPECT_TRUE(fs::exists(file)) << "opened with the first byte";
+  printer.EndJob();
   EXPECT_EQ(ReadFile(file), "x");
 
   const std::string device = "/dev/maplecards-no-such-printer";
@@ -90,12 +94,47 @@ TEST_F(PrinterTest, MissingFileIsCreatedButNothingUnderDev) {
   EXPECT_FALSE(fs::exists(device));
 }
 
+TEST_F(PrinterTest, LongPrintoutReachesAPlainFileInBlocksBeforeItEnds) {
+  const fs::path file = dir_ / "printer.out";
+  LinuxPrinter printer(file.string());
+  const std::string line = std::string(78, 'x') + "\r\n";
+  std::string printed;
+  while (printed.size() < 3 * LinuxPrinter::kFileBlock) {
+    printer.Write(line);
+    printed += line;
+  }
+  const std::string sofar = ReadFile(file);
+  EXPECT_GT(sofar.size(), 2 * LinuxPrinter::kFileBlock) << "not held back until the end";
+  EXPECT_EQ(sofar, printed.substr(0, sofar.size()));
+  printer.EndJob();
+  EXPECT_EQ(ReadFile(file), printed);
+}
+
 TEST_F(PrinterTest, FaultsNameTheErrorAndThePath) {
   LinuxPrinter full("/dev/full");
   EXPECT_EQ(FaultOf([&] { full.Write("x"); }), "Device fault: /dev/full: No space left on device | printer");
   const std::string nowhere = (dir_ / "no-dir" / "printer.out").string();
   LinuxPrinter missingDir(nowhere);
   EXPECT_EQ(FaultOf([&] { missingDir.Write("x"); }), "Device fault: " + nowhere + ": No such file or directory | printer");
+}
+
+TEST_F(PrinterTest, ADeviceThatNeverTakesTheBytesIsATimeoutNotAHang) {
+  int master = -1;
+  int slave = -1;
+  ASSERT_EQ(::openpty(&master, &slave, nullptr, nullptr, nullptr), 0);
+  termios raw{};
+  ::tcgetattr(slave, &raw);
+  ::cfmakeraw(&raw);
+  ::tcsetattr(slave, TCSANOW, &raw);
+  const std::string device = ::ttyname(slave);
+  // Nobody reads the master, so the pseudo-terminal fills up and then takes nothing.
+  LinuxPrinter printer(device, "lp", std::chrono::milliseconds(200));
+  const std::string fault = FaultOf([&] {
+    for (int i = 0; i < 1000; ++i) printer.Write(std::string(4096, 'x'));
+  });
+  EXPECT_EQ(fault.rfind("Device timeout: " + device + ": the printer took no bytes", 0), 0u) << fault;
+  ::close(master);
+  ::close(slave);
 }
 
 TEST_F(PrinterTest, SpoolerGetsThePrintoutAsOneJobAtItsEnd) {
