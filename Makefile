@@ -1,21 +1,29 @@
 # The two set-up commands: `make run` builds and starts the program, `make test` builds and runs every test.
 BUILD ?= build
+SANITIZE_BUILD ?= build-sanitize
 JOBS ?= $(shell nproc)
-PACKAGES := g++ cmake make pkg-config libncurses-dev libgtest-dev libbenchmark-dev libvterm-dev tmux
+PACKAGES := g++ cmake make pkg-config libncurses-dev libgtest-dev libbenchmark-dev libvterm-dev tmux clang libclang-rt-14-dev
 
-.PHONY: run test build configure deps bench package clean
+.PHONY: run test build configure sanitize-build deps bench package clean
 
 run: build
 	./$(BUILD)/maplecards $(ARGS)
 
-test: build
+test: build sanitize-build
 	ctest --test-dir $(BUILD) --output-on-failure -j $(JOBS)
+	ctest --test-dir $(SANITIZE_BUILD) -L sanitize --output-on-failure -j $(JOBS)
 
 build: configure
 	cmake --build $(BUILD) -j $(JOBS)
 
 configure: deps
 	cmake -S . -B $(BUILD)
+
+# clang with AddressSanitizer and UndefinedBehaviorSanitizer: only what the soak test and the
+# short fuzz runs need, which `make test` then runs (ctest label sanitize).
+sanitize-build: deps
+	cmake -S . -B $(SANITIZE_BUILD) -DCMAKE_CXX_COMPILER=clang++ -DMAPLECARDS_SANITIZE=ON -DMAPLECARDS_BUILD_BENCHMARKS=OFF
+	cmake --build $(SANITIZE_BUILD) -j $(JOBS) --target sanitize_checks
 
 bench: build
 	bench/run_benchmarks.sh $(BUILD)
@@ -38,4 +46,4 @@ deps:
 	fi
 
 clean:
-	rm -rf $(BUILD)
+	rm -rf $(BUILD) $(SANITIZE_BUILD)

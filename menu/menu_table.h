@@ -29,7 +29,8 @@ struct MenuTable {
   PerMenu<std::int16_t> titleHotKey{};
   PerMenu<std::int16_t> itemCount{};
   PerMenu<std::int16_t> boxWidth{};
-  PerItem<std::string, kLastItem> itemText{};
+  // Strings start empty without an initialiser, and clang 14 crashes on "{}" here.
+  PerItem<std::string, kLastItem> itemText;
   PerItem<std::int16_t, kLastHotKeyItem> itemHotKey{};
   PerItem<std::int16_t, kLastItem> itemEnabled{};
   PerItem<std::int16_t, kLastItem> itemMark{};

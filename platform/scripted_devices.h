@@ -105,7 +105,7 @@ class ScriptedTerminal : public Terminal {
   std::vector<int> textModes;
 
  private:
-  TextScreen& screen_;
+  [[maybe_unused]] TextScreen& screen_;
   KeyQueue& keys_;
   MouseDriverEmulation& mouse_;
   FakeClock& clock_;

@@ -37,10 +37,10 @@ class TerminalTypes : public ::testing::TestWithParam<TerminalCase> {};
 
 TEST_P(TerminalTypes, ShowsTheBarWalksAMenuAndRestoresTheTerminal) {
   const TerminalCase& c = GetParam();
-  std::string dir = MakeScratchDir(std::string("term_") + c.term + "_" + (c.locale[2] == 'U' ? "utf8" : "c"));
+  const bool utf8 = std::string_view(c.locale) == "C.UTF-8";
+  std::string dir = MakeScratchDir(std::string("term_") + c.term + "_" + (utf8 ? "utf8" : "c"));
   PtySession s(ProgramOptions(dir, {}, {std::string("TERM=") + c.term, std::string("LC_ALL=") + c.locale}));
   ASSERT_TRUE(s.WaitForText(5, 1, kBar)) << s.Dump();
-  const bool utf8 = std::string_view(c.locale) == "C.UTF-8";
   EXPECT_EQ(s.Cell(1, 14).ch, utf8 ? U'█' : U'#') << s.Dump();
   if (c.colour) {
     EXPECT_EQ(s.Cell(5, 3).foreground, 14);

@@ -1,0 +1,60 @@
+# The soak test, and in the sanitizer build (cmake/Sanitize.cmake) the libFuzzer targets with a
+# short run of each. Included after the folders, whose libraries these link.
+if(NOT MAPLECARDS_BUILD_TESTS)
+  return()
+endif()
+
+# The whole program under 20,000 random keys and mouse reports.
+add_executable(soak_test ${PROJECT_SOURCE_DIR}/tests/soak/soak_test.cc)
+target_link_libraries(soak_test PRIVATE mc_app mc_platform_testing GTest::gtest GTest::gtest_main)
+add_test(NAME Soak COMMAND soak_test)
+set_tests_properties(Soak PROPERTIES TIMEOUT 120)
+
+if(NOT MAPLECARDS_SANITIZE)
+  return()
+endif()
+set_tests_properties(Soak PROPERTIES LABELS sanitize)
+
+# What `make test` builds here: the soak and the fuzz targets, not every test.
+add_custom_target(sanitize_checks DEPENDS soak_test)
+
+# Inputs that make a target fail are kept here; the seeds are only read, never added to.
+set(fuzz_artifacts ${PROJECT_BINARY_DIR}/fuzz-artifacts)
+file(MAKE_DIRECTORY ${fuzz_artifacts})
+# Every append is synced to disk: scratch files go to memory where the machine has that.
+if(IS_DIRECTORY /dev/shm)
+  set(fuzz_environment TMPDIR=/dev/shm)
+endif()
+
+# maplecards_fuzz_run(TARGET RUNS SEEDS...): a fixed number of executions from the seed files,
+# with libFuzzer's seed 1, so that every run of the test tries the same inputs.
+function(maplecards_fuzz_run target runs)
+  list(JOIN ARGN "," seeds)
+  add_test(NAME ${target}_run
+           COMMAND ${target} -runs=${runs} -seed=1 -seed_inputs=${seeds}
+                   -artifact_prefix=${fuzz_artifacts}/${target}-)
+  set_tests_properties(${target}_run PROPERTIES LABELS sanitize TIMEOUT 120 ENVIRONMENT "${fuzz_environment}")
+  add_dependencies(sanitize_checks ${target})
+endfunction()
+
+# maplecards_fuzz(NAME SOURCE RUNS LIBS...): the libFuzzer target fuzz_NAME from SOURCE and its
+# run of RUNS executions from the seeds in tests/fuzz/NAME.
+function(maplecards_fuzz name source runs)
+  add_executable(fuzz_${name} ${source})
+  target_link_libraries(fuzz_${name} PRIVATE ${ARGN})
+  target_link_options(fuzz_${name} PRIVATE -fsanitize=fuzzer)
+  file(GLOB seeds CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/tests/fuzz/${name}/*)
+  maplecards_fuzz_run(fuzz_${name} ${runs} ${seeds})
+endfunction()
+
+maplecards_fuzz(key_decoder ${PROJECT_SOURCE_DIR}/platform/fuzz_key_decoder.cc 200000 mc_platform)
+maplecards_fuzz(address_file ${PROJECT_SOURCE_DIR}/records/fuzz_address_file.cc 20000 mc_records)
+maplecards_fuzz(modem_port ${PROJECT_SOURCE_DIR}/modem/fuzz_modem_port.cc 50000 mc_modem mc_platform_testing)
+
+# maplecards-file's readers, fuzzed from its test files (filetool/CMakeLists.txt defines them).
+file(GLOB filetool_seeds CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/filetool/testdata/*)
+foreach(target fuzz_vcard_reader fuzz_csv_reader)
+  if(TARGET ${target})
+    maplecards_fuzz_run(${target} 50000 ${filetool_seeds})
+  endif()
+endforeach()
