@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <vector>
 
 namespace e2e {
 
@@ -24,11 +25,36 @@ SessionOptions ProgramOptions(const std::string& dir, std::vector<std::string> a
   return options;
 }
 
+namespace {
+
+// The scratch folders of this test process, removed when it ends (ctest runs one test a process).
+class ScratchDirs {
+ public:
+  ~ScratchDirs() {
+    for (const std::filesystem::path& dir : dirs_) {
+      std::error_code ignored;
+      std::filesystem::remove_all(dir, ignored);
+    }
+  }
+  void Add(std::filesystem::path dir) { dirs_.push_back(std::move(dir)); }
+
+ private:
+  std::vector<std::filesystem::path> dirs_;
+};
+
+ScratchDirs& TheScratchDirs() {
+  static ScratchDirs dirs;
+  return dirs;
+}
+
+}  // namespace
+
 std::string MakeScratchDir(std::string_view name) {
   std::filesystem::path dir = std::filesystem::temp_directory_path() /
                               ("maplecards_e2e_" + std::string(name) + "_" + std::to_string(getpid()));
   std::filesystem::remove_all(dir);
   std::filesystem::create_directories(dir);
+  TheScratchDirs().Add(dir);
   return dir.string();
 }
 
