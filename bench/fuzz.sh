@@ -16,7 +16,7 @@ results=docs/fuzzing-results.md
 targets=(
   "fuzz_key_decoder|tests/fuzz/key_decoder|any terminal bytes: well-formed keys and mouse cells, nothing held after the Esc time"
   "fuzz_address_file|tests/fuzz/address_file|any address.dat: count and read in every mode; the add path pads, keeps every byte, appends after"
-  "fuzz_modem_port|tests/fuzz/modem_port|any com.dat and telephone fields: the dial line \`echo atdt\` + 7 digits or blanks + \` > com1\`/\`2\`, or none"
+  "fuzz_modem_port|tests/fuzz/modem_port|any com.dat and telephone fields: the dial line \`echo atdt\` + 7 digits or blanks + \` > com1\`/\`2\` or none, and the port gets only \`atdt\`, those 7 and CR LF"
   "fuzz_vcard_reader|filetool/testdata|any vCard import: cards or a ToolError (maplecards-file)"
   "fuzz_csv_reader|filetool/testdata|any CSV import: cards or a ToolError (maplecards-file)"
 )
