@@ -11,6 +11,7 @@
 #include <utility>
 
 #include "filetool/diagnostics.h"
+#include "platform/unique_fd.h"
 
 namespace filetool {
 
@@ -66,17 +67,10 @@ mode_t LockedFile::Mode() const {
 }
 
 std::string LockedFile::ReadAt(std::int64_t offset, std::size_t size) const {
-  std::string bytes(size, '\0');
-  std::size_t got = 0;
-  while (got < size) {
-    const ssize_t n = pread(fd_, bytes.data() + got, size - got,
-                            static_cast<off_t>(offset + static_cast<std::int64_t>(got)));
-    if (n < 0 && errno == EINTR) continue;
-    if (n < 0) throw ToolError(SystemErrorText(path_, errno));
-    if (n == 0) break;
-    got += static_cast<std::size_t>(n);
+  std::string bytes;
+  if (const int error = platform::ReadAllAt(fd_, offset, size, bytes); error != 0) {
+    throw ToolError(SystemErrorText(path_, error));
   }
-  bytes.resize(got);
   return bytes;
 }
 

@@ -11,7 +11,7 @@
 #include <filesystem>
 
 #include "filetool/diagnostics.h"
-#include "platform/write_all.h"
+#include "platform/unique_fd.h"
 
 namespace filetool {
 namespace {

@@ -8,10 +8,10 @@
 #include <cerrno>
 #include <cstring>
 #include <string_view>
-#include <utility>
 
 #include "platform/fatal_error.h"
 #include "platform/file_error.h"
+#include "platform/unique_fd.h"
 
 namespace modem {
 namespace {
@@ -29,26 +29,6 @@ constexpr int kOpenFlags = O_CLOEXEC | O_NONBLOCK;
   platform::ThrowFileError(error, path, where);
 }
 
-// Closes the descriptor on every way out of the read or the write.
-class FileDescriptor {
- public:
-  explicit FileDescriptor(int fd) : fd_(fd) {}
-  ~FileDescriptor() {
-    if (fd_ >= 0) close(fd_);
-  }
-  FileDescriptor(const FileDescriptor&) = delete;
-  FileDescriptor& operator=(const FileDescriptor&) = delete;
-  int get() const { return fd_; }
-  // Closes now, so that an error of the close itself can be reported; errno when it fails.
-  int Close() {
-    const int result = close(std::exchange(fd_, -1));
-    return result == 0 ? 0 : errno;
-  }
-
- private:
-  int fd_;
-};
-
 int OpenRetrying(const std::string& path, int flags) {
   int fd = -1;
   do {
@@ -59,23 +39,17 @@ int OpenRetrying(const std::string& path, int flags) {
 
 // Creates or truncates the file and writes the bytes whole; they are on disk when it returns.
 void WriteWholeFile(const std::string& path, std::string_view bytes) {
-  FileDescriptor file(OpenRetrying(path, O_WRONLY | O_CREAT | O_TRUNC | kOpenFlags));
-  if (file.get() < 0) Fail(errno, path, kSetWhere);
-  while (!bytes.empty()) {
-    const ssize_t n = write(file.get(), bytes.data(), bytes.size());
-    if (n < 0 && errno == EINTR) continue;
-    if (n < 0) Fail(errno, path, kSetWhere);
-    if (n == 0) Fail(ENOSPC, path, kSetWhere);
-    bytes.remove_prefix(static_cast<std::size_t>(n));
-  }
+  platform::UniqueFd file(OpenRetrying(path, O_WRONLY | O_CREAT | O_TRUNC | kOpenFlags));
+  if (!file.valid()) Fail(errno, path, kSetWhere);
+  if (!platform::WriteAll(file.get(), bytes)) Fail(errno, path, kSetWhere);
   if (fsync(file.get()) != 0) Fail(errno, path, kSetWhere);
   if (const int error = file.Close(); error != 0) Fail(error, path, kSetWhere);
 }
 
 // The first kReadLimit bytes of the file, fewer where it ends.
 std::string ReadFileStart(const std::string& path) {
-  FileDescriptor file(OpenRetrying(path, O_RDONLY | kOpenFlags));
-  if (file.get() < 0) {
+  platform::UniqueFd file(OpenRetrying(path, O_RDONLY | kOpenFlags));
+  if (!file.valid()) {
     if (errno == ENOENT) throw platform::FatalError("File not found", kReadWhere);
     Fail(errno, path, kReadWhere);
   }

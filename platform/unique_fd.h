@@ -1,6 +1,7 @@
 // An owned file descriptor and the careful reads and writes that the device code shares.
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -34,6 +35,14 @@ class UniqueFd {
 
 // Writes every byte, going on after signals and short writes; false with errno set on failure.
 bool WriteAll(int fd, std::string_view bytes);
+
+// Writes every byte from `offset` on; 0 when done, else the errno of the failure (ENOSPC when
+// the system takes no more bytes without saying why).
+int WriteAllAt(int fd, std::string_view bytes, std::int64_t offset);
+
+// Reads up to `size` bytes from `offset` into `bytes` (fewer where the file ends); 0 when done,
+// else the errno of the failure.
+int ReadAllAt(int fd, std::int64_t offset, std::size_t size, std::string& bytes);
 
 // The system's text for an errno value ("Permission denied").
 std::string ErrnoText(int error);

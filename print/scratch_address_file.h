@@ -1,16 +1,11 @@
 // For the printout tests and benchmark: an address.dat of chosen records in a scratch directory.
 #pragma once
 
-#include <stdlib.h>
-
-#include <filesystem>
-#include <fstream>
-#include <iterator>
-#include <stdexcept>
 #include <string>
 #include <vector>
 
 #include "records/address_record.h"
+#include "records/test_directory.h"
 
 namespace print::testing {
 
@@ -31,34 +26,26 @@ inline records::AddressRecord SampleRecord() {
   return record;
 }
 
-// The directory and everything in it go when the object does.
+// An address.dat of the given records in a scratch directory that goes when the object does.
 class ScratchAddressFile {
  public:
-  explicit ScratchAddressFile(const std::vector<records::AddressRecord>& list = {}) {
-    std::string pattern = (std::filesystem::temp_directory_path() / "maplecards_print_XXXXXX").string();
-    if (mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("no scratch directory: " + pattern);
-    dir_ = pattern;
-    path_ = (dir_ / "address.dat").string();
+  explicit ScratchAddressFile(const std::vector<records::AddressRecord>& list = {})
+      : path_(dir_.File("address.dat")) {
     Write(list);
   }
-  ~ScratchAddressFile() { std::filesystem::remove_all(dir_); }
-  ScratchAddressFile(const ScratchAddressFile&) = delete;
-  ScratchAddressFile& operator=(const ScratchAddressFile&) = delete;
 
   const std::string& path() const { return path_; }
 
   void Write(const std::vector<records::AddressRecord>& list) const {
-    std::ofstream file(path_, std::ios::binary);
-    for (const records::AddressRecord& record : list) file << records::EncodeRecord(record);
+    std::string bytes;
+    for (const records::AddressRecord& record : list) bytes += records::EncodeRecord(record);
+    records::testing::WriteBytes(path_, bytes);
   }
 
-  std::string Bytes() const {
-    std::ifstream file(path_, std::ios::binary);
-    return {std::istreambuf_iterator<char>(file), {}};
-  }
+  std::string Bytes() const { return records::testing::ReadBytes(path_); }
 
  private:
-  std::filesystem::path dir_;
+  records::testing::TestDirectory dir_;
   std::string path_;
 };
 

@@ -14,7 +14,7 @@
 
 #include "platform/fatal_error.h"
 #include "platform/file_error.h"
-#include "platform/write_all.h"
+#include "platform/unique_fd.h"
 
 namespace records {
 namespace {
@@ -41,17 +41,8 @@ std::int64_t FileLength(int fd, const std::string& path, const char* where) {
 // Up to `size` bytes from `offset`; fewer where the file ends.
 std::string ReadAt(int fd, std::int64_t offset, std::size_t size, const std::string& path,
                    const char* where) {
-  std::string bytes(size, ' ');
-  std::size_t got = 0;
-  while (got < size) {
-    const ssize_t n =
-        pread(fd, bytes.data() + got, size - got, static_cast<off_t>(offset) + static_cast<off_t>(got));
-    if (n < 0 && errno == EINTR) continue;
-    if (n < 0) Fail(errno, path, where);
-    if (n == 0) break;
-    got += static_cast<std::size_t>(n);
-  }
-  bytes.resize(got);
+  std::string bytes;
+  if (const int error = platform::ReadAllAt(fd, offset, size, bytes); error != 0) Fail(error, path, where);
   return bytes;
 }
 
