@@ -82,7 +82,7 @@ void AskPrintGuide(console::Console& console) {
   console.MoveCursor(14, 35);
   console.WriteLine("PRINTING");
   // Printing does not wait, so the word is sent to the terminal before the guide goes out.
-  console.devices().terminal.Sleep(platform::Duration{0});
+  console.ShowScreen();
   help::PrintUserGuide(console);
   console.Pause(3);
 }

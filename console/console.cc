@@ -231,6 +231,8 @@ void Console::Pause(int seconds) {
   }
 }
 
+void Console::ShowScreen() { devices_.terminal.Sleep(Duration::zero()); }
+
 void Console::WaitInput(std::optional<platform::Duration> timeout) { devices_.terminal.Wait(timeout); }
 
 void Console::Beep() { devices_.speaker.Beep(); }

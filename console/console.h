@@ -58,6 +58,9 @@ class Console {
   // Returns after `seconds` or as soon as a key is pressed during the pause; a key already
   // waiting does not end it; 0 waits for a key only; the key that ends it stays waiting.
   void Pause(int seconds);
+  // Sends the screen to the terminal now, for work that takes time without waiting (printing,
+  // dialling), so that its message shows while it runs.
+  void ShowScreen();
   // Sends pending output and waits at most `timeout` for input (a key or a mouse report).
   void WaitInput(std::optional<platform::Duration> timeout);
 

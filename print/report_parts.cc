@@ -10,7 +10,7 @@ void ShowPrintingMessage(console::Console& console) {
   console.WriteLine(".. Printing ..");
   // Printing itself never waits, so without this the message would not reach the terminal before
   // the main screen is rebuilt over it; a slow printer would then look like a hung program.
-  console.devices().terminal.Sleep(platform::Duration::zero());
+  console.ShowScreen();
 }
 
 std::string NumberText(long number) { return (number < 0 ? "" : " ") + std::to_string(number) + " "; }

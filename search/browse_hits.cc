@@ -62,7 +62,7 @@ void DialShownCard(console::Console& console, const records::AddressRecord& show
   console.WriteLine("DIALING...       ");
   // The port may take up to two seconds to give up, and the screen reaches the terminal only
   // when the program waits: the word goes out now, before the dial.
-  console.devices().terminal.Sleep(platform::Duration{0});
+  console.ShowScreen();
   // A record or com.dat that fails the checks sends nothing; the user sees the same sequence.
   if (command) console.RunCommand(*command);
   console.Pause(5);
