@@ -2,7 +2,7 @@
 BUILD ?= build
 SANITIZE_BUILD ?= build-sanitize
 JOBS ?= $(shell nproc)
-PACKAGES := g++ cmake make pkg-config libncurses-dev libgtest-dev libbenchmark-dev libvterm-dev tmux clang libclang-rt-14-dev
+PACKAGES := g++ cmake make pkg-config libncurses-dev libgtest-dev libbenchmark-dev libvterm-dev tmux clang libclang-rt-14-dev radicale vdirsyncer vdirsyncer-doc khard abook lintian devscripts mandoc curl
 
 .PHONY: run test build configure sanitize-build deps bench package clean
 
