@@ -10,6 +10,7 @@
 #include "app/usage.h"
 #include "console/console.h"
 #include "platform/linux_devices.h"
+#include "platform/standard_streams.h"
 
 namespace {
 
@@ -33,6 +34,7 @@ int ReportFatal(platform::LinuxDevices& devices, console::Console& console, cons
 }  // namespace
 
 int main(int argc, char** argv) {
+  if (!platform::OpenMissingStandardStreams()) return 1;
   if (argc == 2 && std::string_view(argv[1]) == "--help") {
     std::fputs(std::string(app::kUsage).c_str(), stdout);
     return 0;

@@ -5,8 +5,10 @@
 #include <vector>
 
 #include "filetool/command_line.h"
+#include "platform/standard_streams.h"
 
 int main(int argc, char** argv) {
+  if (!platform::OpenMissingStandardStreams()) return 1;
   // Past a file size limit a write then fails and is undone, instead of killing the tool midway.
   std::signal(SIGXFSZ, SIG_IGN);
   std::ios::sync_with_stdio(false);
