@@ -159,6 +159,10 @@ std::int64_t CountRecords(std::int64_t fileLength) {
 }
 
 void ReadRecord(RecordState& state, std::int32_t n) {
+  DecodeRecordInto(RecordBytes(state, n).substr(0, kRecordLength), state.currentRecord);
+}
+
+std::string_view RecordBytes(RecordState& state, std::int32_t n) {
   RequireOpen(state, kReadWhere);
   if (n < 1)
     throw platform::FatalError("No record number " + std::to_string(n) + ": " + state.path, kReadWhere);
@@ -166,11 +170,15 @@ void ReadRecord(RecordState& state, std::int32_t n) {
   AddressFile::ReadAhead& ahead = state.file.readAhead();
   const auto held = static_cast<std::int64_t>(ahead.bytes.size());
   if (offset < ahead.offset || offset + kLength > ahead.offset + held) {
-    ahead.bytes = ReadAt(state.file.fd(), offset, kReadAheadRecords * kRecordLength, state.path, kReadWhere);
+    // Into the block already held: a scan reads the whole file through it without allocating.
+    const int error = platform::ReadAllAt(state.file.fd(), offset, kReadAheadRecords * kRecordLength, ahead.bytes);
+    if (error != 0) {
+      ahead = {};
+      Fail(error, state.path, kReadWhere);
+    }
     ahead.offset = offset;
   }
-  DecodeRecordInto(std::string_view(ahead.bytes).substr(static_cast<std::size_t>(offset - ahead.offset), kRecordLength),
-                   state.currentRecord);
+  return std::string_view(ahead.bytes).substr(static_cast<std::size_t>(offset - ahead.offset));
 }
 
 void WriteRecord(RecordState& state, std::int32_t n) {
