@@ -28,23 +28,28 @@ LockedFile LockedFile::Open(const std::string& path, Access access) {
   if (fd < 0) throw ToolError(SystemErrorText(path, errno));
   LockedFile file(fd, path);
 
-  struct stat status {};
-  if (fstat(fd, &status) != 0) throw ToolError(SystemErrorText(path, errno));
-  if (!S_ISREG(status.st_mode)) throw ToolError(path + ": not a regular file");
   while (flock(fd, access == Access::kRead ? LOCK_SH : LOCK_EX) != 0) {
     if (errno != EINTR) throw ToolError(SystemErrorText(path, errno));
   }
+  // One look at the file, under the lock: its kind, and the length and mode the commands use.
+  struct stat status {};
+  if (fstat(fd, &status) != 0) throw ToolError(SystemErrorText(path, errno));
+  if (!S_ISREG(status.st_mode)) throw ToolError(path + ": not a regular file");
+  file.length_ = status.st_size;
+  file.mode_ = status.st_mode & 07777;
   return file;
 }
 
 LockedFile::LockedFile(LockedFile&& other) noexcept
-    : fd_(std::exchange(other.fd_, -1)), path_(std::move(other.path_)) {}
+    : fd_(std::exchange(other.fd_, -1)), path_(std::move(other.path_)), length_(other.length_), mode_(other.mode_) {}
 
 LockedFile& LockedFile::operator=(LockedFile&& other) noexcept {
   if (this != &other) {
     if (fd_ >= 0) close(fd_);
     fd_ = std::exchange(other.fd_, -1);
     path_ = std::move(other.path_);
+    length_ = other.length_;
+    mode_ = other.mode_;
   }
   return *this;
 }
@@ -52,18 +57,6 @@ LockedFile& LockedFile::operator=(LockedFile&& other) noexcept {
 LockedFile::~LockedFile() {
   // Every write was synced before this, so a failing close loses nothing.
   if (fd_ >= 0) close(fd_);
-}
-
-std::int64_t LockedFile::Length() const {
-  struct stat status {};
-  if (fstat(fd_, &status) != 0) throw ToolError(SystemErrorText(path_, errno));
-  return status.st_size;
-}
-
-mode_t LockedFile::Mode() const {
-  struct stat status {};
-  if (fstat(fd_, &status) != 0) throw ToolError(SystemErrorText(path_, errno));
-  return status.st_mode & 07777;
 }
 
 std::string LockedFile::ReadAt(std::int64_t offset, std::size_t size) const {

@@ -26,8 +26,9 @@ class LockedFile {
 
   int fd() const { return fd_; }
   const std::string& path() const { return path_; }
-  std::int64_t Length() const;
-  mode_t Mode() const;
+  // The length and the permission bits as they were when the file was opened and locked.
+  std::int64_t Length() const { return length_; }
+  mode_t Mode() const { return mode_; }
   // Up to `size` bytes from `offset`; fewer where the file ends.
   std::string ReadAt(std::int64_t offset, std::size_t size) const;
   std::string ReadAll() const { return ReadAt(0, static_cast<std::size_t>(Length())); }
@@ -36,6 +37,8 @@ class LockedFile {
   LockedFile(int fd, std::string path) : fd_(fd), path_(std::move(path)) {}
   int fd_ = -1;
   std::string path_;
+  std::int64_t length_ = 0;
+  mode_t mode_ = 0;
 };
 
 // "address.dat: No such file or directory", from errno.

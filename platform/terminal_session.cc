@@ -325,10 +325,13 @@ void TerminalSession::Restore() noexcept {
   ::tcsetattr(inputFd_, TCSADRAIN, &original_);
 }
 
-SignalNews TerminalSession::TakeSignals() {
+void TerminalSession::DrainWake() {
   char buffer[64];
-  while (::read(WakeFd(), buffer, sizeof buffer) > 0) {
+  while (::read(WakeFd(), buffer, sizeof buffer) == static_cast<ssize_t>(sizeof buffer)) {
   }
+}
+
+SignalNews TerminalSession::TakeSignals() {
   SignalNews news;
   news.resized = gSignals.resized != 0;
   gSignals.resized = 0;

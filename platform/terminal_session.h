@@ -48,8 +48,10 @@ class TerminalSession {
   bool Active() const { return active_; }
 
   int InputFd() const { return inputFd_; }
-  // Readable when a signal has news; read it with TakeSignals.
+  // Readable when a signal has news: then DrainWake empties it, and TakeSignals tells the news
+  // (from the handlers' flags, without a system call).
   int WakeFd() const { return wakePipe_[0].get(); }
+  void DrainWake();
   SignalNews TakeSignals();
 
   ColourMode Mode() const { return mode_; }

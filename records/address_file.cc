@@ -70,12 +70,16 @@ void Lock(int fd, const std::string& path, const char* where) {
   }
 }
 
+// Whether the path names the file that fstat described as `held`.
+bool Names(const std::string& path, const struct stat& held) {
+  struct stat named {};
+  return stat(path.c_str(), &named) == 0 && held.st_dev == named.st_dev && held.st_ino == named.st_ino;
+}
+
 // Whether the path still names the open file (it has not been replaced by a compacted copy).
 bool StillNamed(int fd, const std::string& path) {
   struct stat held {};
-  struct stat named {};
-  return fstat(fd, &held) == 0 && stat(path.c_str(), &named) == 0 && held.st_dev == named.st_dev &&
-         held.st_ino == named.st_ino;
+  return fstat(fd, &held) == 0 && Names(path, held);
 }
 
 void RequireOpen(const RecordState& state, const char* where) {
@@ -111,6 +115,7 @@ void OpenAddressFile(RecordState& state, Access access) {
   const int flags = (access == Access::kRead ? O_RDONLY : O_RDWR) | O_CREAT | O_CLOEXEC | O_NONBLOCK;
   AddressFile file;
   int fd = -1;
+  struct stat status {};
   for (int attempt = 0;; ++attempt) {
     do {
       fd = open(state.path.c_str(), flags, 0666);
@@ -119,17 +124,16 @@ void OpenAddressFile(RecordState& state, Access access) {
     file.Reset(fd);
     file.set_access(access);
 
-    struct stat status {};
+    // One fstat tells the kind and the length; for an add, once it holds the lock.
+    if (access == Access::kAppend) Lock(fd, state.path, kOpenWhere);
     if (fstat(fd, &status) != 0) Fail(errno, state.path, kOpenWhere);
-    if (!S_ISREG(status.st_mode)) throw platform::FatalError("Not a regular file: " + state.path, kOpenWhere);
-    if (access != Access::kAppend) break;
-    Lock(fd, state.path, kOpenWhere);
     // A file compacted while this one waited for the lock has been replaced under the same
     // name: the append must go into the new file, not the old one.
-    if (StillNamed(fd, state.path) || attempt == kReopenAttempts) break;
+    if (access != Access::kAppend || Names(state.path, status) || attempt == kReopenAttempts) break;
   }
+  if (!S_ISREG(status.st_mode)) throw platform::FatalError("Not a regular file: " + state.path, kOpenWhere);
 
-  const std::int64_t length = FileLength(fd, state.path, kOpenWhere);
+  const std::int64_t length = status.st_size;
   std::int64_t count = CountRecords(length);
   if (count > kMaxRecords) {
     throw platform::FatalError("Too many records: " + state.path + " holds more than " +
