@@ -67,10 +67,15 @@ void TerminalRenderer::Render(const TextScreen& screen, const MouseDriverEmulati
     }
   }
   ShowCursor(screen.Cursor(), rows, columns);
+  SendUpdate(bells);
+}
+
+void TerminalRenderer::SendUpdate(int bells) {
   DeferSignals defer;
   ::wnoutrefresh(stdscr);
   ::doupdate();
   for (int i = 0; i < bells; ++i) ::beep();
+  output_.Send();
 }
 
 void TerminalRenderer::DrawCell(int row, int column, Cell cell) {
@@ -106,11 +111,7 @@ void TerminalRenderer::ShowNotice(std::string_view text) {
   int row = 0;
   for (const std::string& line : WrapText(text, COLS)) mvaddnstr(row++, 0, line.c_str(), COLS);
   SetCursorVisibility(0);
-  {
-    DeferSignals defer;
-    ::wnoutrefresh(stdscr);
-    ::doupdate();
-  }
+  SendUpdate(0);
   Invalidate();
 }
 

@@ -5,6 +5,7 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/curses_output.h"
 #include "platform/curses_style.h"
 #include "platform/mouse_driver.h"
 #include "platform/text_screen.h"
@@ -15,7 +16,7 @@ namespace platform {
 // the cells that changed. The curses screen must be set up (TerminalSession).
 class TerminalRenderer {
  public:
-  TerminalRenderer(ColourMode mode, bool utf8) : mode_(mode), utf8_(utf8) {}
+  TerminalRenderer(ColourMode mode, bool utf8, CursesOutput& output) : mode_(mode), utf8_(utf8), output_(output) {}
 
   // Draws the screen at the terminal's top-left corner, rings the bells and sends one update.
   void Render(const TextScreen& screen, const MouseDriverEmulation& mouse, int bells);
@@ -31,8 +32,12 @@ class TerminalRenderer {
   void ShowCursor(const TextCursor& cursor, int rows, int columns);
   void SetCursorVisibility(int visibility);
 
+  // Sends what curses wrote for an update on to the terminal.
+  void SendUpdate(int bells);
+
   ColourMode mode_;
   bool utf8_;
+  CursesOutput& output_;
   // What each cell of the visible screen shows, as character | attribute << 8.
   std::vector<std::uint32_t> sent_;
   int sentRows_ = 0;  // 0: nothing known

@@ -165,6 +165,7 @@ TerminalSession::TerminalSession(bool monochromeWanted) {
     OpenTerminal();
     StartCurses(monochromeWanted);
     SetRawMode();
+    output_.TakeOver(::fileno(cursesOut_), outputFd_);
     PrepareLeavingBytes();
     active_ = true;
     gSignals.active = 1;
@@ -321,6 +322,7 @@ void TerminalSession::Restore() noexcept {
   active_ = false;
   gSignals.active = 0;
   ::endwin();
+  output_.Finish();
   WriteAll(outputFd_, kMouseOff);
   ::tcsetattr(inputFd_, TCSADRAIN, &original_);
 }
@@ -358,6 +360,11 @@ void TerminalSession::Resume() {
   DeferSignals defer;
   // curses learns that the display was given away; its next update takes it back whole.
   ::endwin();
+  // The stop left the terminal with the leaving bytes, whatever curses had set.
+  output_.Forget();
+  output_.Send();
+  // curses no longer writes to the terminal itself, so raw mode is put back here.
+  ::tcsetattr(inputFd_, TCSANOW, &gSignals.raw);
   ::reset_prog_mode();
   WriteAll(outputFd_, kMouseOn);
 }

@@ -8,6 +8,7 @@
 
 #include <cstdio>
 
+#include "platform/curses_output.h"
 #include "platform/curses_style.h"
 #include "platform/unique_fd.h"
 
@@ -54,6 +55,8 @@ class TerminalSession {
   void DrainWake();
   SignalNews TakeSignals();
 
+  // Where curses writes; whoever makes curses write sends it on.
+  CursesOutput& Output() { return output_; }
   ColourMode Mode() const { return mode_; }
   bool Utf8() const { return utf8_; }
 
@@ -78,6 +81,7 @@ class TerminalSession {
   int outputFd_ = -1;
   termios original_{};
   UniqueFd wakePipe_[2];
+  CursesOutput output_;
   std::FILE* cursesOut_ = nullptr;
   std::FILE* cursesIn_ = nullptr;
   SCREEN* screen_ = nullptr;

@@ -1,0 +1,70 @@
+// Where curses writes: a pipe that the program empties into the terminal after every update,
+// through the pen filter, so that colours go out lean.
+#include "platform/curses_output.h"
+
+#include <curses.h>
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <utility>
+
+namespace platform {
+namespace {
+
+// Far more than curses writes in one update of any screen; Linux lets a user have pipes this
+// large.
+constexpr int kPipeBytes = 1 << 20;
+
+// Whether the terminal sets colours as ECMA-48 SGR sequences, the ones the filter follows.
+bool SetsColoursBySgr() {
+  const char* setaf = ::tigetstr("setaf");
+  if (setaf == nullptr || setaf == reinterpret_cast<char*>(-1)) return false;
+  const char* red = ::tiparm(setaf, 1);
+  return red != nullptr && std::strcmp(red, "\x1b[31m") == 0;
+}
+
+}  // namespace
+
+void CursesOutput::TakeOver(int cursesFd, int terminalFd) {
+  int fds[2];
+  if (::pipe2(fds, O_CLOEXEC) != 0) return;
+  UniqueFd pipeRead(fds[0]);
+  UniqueFd pipeWrite(fds[1]);
+  const int capacity = ::fcntl(fds[1], F_SETPIPE_SZ, kPipeBytes);
+  if (capacity < kPipeBytes || ::fcntl(fds[0], F_SETFL, O_NONBLOCK) != 0 ||
+      ::dup3(fds[1], cursesFd, O_CLOEXEC) < 0) {
+    return;
+  }
+  terminalFd_ = terminalFd;
+  pipeRead_ = std::move(pipeRead);
+  capacity_ = static_cast<std::size_t>(capacity);
+  buffer_.reset(new char[capacity_]);
+  if (!SetsColoursBySgr()) filter_.PassThrough(out_);
+}
+
+void CursesOutput::Send() {
+  if (!pipeRead_.valid()) return;
+  for (;;) {
+    const ssize_t count = ::read(pipeRead_.get(), buffer_.get(), capacity_);
+    if (count < 0 && errno == EINTR) continue;
+    if (count <= 0) break;
+    filter_.Filter(std::string_view(buffer_.get(), static_cast<std::size_t>(count)), out_);
+    // A read that did not fill the buffer took everything there was.
+    if (static_cast<std::size_t>(count) < capacity_) break;
+  }
+  // As curses does, a terminal that takes no more bytes loses them rather than stopping the program.
+  if (!out_.empty()) WriteAll(terminalFd_, out_);
+  out_.clear();
+}
+
+void CursesOutput::Finish() {
+  Send();
+  if (!pipeRead_.valid()) return;
+  filter_.Finish(out_);
+  if (!out_.empty()) WriteAll(terminalFd_, out_);
+  out_.clear();
+}
+
+}  // namespace platform
