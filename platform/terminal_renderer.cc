@@ -90,6 +90,9 @@ void TerminalRenderer::DrawCell(int row, int column, Cell cell) {
 void TerminalRenderer::ShowCursor(const TextCursor& cursor, int rows, int columns) {
   const bool shown = cursor.visible && cursor.row >= 1 && cursor.row <= rows && cursor.column >= 1 &&
                      cursor.column <= columns;
+  // A hidden cursor is left wherever the update ends, rather than moved back to the window's
+  // cursor at the end of every update.
+  ::leaveok(stdscr, shown ? FALSE : TRUE);
   if (!shown) {
     SetCursorVisibility(0);
     return;
