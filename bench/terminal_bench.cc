@@ -33,6 +33,7 @@ constexpr std::string_view kBar =
     "  HELP    ADDRESS    SEARCH    PRINT    MODEM-SETUP        INFO..     QUIT      ";
 constexpr int kBlue = 1;
 constexpr int kStartRuns = 21;
+constexpr int kMemoryRuns = 7;
 constexpr int kIdleSeconds = 5;
 // Long enough for the rest of an update (and the refusal tones) to arrive.
 constexpr auto kQuiet = 300ms;
@@ -254,12 +255,18 @@ void MeasureUpdates(const std::string& dir) {
         "H opens the HELP box; limit: the cells of its zoom steps, box and bar");
 }
 
-// VmHWM once the program shows its first screen and has settled.
+// VmHWM once the program shows its first screen and has settled, the median of a few starts:
+// how much of the shared libraries a start maps varies with the page cache.
 long PeakAtStart(const e2e::SessionOptions& options, const std::function<bool(const e2e::PtySession&)>& ready) {
-  e2e::PtySession session(options);
-  Expect(session, [&] { return ready(session); }, "the first screen did not come");
-  session.Settle(kQuiet);
-  return PeakKilobytes(session.pid());
+  std::vector<long> peaks;
+  for (int run = 0; run < kMemoryRuns; ++run) {
+    e2e::PtySession session(options);
+    Expect(session, [&] { return ready(session); }, "the first screen did not come");
+    session.Settle(kQuiet);
+    peaks.push_back(PeakKilobytes(session.pid()));
+  }
+  std::nth_element(peaks.begin(), peaks.begin() + kMemoryRuns / 2, peaks.end());
+  return peaks[kMemoryRuns / 2];
 }
 
 Peer AbookPeak(const std::string& dir) {

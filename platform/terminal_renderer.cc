@@ -41,6 +41,13 @@ std::vector<std::string> WrapText(std::string_view text, int width) {
 
 }  // namespace
 
+TerminalRenderer::TerminalRenderer(ColourMode mode, bool utf8, CursesOutput& output) : mode_(mode), output_(output) {
+  for (int n = 0; n < 256; ++n) {
+    glyphs_[static_cast<std::size_t>(n)] = GlyphFor(static_cast<std::uint8_t>(n), utf8);
+    styles_[static_cast<std::size_t>(n)] = StyleFor(static_cast<std::uint8_t>(n), mode);
+  }
+}
+
 void TerminalRenderer::Render(const TextScreen& screen, const MouseDriverEmulation& mouse, int bells) {
   const int rows = std::min(screen.Rows(), LINES);
   const int columns = std::min(screen.Columns(), COLS);
@@ -79,8 +86,8 @@ void TerminalRenderer::SendUpdate(int bells) {
 }
 
 void TerminalRenderer::DrawCell(int row, int column, Cell cell) {
-  const CellStyle style = StyleFor(cell.attr, mode_);
-  const wchar_t text[] = {style.blank ? L' ' : GlyphFor(cell.ch, utf8_), L'\0'};
+  const CellStyle& style = styles_[cell.attr];
+  const wchar_t text[] = {style.blank ? L' ' : glyphs_[cell.ch], L'\0'};
   cchar_t shown;
   ::setcchar(&shown, text, style.attributes, style.pair, nullptr);
   // The bottom-right cell reports ERR (the cursor cannot move past it), yet the glyph is drawn.

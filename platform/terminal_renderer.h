@@ -1,6 +1,7 @@
 // The text screen drawn into curses: only the cells that changed, the mouse pointer and the cursor.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <string_view>
 #include <vector>
@@ -16,7 +17,7 @@ namespace platform {
 // the cells that changed. The curses screen must be set up (TerminalSession).
 class TerminalRenderer {
  public:
-  TerminalRenderer(ColourMode mode, bool utf8, CursesOutput& output) : mode_(mode), utf8_(utf8), output_(output) {}
+  TerminalRenderer(ColourMode mode, bool utf8, CursesOutput& output);
 
   // Draws the screen at the terminal's top-left corner, rings the bells and sends one update.
   void Render(const TextScreen& screen, const MouseDriverEmulation& mouse, int bells);
@@ -36,8 +37,11 @@ class TerminalRenderer {
   void SendUpdate(int bells);
 
   ColourMode mode_;
-  bool utf8_;
   CursesOutput& output_;
+  // The glyph of every byte and the style of every attribute, worked out once: a full screen
+  // asked the locale for thousands of glyph widths.
+  std::array<wchar_t, 256> glyphs_;
+  std::array<CellStyle, 256> styles_;
   // What each cell of the visible screen shows, as character | attribute << 8.
   std::vector<std::uint32_t> sent_;
   int sentRows_ = 0;  // 0: nothing known
