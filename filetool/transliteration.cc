@@ -35,7 +35,8 @@ std::string_view Cyrillic(char32_t c) {
 
 std::string_view Greek(char32_t c) { return c >= 0x386 && c <= 0x3CE ? kGreek[c - 0x386] : "."; }
 
-bool IsUpsilon(char32_t c) { return c == 0x3A5 || c == 0x3C5; }
+// Upsilon, also with an accent; with a diaeresis it stands apart from the vowel before it.
+bool IsUpsilon(char32_t c) { return c == 0x3A5 || c == 0x3C5 || c == 0x38E || c == 0x3CD; }
 
 // Alpha, epsilon, eta and omicron without an accent: the vowels of the diphthongs αυ, ευ, ηυ, ου.
 bool OpensDiphthong(char32_t c) {
