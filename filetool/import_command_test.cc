@@ -169,6 +169,37 @@ TEST(Import, StoresTheCardsOfAPhoneExport) {
   EXPECT_EQ(stored[1].area.view(), "XXX");
 }
 
+TEST(Import, StoresTheCardsOfOutlookAndGoogleExports) {
+  testing::TestDirectory directory;
+  const std::string outlook = directory.File("outlook.dat");
+  const std::string err = Import(outlook, CardFormat::kCsv, testing::Fixture("outlook_windows1252.csv"));
+  EXPECT_THAT(err, HasSubstr("line 2: not UTF-8: read as Windows-1252"));
+  EXPECT_THAT(err, HasSubstr("line 2: not stored, the record has no field for it: \"Mobile Phone\"\n"));
+  EXPECT_THAT(err, HasSubstr("line 4: Telephone: \"+49 89 1234567\" is not a North American number; kept in the "
+                             "comment"));
+  std::vector<records::AddressRecord> stored = Decoded(ReadBytes(outlook));
+  ASSERT_EQ(stored.size(), 3u);
+  EXPECT_EQ(stored[0].payee.view().substr(0, 15), "FRANCOIS DUPRE ");
+  EXPECT_EQ(stored[0].comment.view().substr(0, 31), "MET AT THE CAFE - CALL AFTER 6 ");
+  EXPECT_EQ(stored[0].relation.view(), records::kFriend);
+  EXPECT_EQ(stored[0].date.view(), kToday);
+  EXPECT_EQ(stored[1].payee.view().substr(0, 13), "SARKA ZAKOVA ");
+  EXPECT_EQ(stored[1].address.view().substr(0, 12), "1 HARBOR ST ");
+  EXPECT_EQ(stored[1].relation.view(), records::kBusiness);
+  EXPECT_EQ(stored[2].comment.view().substr(0, 15), "+49 89 1234567 ");
+  EXPECT_EQ(stored[2].prenum.view(), "   ");
+
+  const std::string google = directory.File("google.dat");
+  Import(google, CardFormat::kCsv, testing::Fixture("google_contacts.csv"));
+  stored = Decoded(ReadBytes(google));
+  ASSERT_EQ(stored.size(), 2u);
+  EXPECT_EQ(stored[0].payee.view().substr(0, 14), "JURGEN MULLER ");
+  EXPECT_EQ(stored[0].relation.view(), records::kFriend);
+  EXPECT_EQ(stored[1].payee.view().substr(0, 13), "ACME TRADING ") << "the name has no letter the field holds";
+  EXPECT_EQ(stored[1].relation.view(), records::kBusiness);
+  EXPECT_EQ(stored[1].area.view(), "415");
+}
+
 TEST(Import, AppendsAfterTheRecordsAlreadyThere) {
   testing::TestDirectory directory;
   const std::string path = directory.File("address.dat");
