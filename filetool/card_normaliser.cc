@@ -108,7 +108,6 @@ class FieldChanges {
     }
   }
   void Cut(std::size_t width) { cutWidth_ = width; }
-  bool Any() const { return !changes_.empty() || cutWidth_ != 0; }
 
   const std::vector<std::string>& List() const { return changes_; }
 

@@ -249,9 +249,13 @@ struct CardDraft {
   bool hasComment = false;
   // This program's exact telephone fields, and the TEL they were written with.
   std::optional<TelephoneParts> exactTelephone;
-  // Every property not passed silently, by name in the order met, with how often it came.
+  // Every property not passed silently, by name in the order met, with how often it came; past
+  // kNamesKept names only counted.
   std::vector<std::pair<std::string, int>> seen;
+  int othersSeen = 0;
 };
+
+constexpr std::size_t kNamesKept = 16;
 
 void Count(CardDraft& draft, const std::string& name) {
   for (auto& [known, count] : draft.seen) {
@@ -260,7 +264,11 @@ void Count(CardDraft& draft, const std::string& name) {
       return;
     }
   }
-  draft.seen.emplace_back(name, 1);
+  if (draft.seen.size() == kNamesKept) {
+    ++draft.othersSeen;
+  } else {
+    draft.seen.emplace_back(name, 1);
+  }
 }
 
 // The properties the record could not hold, as the card's report names them: "EMAIL", "2 URL",
@@ -281,6 +289,7 @@ std::vector<std::string> Unstored(const CardDraft& draft) {
       items.push_back(dropped == 1 ? shown : std::to_string(dropped) + " " + shown);
     }
   }
+  if (draft.othersSeen > 0) items.push_back(std::to_string(draft.othersSeen) + " other properties");
   return items;
 }
 
