@@ -39,9 +39,10 @@ TEST(Abook, ReadsTheExportedTelephoneNumbers) {
     testing::TestDirectory directory;
     records::AddressRecord local = testing::Record("LOCAL FRIEND");
     local.area = "XXX";
-    testing::WriteBytes(directory.File("address.dat"),
-                        testing::Encoded({testing::Record("ANN LEE"), local,
-                                          testing::Record("ACME PLUMBING", "PEORIA", "61602", records::kBusiness)}));
+    testing::WriteBytes(
+        directory.File("address.dat"),
+        testing::Encoded({testing::Record("ANN LEE"), local,
+                          testing::Record("ACME PLUMBING", "PEORIA", "61602", records::kBusiness)}));
     std::ostringstream cards;
     std::ostringstream err;
     ExportRecords({format, std::nullopt, directory.File("address.dat")}, cards, err);
@@ -55,7 +56,8 @@ TEST(Abook, ReadsTheExportedTelephoneNumbers) {
     // abook's csv has no work phone column; its own format names it.
     const std::string own = AbookConvert(directory, file, "abook");
     EXPECT_THAT(own, HasSubstr("zip=61602\nworkphone=")) << "the business card's number is a work one";
-    EXPECT_THAT(own, ::testing::AnyOf(HasSubstr("workphone=tel:+1-217-555-0134"), HasSubstr("workphone=+1-217-555-0134")));
+    EXPECT_THAT(own, ::testing::AnyOf(HasSubstr("workphone=tel:+1-217-555-0134"),
+                                      HasSubstr("workphone=+1-217-555-0134")));
   }
 }
 

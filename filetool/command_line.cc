@@ -170,8 +170,8 @@ int RunFileTool(const std::vector<std::string>& args, std::istream& in, std::ost
         ExportRecords({*invocation.format, invocation.relation, invocation.path}, out, err);
         break;
       case Command::kImport:
-        ImportCards({*invocation.format, invocation.relation, invocation.path, TodayText(), invocation.quiet}, in,
-                    err);
+        ImportCards({*invocation.format, invocation.relation, invocation.path, TodayText(), invocation.quiet},
+                    in, err);
         break;
       case Command::kCheck:
         return CheckFile(invocation.path, out) ? kExitSuccess : kExitFailure;

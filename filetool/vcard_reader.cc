@@ -188,8 +188,9 @@ std::string JoinNonEmpty(std::initializer_list<std::string> parts, std::string_v
 // names and the date that the record does hold.
 bool IsSilentlyPassed(std::string_view name) {
   static constexpr std::string_view kPassed[] = {
-      "BEGIN", "END", "VERSION", "PRODID", "UID", "REV", "FN", "N", "KIND", "CATEGORIES", "CLIENTPIDMAP",
-      "SORT-STRING", "NAME", "SOURCE", "X-ABLABEL", "X-ABADR", "X-ABUID", "X-ABSHOWAS"};
+      "BEGIN", "END",    "VERSION",   "PRODID",     "UID",          "REV",
+      "FN",    "N",      "KIND",      "CATEGORIES", "CLIENTPIDMAP", "SORT-STRING",
+      "NAME",  "SOURCE", "X-ABLABEL", "X-ABADR",    "X-ABUID",      "X-ABSHOWAS"};
   for (const std::string_view passed : kPassed) {
     if (name == passed) return true;
   }
@@ -218,7 +219,8 @@ std::optional<std::string> DateOfTimestamp(std::string_view value) {
   for (const char c : time.substr(zone + 1)) {
     if (c >= '0' && c <= '9') offset.push_back(c);
   }
-  if (clock.size() < 4 || (time[zone] != 'Z' && time[zone] != 'z' && offset.size() != 2 && offset.size() != 4)) {
+  if (clock.size() < 4 ||
+      (time[zone] != 'Z' && time[zone] != 'z' && offset.size() != 2 && offset.size() != 4)) {
     return date;
   }
   std::tm utc{};
@@ -229,7 +231,8 @@ std::optional<std::string> DateOfTimestamp(std::string_view value) {
   utc.tm_min = std::stoi(clock.substr(2, 2));
   std::time_t instant = ::timegm(&utc);
   if (!offset.empty()) {
-    const int minutes = std::stoi(offset.substr(0, 2)) * 60 + (offset.size() == 4 ? std::stoi(offset.substr(2)) : 0);
+    const int minutes =
+        std::stoi(offset.substr(0, 2)) * 60 + (offset.size() == 4 ? std::stoi(offset.substr(2)) : 0);
     instant -= (time[zone] == '-' ? -1 : 1) * minutes * 60;
   }
   std::tm local{};

@@ -99,8 +99,9 @@ TEST(VcardReader, ReadsOutlooksWindows1252AndNamesWhatTheRecordCannotHold) {
                                              "X-MS-OL-DEFAULT-POSTAL-ADDRESS"));
   EXPECT_THAT(cards[0].notes, ElementsAre());
   EXPECT_EQ(cards[1].name, "FRANÇOIS DUPRÉ") << "no CHARSET and not UTF-8: Windows-1252";
-  EXPECT_THAT(cards[1].notes, ElementsAre("line 23: N: not UTF-8: read as Windows-1252, as is all text of the "
-                                          "file that is not UTF-8"))
+  EXPECT_THAT(cards[1].notes,
+              ElementsAre("line 23: N: not UTF-8: read as Windows-1252, as is all text of the "
+                          "file that is not UTF-8"))
       << "said once, for the first value";
 }
 
@@ -110,10 +111,14 @@ TEST(VcardReader, ReadsTheDayOfEveryFormOfRev) {
     std::string rev;
     std::string date;
   } const kCases[] = {
-      {"19950303T000000", "03-03-1995"},     {"1995-03-03T00:00:00", "03-03-1995"},
-      {"1995-03-03", "03-03-1995"},          {"20240105T031500Z", "01-04-2024"},
-      {"2024-01-05T03:15:00+01:00", "01-04-2024"}, {"2024-01-05T21:15:00-0800", "01-06-2024"},
-      {"19950230T000000", ""},               {"yesterday", ""},
+      {"19950303T000000", "03-03-1995"},
+      {"1995-03-03T00:00:00", "03-03-1995"},
+      {"1995-03-03", "03-03-1995"},
+      {"20240105T031500Z", "01-04-2024"},
+      {"2024-01-05T03:15:00+01:00", "01-04-2024"},
+      {"2024-01-05T21:15:00-0800", "01-06-2024"},
+      {"19950230T000000", ""},
+      {"yesterday", ""},
   };
   for (const auto& c : kCases) {
     SCOPED_TRACE(c.rev);
