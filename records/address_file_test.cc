@@ -21,6 +21,7 @@ namespace records {
 namespace {
 
 using testing::FatalErrorInChild;
+using testing::HeldLock;
 using testing::ReadBytes;
 using testing::TestDirectory;
 using testing::WriteBytes;
@@ -416,19 +417,6 @@ TEST_F(AddressFileTest, ARewriteGoesOnlyWhereTheEditedCardStillIs) {
     EXPECT_EQ(ReadBytes(state.path), expected);
   }
 }
-
-// Holds address.dat's lock on a descriptor of its own, as another program would.
-class HeldLock {
- public:
-  explicit HeldLock(const std::string& path) : fd_(open(path.c_str(), O_RDWR | O_CREAT, 0644)) {
-    EXPECT_EQ(flock(fd_, LOCK_EX), 0);
-  }
-  ~HeldLock() { close(fd_); }
-  void Release() { flock(fd_, LOCK_UN); }
-
- private:
-  int fd_;
-};
 
 TEST_F(AddressFileTest, AWriterHandsTheTimeToItsWaitWhileAnotherProgramHoldsTheLock) {
   for (Access access : {Access::kAppend, Access::kReadWrite}) {
