@@ -25,7 +25,9 @@ struct SignalNews {
 };
 
 // Sets the session up in its constructor and undoes it in Restore (also called by the destructor,
-// the handlers of SIGTERM, SIGHUP and SIGINT, std::terminate and exit). One session at a time.
+// std::terminate, exit and the handler of every signal whose default ends the program, which
+// then ends it by that signal: SIGTERM, SIGHUP, SIGINT, SIGQUIT, SIGABRT, the faults, the
+// real-time signals and the rest; SIGPIPE and SIGXFSZ are ignored). One session at a time.
 //
 // The handlers only take async-signal-safe steps: they write the leaving bytes prepared here
 // (mouse tracking off, attributes off, cursor shown, alternate screen left) and put the saved

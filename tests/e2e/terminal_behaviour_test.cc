@@ -172,6 +172,36 @@ INSTANTIATE_TEST_SUITE_P(
       return std::string(sigabbrev_np(param.param.signal)) + "_at_" + param.param.where;
     });
 
+// Every other signal whose default ends the program leaves the terminal as it was too, and the
+// program ends by that signal.
+class EndingSignals : public ::testing::TestWithParam<int> {};
+
+TEST_P(EndingSignals, RestoreTheTerminalAndEndTheProgramByTheSignal) {
+  const int signal = GetParam();
+  std::string dir = MakeScratchDir("ending_signal_" + std::to_string(signal));
+  PtySession s(ProgramOptions(dir));
+  ASSERT_TRUE(s.WaitForText(5, 1, kBar)) << s.Dump();
+  s.MouseMove(10, 10);  // any-motion reporting is on
+  s.SignalProgram(signal);
+  ASSERT_TRUE(s.WaitExit().has_value());
+  EXPECT_EQ(RecordedExitCode(dir), 128 + signal);
+  EXPECT_TRUE(SttyRestored(dir));
+  EXPECT_FALSE(s.AltScreen());
+  EXPECT_TRUE(s.CursorVisible());
+  EXPECT_EQ(s.MouseMode(), 0);
+}
+
+std::string SignalName(int signal) {
+  if (signal >= SIGRTMIN) return "RTMIN_plus_" + std::to_string(signal - SIGRTMIN);
+  return sigabbrev_np(signal);
+}
+
+INSTANTIATE_TEST_SUITE_P(EveryOne, EndingSignals,
+                         ::testing::Values(SIGQUIT, SIGABRT, SIGUSR1, SIGUSR2, SIGALRM, SIGVTALRM, SIGPROF, SIGIO,
+                                           SIGPWR, SIGSTKFLT, SIGXCPU, SIGSYS, SIGTRAP, SIGBUS, SIGSEGV, SIGFPE,
+                                           SIGILL, SIGRTMIN, SIGRTMIN + 5, SIGRTMAX),
+                         [](const ::testing::TestParamInfo<int>& param) { return SignalName(param.param); });
+
 TEST(TerminalBehaviour, StopFromOutsideRestoresAndContinueRepaints) {
   std::string dir = MakeScratchDir(TestName());
   SessionOptions options = ProgramOptions(dir);
