@@ -17,6 +17,7 @@
 #include <string_view>
 
 #include "platform/fatal_error.h"
+#include "platform/own_terminal.h"
 
 namespace platform {
 namespace {
@@ -215,6 +216,7 @@ void TerminalSession::OpenTerminal() {
     if (!ownedTty_.valid()) throw FatalError("No terminal", "terminal");
     inputFd_ = outputFd_ = ownedTty_.get();
   }
+  NoteProgramTerminal(inputFd_, outputFd_);
   if (::tcgetattr(inputFd_, &original_) != 0) {
     throw FatalError("Device fault: terminal: " + ErrnoText(errno), "terminal");
   }
