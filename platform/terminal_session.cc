@@ -18,6 +18,7 @@
 
 #include "platform/fatal_error.h"
 #include "platform/own_terminal.h"
+#include "platform/terminal_type.h"
 
 namespace platform {
 namespace {
@@ -234,14 +235,11 @@ void TerminalSession::StartCurses(bool monochromeWanted) {
   if (cursesOut_ == nullptr || cursesIn_ == nullptr) {
     throw FatalError("Device fault: terminal: " + ErrnoText(errno), "terminal");
   }
+  RequireCursorAddressing(outputFd_);
   // The kernel's idea of the window size wins over LINES and COLUMNS left in the environment.
   ::use_tioctl(TRUE);
   screen_ = ::newterm(nullptr, cursesOut_, cursesIn_);
-  if (screen_ == nullptr) {
-    const char* term = std::getenv("TERM");
-    throw FatalError(std::string("Unknown terminal type: ") + (term != nullptr ? term : "(TERM not set)"),
-                     "terminal");
-  }
+  if (screen_ == nullptr) throw FatalError("Unknown terminal type: " + ShownTermName(std::getenv("TERM")), "terminal");
   ::raw();
   ::noecho();
   ::nonl();

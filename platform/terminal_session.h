@@ -36,7 +36,8 @@ struct SignalNews {
 // only note what happened and wake the program through the self-pipe (WakeFd).
 class TerminalSession {
  public:
-  // Throws FatalError when there is no terminal or TERM names none that curses knows.
+  // Throws FatalError, leaving the terminal untouched, when there is no terminal or TERM names
+  // none that curses knows or one that cannot move the cursor (dumb).
   explicit TerminalSession(bool monochromeWanted);
   ~TerminalSession();
   TerminalSession(const TerminalSession&) = delete;

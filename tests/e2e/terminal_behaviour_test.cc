@@ -2,6 +2,7 @@
 #include <signal.h>
 
 #include <cctype>
+#include <cstdlib>
 #include <cstring>
 #include <fstream>
 #include <string>
@@ -88,6 +89,38 @@ TEST(TerminalBehaviour, NoColorAndBwGiveTheMonochromeScheme) {
     EXPECT_NE(s.Cell(5, 4).reverse, s.Cell(5, 12).reverse);
     s.SignalProgram(SIGTERM);
     EXPECT_TRUE(s.WaitExit().has_value());
+  }
+}
+
+// A terminal the program cannot draw on is refused before anything is sent to it, with a
+// message on standard error that shows TERM only as printable text.
+TEST(TerminalBehaviour, ATerminalWithoutCursorAddressingIsRefusedUntouched) {
+  const struct {
+    const char* term;
+    const char* message;
+  } kCases[] = {
+      {"dumb", "maplecards: Terminal without cursor addressing: dumb; MAPLECARDS needs a terminal that can move"},
+      {"nocup", "maplecards: Terminal without cursor addressing: nocup;"},
+      {"no-such-terminal\x1b]0;owned\x07", "maplecards: Unknown terminal type: no-such-terminal?]0;owned? (in terminal)"},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.term);
+    std::string dir = MakeScratchDir("no_cursor_addressing");
+    // A terminal that can clear its screen but not move the cursor, compiled for this test.
+    WriteFile(dir + "/nocup.ti", "nocup|clears but cannot move the cursor,\n\tam, cols#80, lines#25, bel=^G, "
+                                 "clear=\\E[H\\E[2J, cr=\\r,\n");
+    ASSERT_EQ(std::system(("tic -o '" + dir + "/terminfo' '" + dir + "/nocup.ti'").c_str()), 0);
+    PtySession s(ProgramOptions(dir, {}, {std::string("TERM=") + c.term, "TERMINFO=" + dir + "/terminfo"}));
+    ASSERT_TRUE(s.WaitExit().has_value());
+    s.Settle();
+    std::string shown;
+    for (int row = 1; row <= 25; ++row) shown += s.Row(row);
+    EXPECT_NE(shown.find(c.message), std::string::npos) << s.Dump();
+    EXPECT_EQ(RecordedExitCode(dir), 1);
+    EXPECT_TRUE(SttyRestored(dir));
+    EXPECT_FALSE(s.AltScreen());
+    EXPECT_EQ(s.MouseMode(), 0);
+    EXPECT_EQ(s.Title(), "");
   }
 }
 
