@@ -1,5 +1,8 @@
 // Saved cards on the real program: two instances on one address.dat, and a kill right after " SAVED! ".
+#include <fcntl.h>
 #include <signal.h>
+#include <sys/file.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <string>
@@ -148,6 +151,90 @@ TEST_P(KillAfterSaved, TheRecordIsInTheFileOnceTheScreenSaysSaved) {
 
 INSTANTIATE_TEST_SUITE_P(AddAndEdit, KillAfterSaved, ::testing::Values(KillCase{"Add", false}, KillCase{"Edit", true}),
                          [](const ::testing::TestParamInfo<KillCase>& param) { return param.param.name; });
+
+// A save while another program holds address.dat's lock: it goes on when the lock is free, or a
+// signal ends it.
+struct LockWaitCase {
+  const char* name;
+  bool edit;
+  int signal;  // 0: the lock is let go
+};
+
+void PrintTo(const LockWaitCase& c, std::ostream* out) { *out << c.name; }
+
+class LockWait : public ::testing::TestWithParam<LockWaitCase> {};
+
+TEST_P(LockWait, TheCardSaysTheSaveWaitsUntilTheLockIsFree) {
+  const LockWaitCase& c = GetParam();
+  const std::string dir = MakeScratchDir(std::string("lock_wait_") + c.name);
+  const std::string seed = Records(2);
+  WriteFile(dir + "/address.dat", seed);
+  const int other = open((dir + "/address.dat").c_str(), O_RDWR | O_CLOEXEC);
+  ASSERT_EQ(flock(other, LOCK_EX), 0);
+  PtySession s(ProgramOptions(dir));
+  ASSERT_TRUE(Shows(s, 5, 1, kMenuBar));
+  std::string expected;
+  if (c.edit) {
+    ASSERT_TRUE(OpenEditCard(s, 1));
+    ASSERT_TRUE(EditCityToNewington(s));
+    expected = EditedRecord(1) + Record("CARD 2");
+  } else {
+    ASSERT_TRUE(OpenAddCard(s));
+    ASSERT_TRUE(TypeCard(s, "new card"));
+    expected = seed + TypedRecord("new card");
+  }
+  s.Send("y");
+  EXPECT_TRUE(Shows(s, 22, 35, "FILE IN USE, WAITING.."));
+  s.Settle(std::chrono::milliseconds(300));
+  EXPECT_EQ(ReadFile(dir + "/address.dat"), seed) << "nothing is written while the other program holds the lock";
+  if (c.signal != 0) {
+    s.SignalProgram(c.signal);
+    ASSERT_TRUE(s.WaitExit().has_value());
+    EXPECT_EQ(RecordedExitCode(dir), 128 + c.signal);
+    EXPECT_TRUE(SttyRestored(dir));
+    EXPECT_FALSE(s.AltScreen());
+    EXPECT_EQ(s.MouseMode(), 0);
+    close(other);
+    EXPECT_EQ(ReadFile(dir + "/address.dat"), seed);
+    return;
+  }
+  close(other);
+  ASSERT_TRUE(Shows(s, 22, 35, " SAVED! " + std::string(14, ' ')));
+  EXPECT_EQ(ReadFile(dir + "/address.dat"), expected);
+  s.Send(c.edit ? " " : "\r");
+  ASSERT_TRUE(AtTop(s));
+  QuitAndExpectRestored(s, dir);
+}
+
+INSTANTIATE_TEST_SUITE_P(AddAndEdit, LockWait,
+                         ::testing::Values(LockWaitCase{"EditGoesOn", true, 0}, LockWaitCase{"AddGoesOn", false, 0},
+                                           LockWaitCase{"EditEndedBySigterm", true, SIGTERM},
+                                           LockWaitCase{"AddEndedBySighup", false, SIGHUP}),
+                         [](const ::testing::TestParamInfo<LockWaitCase>& param) { return param.param.name; });
+
+// An edit whose record another program cut off the file is refused; with a standard descriptor
+// closed at start, its message still goes nowhere near address.dat.
+TEST(SharedFile, AnEditOfACardCutOffTheFileIsRefusedWhateverDescriptorsAreClosed) {
+  for (const char* closed : {"", "2>&-", "<&- 2>&-", ">&- 2>&-", "<&- >&-"}) {
+    SCOPED_TRACE(closed);
+    const std::string dir = MakeScratchDir("cut_off_edit");
+    WriteFile(dir + "/address.dat", Records(3));
+    SessionOptions options = ProgramOptions(dir);
+    std::string& script = options.argv[2];
+    const std::string program = "\"$0\" \"$@\"";
+    script.replace(script.find(program), program.size(), program + " " + closed);
+    PtySession s(options);
+    ASSERT_TRUE(Shows(s, 5, 1, kMenuBar));
+    ASSERT_TRUE(OpenEditCard(s, 3));
+    ASSERT_TRUE(EditCityToNewington(s));
+    ASSERT_EQ(truncate((dir + "/address.dat").c_str(), static_cast<off_t>(kRecordBytes)), 0);
+    s.Send("y");
+    ASSERT_TRUE(Shows(s, 25, 1, kHitAnyKey));
+    EXPECT_NE(ScreenText(s).find("NOT SAVED!"), std::string::npos) << s.Dump();
+    ExpectFatalReport(s, dir, "Record gone: address.dat was shortened by another program");
+    EXPECT_EQ(ReadFile(dir + "/address.dat"), Records(1));
+  }
+}
 
 }  // namespace
 }  // namespace e2e
