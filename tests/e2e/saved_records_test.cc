@@ -41,6 +41,19 @@ std::string EditedRecord(int n) {
   return Shows(s, 22, 35, "OK? Y/N");
 }
 
+// On a file of Records(2): an edit of record 1 or an add of "new card", up to "OK? Y/N";
+// `expected` becomes what the file holds once the card is saved.
+::testing::AssertionResult UpToTheSaveQuestion(PtySession& s, bool edit, std::string& expected) {
+  if (edit) {
+    expected = EditedRecord(1) + Record("CARD 2");
+    if (auto r = OpenEditCard(s, 1); !r) return r;
+    return EditCityToNewington(s);
+  }
+  expected = Records(2) + TypedRecord("new card");
+  if (auto r = OpenAddCard(s); !r) return r;
+  return TypeCard(s, "new card");
+}
+
 // Ends the command of each program with a key and quits both.
 void EndBothAndQuit(PtySession& a, std::string_view keyA, PtySession& b, std::string_view keyB,
                     const std::string& dir) {
@@ -129,15 +142,7 @@ TEST_P(KillAfterSaved, TheRecordIsInTheFileOnceTheScreenSaysSaved) {
   PtySession s(options);
   ASSERT_TRUE(Shows(s, 5, 1, kMenuBar));
   std::string expected;
-  if (c.edit) {
-    ASSERT_TRUE(OpenEditCard(s, 1));
-    ASSERT_TRUE(EditCityToNewington(s));
-    expected = EditedRecord(1) + Record("CARD 2");
-  } else {
-    ASSERT_TRUE(OpenAddCard(s));
-    ASSERT_TRUE(TypeCard(s, "new card"));
-    expected = Records(2) + TypedRecord("new card");
-  }
+  ASSERT_TRUE(UpToTheSaveQuestion(s, c.edit, expected));
   s.Send("y");
   // Killed the moment the words arrive, before the rest of that update is even read.
   ASSERT_TRUE(s.WaitUntil([&] {
@@ -174,15 +179,7 @@ TEST_P(LockWait, TheCardSaysTheSaveWaitsUntilTheLockIsFree) {
   PtySession s(ProgramOptions(dir));
   ASSERT_TRUE(Shows(s, 5, 1, kMenuBar));
   std::string expected;
-  if (c.edit) {
-    ASSERT_TRUE(OpenEditCard(s, 1));
-    ASSERT_TRUE(EditCityToNewington(s));
-    expected = EditedRecord(1) + Record("CARD 2");
-  } else {
-    ASSERT_TRUE(OpenAddCard(s));
-    ASSERT_TRUE(TypeCard(s, "new card"));
-    expected = seed + TypedRecord("new card");
-  }
+  ASSERT_TRUE(UpToTheSaveQuestion(s, c.edit, expected));
   s.Send("y");
   EXPECT_TRUE(Shows(s, 22, 35, "FILE IN USE, WAITING.."));
   s.Settle(std::chrono::milliseconds(300));
