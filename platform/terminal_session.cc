@@ -57,6 +57,7 @@ constexpr std::array<int, 2> kIgnoredSignals = {SIGPIPE, SIGXFSZ};
 
 std::array<struct sigaction, NSIG> gPreviousActions;
 std::array<bool, NSIG> gChanged{};
+stack_t gPreviousStack{};
 std::terminate_handler gPreviousTerminate = nullptr;
 alignas(16) std::array<char, 64 * 1024> gFaultStack;
 
@@ -312,7 +313,7 @@ void TerminalSession::InstallSignalHandlers() {
   stack_t faultStack{};
   faultStack.ss_sp = gFaultStack.data();
   faultStack.ss_size = gFaultStack.size();
-  const bool ownStack = ::sigaltstack(&faultStack, nullptr) == 0;
+  const bool ownStack = ::sigaltstack(&faultStack, &gPreviousStack) == 0;
   for (int signalNumber : kFaultSignals) install(signalNumber, OnTerminatingSignal, ownStack ? SA_ONSTACK : 0, false);
   install(SIGTSTP, OnStop, 0, true);
   install(SIGCONT, OnContinue, SA_RESTART, false);
@@ -330,6 +331,7 @@ void TerminalSession::RestoreSignalHandlers() {
     ::sigaction(static_cast<int>(signalNumber), &gPreviousActions[signalNumber], nullptr);
     gChanged[signalNumber] = false;
   }
+  ::sigaltstack(&gPreviousStack, nullptr);
   std::set_terminate(gPreviousTerminate);
 }
 
