@@ -46,8 +46,8 @@ SignalState gSignals;
 constexpr std::array<int, 6> kSessionSignals = {SIGTERM, SIGHUP, SIGINT, SIGTSTP, SIGCONT, SIGWINCH};
 // Every other signal whose default ends the program and that can come from outside at any
 // moment; with the real-time signals, the handlers leave the terminal on them too.
-constexpr std::array<int, 10> kOtherEndingSignals = {SIGQUIT,  SIGUSR1, SIGUSR2,   SIGALRM, SIGVTALRM,
-                                                     SIGPROF, SIGIO,   SIGPWR,    SIGSTKFLT, SIGXCPU};
+constexpr std::array<int, 10> kOtherEndingSignals = {SIGQUIT, SIGUSR1, SIGUSR2, SIGALRM,   SIGVTALRM,
+                                                     SIGPROF, SIGIO,   SIGPWR,  SIGSTKFLT, SIGXCPU};
 // The signals of a fault in the program itself: handled on a stack of their own (the fault may
 // be an overflow of the program's stack) and never held back, since a fault while one is held
 // back ends the program at once.
@@ -240,7 +240,8 @@ void TerminalSession::StartCurses(bool monochromeWanted) {
   // The kernel's idea of the window size wins over LINES and COLUMNS left in the environment.
   ::use_tioctl(TRUE);
   screen_ = ::newterm(nullptr, cursesOut_, cursesIn_);
-  if (screen_ == nullptr) throw FatalError("Unknown terminal type: " + ShownTermName(std::getenv("TERM")), "terminal");
+  if (screen_ == nullptr)
+    throw FatalError("Unknown terminal type: " + ShownTermName(std::getenv("TERM")), "terminal");
   ::raw();
   ::noecho();
   ::nonl();
@@ -314,7 +315,8 @@ void TerminalSession::InstallSignalHandlers() {
   faultStack.ss_sp = gFaultStack.data();
   faultStack.ss_size = gFaultStack.size();
   const bool ownStack = ::sigaltstack(&faultStack, &gPreviousStack) == 0;
-  for (int signalNumber : kFaultSignals) install(signalNumber, OnTerminatingSignal, ownStack ? SA_ONSTACK : 0, false);
+  for (int signalNumber : kFaultSignals)
+    install(signalNumber, OnTerminatingSignal, ownStack ? SA_ONSTACK : 0, false);
   install(SIGTSTP, OnStop, 0, true);
   install(SIGCONT, OnContinue, SA_RESTART, false);
   install(SIGWINCH, OnResize, SA_RESTART, false);

@@ -14,7 +14,8 @@ std::string ShownTermName(const char* term) {
   if (term == nullptr) return "(TERM not set)";
   constexpr std::size_t kLongest = 64;
   std::string shown;
-  for (const char* c = term; *c != '\0' && shown.size() < kLongest; ++c) shown += *c >= ' ' && *c <= '~' ? *c : '?';
+  for (const char* c = term; *c != '\0' && shown.size() < kLongest; ++c)
+    shown += *c >= ' ' && *c <= '~' ? *c : '?';
   return shown;
 }
 

@@ -195,7 +195,8 @@ void OpenAddressFile(RecordState& state, Access access, const LockWait& wait) {
   }
   // An append counts a trailing part of a record (never written by this program) as a record,
   // so the new record goes after it and not over it.
-  if (access == Access::kAppend) count = std::min<std::int64_t>((length + kLength - 1) / kLength, kMaxRecords);
+  if (access == Access::kAppend)
+    count = std::min<std::int64_t>((length + kLength - 1) / kLength, kMaxRecords);
   state.recordCount = static_cast<std::int32_t>(count);
   state.file = std::move(file);
 }
@@ -221,7 +222,8 @@ void ReadRecord(RecordState& state, std::int32_t n) {
   const std::string_view bytes =
       std::string_view(ahead.bytes).substr(static_cast<std::size_t>(offset - ahead.offset), kRecordLength);
   DecodeRecordInto(bytes, state.currentRecord);
-  if (state.file.access() == Access::kReadWrite) state.file.loaded() = AddressFile::Loaded{n, std::string(bytes)};
+  if (state.file.access() == Access::kReadWrite)
+    state.file.loaded() = AddressFile::Loaded{n, std::string(bytes)};
 }
 
 void WriteRecord(RecordState& state, std::int32_t n, const LockWait& wait) {

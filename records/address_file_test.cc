@@ -376,12 +376,18 @@ const ChangeDuringEdit kChangesDuringEdit[] = {
     {"cut inside the record", [](const std::string& b) { return b.substr(0, 174 + 100); }, false, false},
     {"cut after the record", [](const std::string& b) { return b.substr(0, 2 * 174); }, false, true},
     {"another card appended", [](const std::string& b) { return b + Named({"FOUR"}); }, false, true},
-    {"replaced by a copy with a card appended", [](const std::string& b) { return b + Named({"FOUR"}); }, true,
-     true},
-    {"replaced by a copy with the card moved", [](const std::string&) { return Named({"ZERO", "ONE", "TWO"}); },
+    {"replaced by a copy with a card appended", [](const std::string& b) { return b + Named({"FOUR"}); },
+     true, true},
+    {"replaced by a copy with the card moved",
+     [](const std::string&) {
+       return Named({"ZERO", "ONE", "TWO"});
+     },
      true, false},
     {"replaced by a copy with the card changed",
-     [](const std::string&) { return Named({"ONE", "SOMEONE ELSE", "THREE"}); }, true, false},
+     [](const std::string&) {
+       return Named({"ONE", "SOMEONE ELSE", "THREE"});
+     },
+     true, false},
     {"replaced by a copy without the card", [](const std::string&) { return Named({"ONE"}); }, true, false},
 };
 
@@ -410,7 +416,8 @@ TEST_F(AddressFileTest, ARewriteGoesOnlyWhereTheEditedCardStillIs) {
     } catch (const platform::FatalError& error) {
       EXPECT_FALSE(c.saved) << error.what();
       EXPECT_EQ(error.where(), "WriteRecord");
-      EXPECT_NE(std::string(error.what()).find(c.replaced ? "File replaced" : "Record gone"), std::string::npos)
+      EXPECT_NE(std::string(error.what()).find(c.replaced ? "File replaced" : "Record gone"),
+                std::string::npos)
           << error.what();
     }
     CloseAddressFile(state);

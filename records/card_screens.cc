@@ -165,7 +165,8 @@ LockWait SaveWait::Hook() {
 void SaveWait::ShowOutcome(bool saved) {
   if (shown_) {
     console_.SetColour(0, 0);
-    WriteLineAt(console_, kQuestionRow, kQuestionColumn, Repeated(' ', static_cast<int>(kLockWaitText.size())));
+    WriteLineAt(console_, kQuestionRow, kQuestionColumn,
+                Repeated(' ', static_cast<int>(kLockWaitText.size())));
     shown_ = false;
     if (saved) {
       console_.SetColour(30, 0);

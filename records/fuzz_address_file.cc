@@ -87,9 +87,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   records::CloseAddressFile(state);
   const std::string added = ReadFile();
   const std::size_t wholeLength = static_cast<std::size_t>(held) * kRecordLength;
-  Check(added.size() == wholeLength + kRecordLength, "a new record goes after every byte already in the file");
+  Check(added.size() == wholeLength + kRecordLength,
+        "a new record goes after every byte already in the file");
   Check(added.compare(0, size, input) == 0, "adding changes no byte that was there");
   Check(added.find_first_not_of(' ', size) >= wholeLength, "a partial record is made whole with blanks");
-  Check(added.substr(wholeLength) == records::EncodeRecord(state.currentRecord), "the new record is written whole");
+  Check(added.substr(wholeLength) == records::EncodeRecord(state.currentRecord),
+        "the new record is written whole");
   return 0;
 }

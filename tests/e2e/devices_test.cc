@@ -221,7 +221,9 @@ TEST_P(OwnTerminal, IsRefusedAsADeviceFaultAndTheTerminalKeepsItsSettings) {
 }
 
 INSTANTIATE_TEST_SUITE_P(AsPortOrPrinter, OwnTerminal, ::testing::ValuesIn(kOwnTerminalCases),
-                         [](const ::testing::TestParamInfo<OwnTerminalCase>& param) { return param.param.name; });
+                         [](const ::testing::TestParamInfo<OwnTerminalCase>& param) {
+                           return param.param.name;
+                         });
 
 }  // namespace
 }  // namespace e2e

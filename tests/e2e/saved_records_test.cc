@@ -1,5 +1,6 @@
 // Saved cards on the real program: two instances on one address.dat, and a kill right after " SAVED! ".
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/file.h>
 #include <unistd.h>
@@ -7,8 +8,6 @@
 #include <algorithm>
 #include <string>
 #include <vector>
-
-#include <gtest/gtest.h>
 
 #include "tests/e2e/fault_support.h"
 
@@ -183,7 +182,8 @@ TEST_P(LockWait, TheCardSaysTheSaveWaitsUntilTheLockIsFree) {
   s.Send("y");
   EXPECT_TRUE(Shows(s, 22, 35, "FILE IN USE, WAITING.."));
   s.Settle(std::chrono::milliseconds(300));
-  EXPECT_EQ(ReadFile(dir + "/address.dat"), seed) << "nothing is written while the other program holds the lock";
+  EXPECT_EQ(ReadFile(dir + "/address.dat"), seed)
+      << "nothing is written while the other program holds the lock";
   if (c.signal != 0) {
     s.SignalProgram(c.signal);
     ASSERT_TRUE(s.WaitExit().has_value());
@@ -204,10 +204,13 @@ TEST_P(LockWait, TheCardSaysTheSaveWaitsUntilTheLockIsFree) {
 }
 
 INSTANTIATE_TEST_SUITE_P(AddAndEdit, LockWait,
-                         ::testing::Values(LockWaitCase{"EditGoesOn", true, 0}, LockWaitCase{"AddGoesOn", false, 0},
+                         ::testing::Values(LockWaitCase{"EditGoesOn", true, 0},
+                                           LockWaitCase{"AddGoesOn", false, 0},
                                            LockWaitCase{"EditEndedBySigterm", true, SIGTERM},
                                            LockWaitCase{"AddEndedBySighup", false, SIGHUP}),
-                         [](const ::testing::TestParamInfo<LockWaitCase>& param) { return param.param.name; });
+                         [](const ::testing::TestParamInfo<LockWaitCase>& param) {
+                           return param.param.name;
+                         });
 
 // An edit whose record another program cut off the file is refused; with a standard descriptor
 // closed at start, its message still goes nowhere near address.dat.

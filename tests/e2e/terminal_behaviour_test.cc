@@ -1,4 +1,5 @@
 // The real binary under several terminal types and locales, resizes, and signals.
+#include <gtest/gtest.h>
 #include <signal.h>
 
 #include <cctype>
@@ -7,8 +8,6 @@
 #include <fstream>
 #include <string>
 #include <thread>
-
-#include <gtest/gtest.h>
 
 #include "tests/e2e/e2e_support.h"
 
@@ -99,16 +98,19 @@ TEST(TerminalBehaviour, ATerminalWithoutCursorAddressingIsRefusedUntouched) {
     const char* term;
     const char* message;
   } kCases[] = {
-      {"dumb", "maplecards: Terminal without cursor addressing: dumb; MAPLECARDS needs a terminal that can move"},
+      {"dumb",
+       "maplecards: Terminal without cursor addressing: dumb; MAPLECARDS needs a terminal that can move"},
       {"nocup", "maplecards: Terminal without cursor addressing: nocup;"},
-      {"no-such-terminal\x1b]0;owned\x07", "maplecards: Unknown terminal type: no-such-terminal?]0;owned? (in terminal)"},
+      {"no-such-terminal\x1b]0;owned\x07",
+       "maplecards: Unknown terminal type: no-such-terminal?]0;owned? (in terminal)"},
   };
   for (const auto& c : kCases) {
     SCOPED_TRACE(c.term);
     std::string dir = MakeScratchDir("no_cursor_addressing");
     // A terminal that can clear its screen but not move the cursor, compiled for this test.
-    WriteFile(dir + "/nocup.ti", "nocup|clears but cannot move the cursor,\n\tam, cols#80, lines#25, bel=^G, "
-                                 "clear=\\E[H\\E[2J, cr=\\r,\n");
+    WriteFile(dir + "/nocup.ti",
+              "nocup|clears but cannot move the cursor,\n\tam, cols#80, lines#25, bel=^G, "
+              "clear=\\E[H\\E[2J, cr=\\r,\n");
     ASSERT_EQ(std::system(("tic -o '" + dir + "/terminfo' '" + dir + "/nocup.ti'").c_str()), 0);
     PtySession s(ProgramOptions(dir, {}, {std::string("TERM=") + c.term, "TERMINFO=" + dir + "/terminfo"}));
     ASSERT_TRUE(s.WaitExit().has_value());
@@ -230,9 +232,9 @@ std::string SignalName(int signal) {
 }
 
 INSTANTIATE_TEST_SUITE_P(EveryOne, EndingSignals,
-                         ::testing::Values(SIGQUIT, SIGABRT, SIGUSR1, SIGUSR2, SIGALRM, SIGVTALRM, SIGPROF, SIGIO,
-                                           SIGPWR, SIGSTKFLT, SIGXCPU, SIGSYS, SIGTRAP, SIGBUS, SIGSEGV, SIGFPE,
-                                           SIGILL, SIGRTMIN, SIGRTMIN + 5, SIGRTMAX),
+                         ::testing::Values(SIGQUIT, SIGABRT, SIGUSR1, SIGUSR2, SIGALRM, SIGVTALRM, SIGPROF,
+                                           SIGIO, SIGPWR, SIGSTKFLT, SIGXCPU, SIGSYS, SIGTRAP, SIGBUS,
+                                           SIGSEGV, SIGFPE, SIGILL, SIGRTMIN, SIGRTMIN + 5, SIGRTMAX),
                          [](const ::testing::TestParamInfo<int>& param) { return SignalName(param.param); });
 
 TEST(TerminalBehaviour, StopFromOutsideRestoresAndContinueRepaints) {
