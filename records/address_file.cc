@@ -125,7 +125,7 @@ void TakeRewriteLock(RecordState& state, std::int32_t n, const LockWait& wait) {
   const bool read = loaded.has_value() && loaded->number == n;
   Lock(state.file.fd(), state.path, kWriteWhere, wait);
   if (StillNamed(state.file.fd(), state.path)) {
-    const auto needed = static_cast<std::int64_t>(read ? std::max<std::size_t>(loaded->bytes.size(), 1) : 1);
+    const std::int64_t needed = read ? static_cast<std::int64_t>(loaded->bytes.size()) : 1;
     if (FileLength(state.file.fd(), state.path, kWriteWhere) < offset + needed) {
       RefuseRewrite(state.path, "Record gone", "shortened");
     }

@@ -165,18 +165,14 @@ LockWait SaveWait::Hook() {
 void SaveWait::ShowOutcome(bool saved) {
   if (shown_) {
     console_.SetColour(0, 0);
-    WriteLineAt(console_, kQuestionRow, kQuestionColumn,
-                Repeated(' ', static_cast<int>(kLockWaitText.size())));
-    shown_ = false;
-    if (saved) {
-      console_.SetColour(30, 0);
-      WriteLineAt(console_, kQuestionRow, kQuestionColumn, " SAVED! ");
-    }
+    WriteLineAt(console_, kQuestionRow, kQuestionColumn, Repeated(' ', static_cast<int>(kLockWaitText.size())));
   }
-  if (!saved) {
+  // " SAVED! " is there already unless the wait message took its place.
+  if (shown_ || !saved) {
     console_.SetColour(30, 0);
-    WriteLineAt(console_, kQuestionRow, kQuestionColumn, "NOT SAVED!");
+    WriteLineAt(console_, kQuestionRow, kQuestionColumn, saved ? " SAVED! " : "NOT SAVED!");
   }
+  shown_ = false;
 }
 
 }  // namespace records
