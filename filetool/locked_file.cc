@@ -11,6 +11,7 @@
 #include <utility>
 
 #include "filetool/diagnostics.h"
+#include "filetool/test_hook.h"
 #include "platform/unique_fd.h"
 
 namespace filetool {
@@ -27,6 +28,7 @@ LockedFile LockedFile::Open(const std::string& path, Access access) {
   } while (fd < 0 && errno == EINTR);
   if (fd < 0) throw ToolError(SystemErrorText(path, errno));
   LockedFile file(fd, path);
+  StopHereForTests("opened");
 
   struct stat status {};
   if (fstat(fd, &status) != 0) throw ToolError(SystemErrorText(path, errno));
@@ -34,6 +36,7 @@ LockedFile LockedFile::Open(const std::string& path, Access access) {
   while (flock(fd, access == Access::kRead ? LOCK_SH : LOCK_EX) != 0) {
     if (errno != EINTR) throw ToolError(SystemErrorText(path, errno));
   }
+  StopHereForTests("locked");
   return file;
 }
 
