@@ -152,6 +152,7 @@ int RunFileTool(const std::vector<std::string>& args, std::istream& in, std::ost
     err << "Try '" << kProgramName << " --help' for more information.\n";
     return kExitUsage;
   }
+  int status = kExitSuccess;
   try {
     switch (invocation.command) {
       case Command::kHelp:
@@ -167,7 +168,8 @@ int RunFileTool(const std::vector<std::string>& args, std::istream& in, std::ost
         ImportCards({*invocation.format, invocation.relation, invocation.path, TodayText()}, in, err);
         break;
       case Command::kCheck:
-        return CheckFile(invocation.path, out) ? kExitSuccess : kExitFailure;
+        status = CheckFile(invocation.path, out) ? kExitSuccess : kExitFailure;
+        break;
       case Command::kCompact:
         CompactFile(invocation.path, invocation.sort, err);
         break;
@@ -179,8 +181,12 @@ int RunFileTool(const std::vector<std::string>& args, std::istream& in, std::ost
     Warn(err, "out of memory");
     return kExitFailure;
   }
-  out.flush();
-  return out ? kExitSuccess : kExitFailure;
+  // A report or a message that was lost is a failure, even after a change that stays made.
+  if (!out.flush()) {
+    Warn(err, "standard output: the report could not be written");
+    return kExitFailure;
+  }
+  return err.flush() ? status : kExitFailure;
 }
 
 }  // namespace filetool

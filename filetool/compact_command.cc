@@ -68,6 +68,7 @@ void CompactFile(const std::string& path, SortKey sort, std::ostream& err) {
     Warn(err, "record numbers will change: " + std::to_string(kept) + " records kept, " +
                   std::to_string(removed) + " blank records removed" +
                   (sort == SortKey::kNone ? "" : ", sorted"));
+    RequireWarningsWritten(err);
     // The backup goes beside the real file, with its owner and mode, before that is replaced.
     const std::string real = FileNamedBy(path);
     backup = real + ".bak";

@@ -49,6 +49,7 @@ void ImportCards(const ImportOptions& options, std::istream& in, std::ostream& e
     return;
   }
 
+  RequireWarningsWritten(err);
   std::int64_t held = 0;
   std::int64_t partialBytes = 0;
   RewriteLocked(options.path, [&](std::string_view current) -> std::optional<std::string> {
