@@ -70,13 +70,13 @@ std::string FileNamedBy(const std::string& path) {
 bool RewriteLocked(const std::string& path,
                    const std::function<std::optional<std::string>(std::string_view current)>& change,
                    const std::function<void()>& committed) {
-  return Rewrite(path, Access::kAppend, change, committed);
+  return Rewrite(path, Access::kWriteCreating, change, committed);
 }
 
 bool RewriteExistingLocked(
     const std::string& path,
     const std::function<std::optional<std::string>(std::string_view current)>& change) {
-  return Rewrite(path, Access::kRewrite, change, {});
+  return Rewrite(path, Access::kWrite, change, {});
 }
 
 }  // namespace filetool
