@@ -1,7 +1,6 @@
 // The address file opened under an advisory lock, so that the program's add cannot interleave.
 #pragma once
 
-
 #include <cstdint>
 #include <string>
 
