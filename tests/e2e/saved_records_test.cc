@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -211,6 +212,48 @@ INSTANTIATE_TEST_SUITE_P(AddAndEdit, LockWait,
                          [](const ::testing::TestParamInfo<LockWaitCase>& param) {
                            return param.param.name;
                          });
+
+// The file tool puts a new file in place of address.dat while a card is on the edit card: the
+// save goes into the new file where the card is still record 2 there, and is refused where not.
+TEST(SharedFile, AnEditSavesIntoTheFileThatReplacedItOnlyWhereTheCardIsStillThere) {
+  const struct {
+    const char* what;
+    std::string seed;
+    std::string tool;  // the file tool's command line, run in the folder
+    bool saved;
+  } kCases[] = {
+      {"an import appends a card", Records(3),
+       "printf 'BEGIN:VCARD\\r\\nVERSION:4.0\\r\\nFN:NEW CARD\\r\\nEND:VCARD\\r\\n' | "
+       "'" MAPLECARDS_FILE_BINARY "' import --format vcard --relation friend",
+       true},
+      {"a compact drops the blank card before it", std::string(kRecordBytes, ' ') + Records(3).substr(kRecordBytes),
+       "'" MAPLECARDS_FILE_BINARY "' compact", false},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.what);
+    const std::string dir = MakeScratchDir("replaced_during_edit");
+    WriteFile(dir + "/address.dat", c.seed);
+    PtySession s(ProgramOptions(dir));
+    ASSERT_TRUE(Shows(s, 5, 1, kMenuBar));
+    ASSERT_TRUE(OpenEditCard(s, 2));
+    ASSERT_TRUE(EditCityToNewington(s));
+    ASSERT_EQ(std::system(("cd '" + dir + "' && " + c.tool + " > /dev/null 2>&1").c_str()), 0);
+    const std::string replaced = ReadFile(dir + "/address.dat");
+    ASSERT_NE(replaced, c.seed);
+    s.Send("y");
+    if (!c.saved) {
+      ExpectFatalReport(s, dir, "File replaced: address.dat was rewritten by another program");
+      EXPECT_EQ(ReadFile(dir + "/address.dat"), replaced);
+      continue;
+    }
+    ASSERT_TRUE(Shows(s, 22, 35, " SAVED! "));
+    EXPECT_EQ(ReadFile(dir + "/address.dat"), Record("CARD 1") + EditedRecord(2) + replaced.substr(2 * kRecordBytes));
+    EXPECT_EQ(replaced.size(), 4 * kRecordBytes) << "the imported card stays";
+    s.Send(" ");
+    ASSERT_TRUE(AtTop(s));
+    QuitAndExpectRestored(s, dir);
+  }
+}
 
 // An edit whose record another program cut off the file is refused; with a standard descriptor
 // closed at start, its message still goes nowhere near address.dat.
