@@ -226,7 +226,8 @@ TEST(SharedFile, AnEditSavesIntoTheFileThatReplacedItOnlyWhereTheCardIsStillTher
        "printf 'BEGIN:VCARD\\r\\nVERSION:4.0\\r\\nFN:NEW CARD\\r\\nEND:VCARD\\r\\n' | "
        "'" MAPLECARDS_FILE_BINARY "' import --format vcard --relation friend",
        true},
-      {"a compact drops the blank card before it", std::string(kRecordBytes, ' ') + Records(3).substr(kRecordBytes),
+      {"a compact drops the blank card before it",
+       std::string(kRecordBytes, ' ') + Records(3).substr(kRecordBytes),
        "'" MAPLECARDS_FILE_BINARY "' compact", false},
   };
   for (const auto& c : kCases) {
@@ -247,7 +248,8 @@ TEST(SharedFile, AnEditSavesIntoTheFileThatReplacedItOnlyWhereTheCardIsStillTher
       continue;
     }
     ASSERT_TRUE(Shows(s, 22, 35, " SAVED! "));
-    EXPECT_EQ(ReadFile(dir + "/address.dat"), Record("CARD 1") + EditedRecord(2) + replaced.substr(2 * kRecordBytes));
+    EXPECT_EQ(ReadFile(dir + "/address.dat"),
+              Record("CARD 1") + EditedRecord(2) + replaced.substr(2 * kRecordBytes));
     EXPECT_EQ(replaced.size(), 4 * kRecordBytes) << "the imported card stays";
     s.Send(" ");
     ASSERT_TRUE(AtTop(s));
