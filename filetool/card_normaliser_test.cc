@@ -197,7 +197,9 @@ TEST(StoreCard, TransliteratesOrTakesTheOrganisationOrSkipsANameTheFieldCannotHo
     card.organisationSource = "ORG";
     const StoredCard stored = StoreCard(card, std::nullopt, kToday);
     EXPECT_EQ(stored.record.has_value(), c.stored.has_value());
-    if (stored.record && c.stored) EXPECT_EQ(Trimmed(stored.record->payee), *c.stored);
+    if (stored.record && c.stored) {
+      EXPECT_EQ(Trimmed(stored.record->payee), *c.stored);
+    }
     if (c.message.empty()) {
       EXPECT_THAT(stored.messages, IsEmpty());
     } else {

@@ -35,6 +35,7 @@ struct Invocation {
   // import: leave out the reports of what a card held that the record has no field for.
   bool quiet = false;
   std::string path = "address.dat";
+  bool safeCsv = false;
 };
 
 // The arguments after the program name; throws UsageError.

@@ -54,7 +54,7 @@ void ExportRecords(const ExportOptions& options, std::ostream& out, std::ostream
     }
     switch (options.format) {
       case CardFormat::kCsv:
-        out << CsvRowOf(record);
+        out << CsvRowOf(record, options.safeCsv);
         break;
       case CardFormat::kVcard3:
         out << VcardOf(record, number, uids[i], VcardVersion::k3);

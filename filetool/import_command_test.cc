@@ -59,7 +59,8 @@ std::vector<records::AddressRecord> StorableRecords() {
   for (const std::string_view area : {"217", "XXX", "21 ", "000", "0  "}) {
     for (const std::string_view prenum : {"555", "55 ", "   "}) {
       for (const std::string_view phone : {"0134", "12  ", "    "}) {
-        records::AddressRecord record = Record("PHONE " + std::to_string(++n), "SPRINGFIELD", "62701",
+        ++n;
+        records::AddressRecord record = Record("PHONE " + std::to_string(n), "SPRINGFIELD", "62701",
                                                n % 2 == 0 ? records::kFriend : records::kBusiness);
         record.area = area;
         record.prenum = prenum;
@@ -310,7 +311,7 @@ TEST(Import, KeepsTheFileByteForByteWhenTheWriteFailsMidway) {
   const rlim_t limit = 3 * records::kRecordLength + 2 * records::kRecordLength + 80;
   std::string err;
   EXPECT_EQ(RunUnderSizeLimit({"import", "--format", "vcard", path}, cards, limit, err), 1) << err;
-  EXPECT_THAT(err, HasSubstr(path + ": File too large; nothing was added"));
+  EXPECT_THAT(err, HasSubstr(path + ": File too large; it was left as it was"));
   EXPECT_EQ(ReadBytes(path), before);
   EXPECT_THAT(testing::NamesIn(directory), ElementsAre("address.dat"));
 }
