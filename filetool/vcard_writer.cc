@@ -70,8 +70,8 @@ void AppendTelephone(std::string& out, const records::AddressRecord& record, Vca
     }
   }
   if (!exact) {
-    AppendLine(out, std::string(kTelephoneProperty) + ":" + Escaped(parts.area) + ";" + Escaped(parts.prenum) +
-                        ";" + Escaped(parts.phone));
+    AppendLine(out, std::string(kTelephoneProperty) + ":" + Escaped(parts.area) + ";" +
+                        Escaped(parts.prenum) + ";" + Escaped(parts.phone));
   }
 }
 
