@@ -16,12 +16,15 @@ struct ImportOptions {
   // "FRIEND  " or "BUSINESS" for the cards that name no relationship; without it they are skipped.
   std::optional<std::string_view> relation;
   std::string path = "address.dat";
-  // The date every new record carries, MM-DD-YYYY.
+  // The date of a new record whose card carries none (a vCard REV, a CSV Date), MM-DD-YYYY.
   std::string date;
+  // Leave out the reports of what a card held that the record has no field for.
+  bool quiet = false;
 };
 
-// Reads every card first, then appends the records under the file's lock. A broken input, a full
-// file or a failed write throws ToolError and leaves the file exactly as it was.
+// Reads every card first, then puts the records after the file's own, under its lock, by a new copy
+// renamed into place. A broken input, a full file, a failed write or a kill at any instant leaves
+// the file exactly as it was; otherwise it holds every card.
 void ImportCards(const ImportOptions& options, std::istream& in, std::ostream& err);
 
 }  // namespace filetool

@@ -11,6 +11,7 @@
 #include <utility>
 
 #include "filetool/diagnostics.h"
+#include "filetool/test_hook.h"
 #include "platform/unique_fd.h"
 
 namespace filetool {
@@ -20,36 +21,34 @@ std::string SystemErrorText(const std::string& path, int error) { return path + 
 LockedFile LockedFile::Open(const std::string& path, Access access) {
   // O_NONBLOCK keeps a FIFO of that name from hanging the open; it changes nothing for a file.
   int flags = O_CLOEXEC | O_NONBLOCK | (access == Access::kRead ? O_RDONLY : O_RDWR);
-  if (access == Access::kAppend) flags |= O_CREAT;
+  if (access == Access::kWriteCreating) flags |= O_CREAT;
   int fd = -1;
   do {
     fd = open(path.c_str(), flags, 0666);
   } while (fd < 0 && errno == EINTR);
   if (fd < 0) throw ToolError(SystemErrorText(path, errno));
   LockedFile file(fd, path);
+  StopHereForTests("opened");
 
   while (flock(fd, access == Access::kRead ? LOCK_SH : LOCK_EX) != 0) {
     if (errno != EINTR) throw ToolError(SystemErrorText(path, errno));
   }
-  // One look at the file, under the lock: its kind, and the length and mode the commands use.
-  struct stat status {};
-  if (fstat(fd, &status) != 0) throw ToolError(SystemErrorText(path, errno));
-  if (!S_ISREG(status.st_mode)) throw ToolError(path + ": not a regular file");
-  file.length_ = status.st_size;
-  file.mode_ = status.st_mode & 07777;
+  StopHereForTests("locked");
+  // One look at the file, under the lock: its kind, and what the commands use of it.
+  if (fstat(fd, &file.status_) != 0) throw ToolError(SystemErrorText(path, errno));
+  if (!S_ISREG(file.status_.st_mode)) throw ToolError(path + ": not a regular file");
   return file;
 }
 
 LockedFile::LockedFile(LockedFile&& other) noexcept
-    : fd_(std::exchange(other.fd_, -1)), path_(std::move(other.path_)), length_(other.length_), mode_(other.mode_) {}
+    : fd_(std::exchange(other.fd_, -1)), path_(std::move(other.path_)), status_(other.status_) {}
 
 LockedFile& LockedFile::operator=(LockedFile&& other) noexcept {
   if (this != &other) {
     if (fd_ >= 0) close(fd_);
     fd_ = std::exchange(other.fd_, -1);
     path_ = std::move(other.path_);
-    length_ = other.length_;
-    mode_ = other.mode_;
+    status_ = other.status_;
   }
   return *this;
 }

@@ -1,16 +1,16 @@
 // The address file opened under an advisory lock, so that the program's add cannot interleave.
 #pragma once
 
-#include <sys/types.h>
+#include <sys/stat.h>
 
 #include <cstdint>
 #include <string>
 
 namespace filetool {
 
-// kRead shares the lock with other readers (export, check); kAppend creates a missing file and
-// kRewrite needs an existing one, both holding the lock alone, as the program's add does.
-enum class Access { kRead, kAppend, kRewrite };
+// kRead shares the lock with other readers (export, check); kWrite needs an existing file and
+// kWriteCreating creates a missing one, both holding the lock alone, as the program's add does.
+enum class Access { kRead, kWrite, kWriteCreating };
 
 // Owns the descriptor and with it the lock; closing releases both. Movable, not copyable.
 class LockedFile {
@@ -26,9 +26,9 @@ class LockedFile {
 
   int fd() const { return fd_; }
   const std::string& path() const { return path_; }
-  // The length and the permission bits as they were when the file was opened and locked.
-  std::int64_t Length() const { return length_; }
-  mode_t Mode() const { return mode_; }
+  // What fstat said of the file when it was opened and locked, and its length then.
+  const struct stat& Status() const { return status_; }
+  std::int64_t Length() const { return status_.st_size; }
   // Up to `size` bytes from `offset`; fewer where the file ends.
   std::string ReadAt(std::int64_t offset, std::size_t size) const;
   std::string ReadAll() const { return ReadAt(0, static_cast<std::size_t>(Length())); }
@@ -37,8 +37,7 @@ class LockedFile {
   LockedFile(int fd, std::string path) : fd_(fd), path_(std::move(path)) {}
   int fd_ = -1;
   std::string path_;
-  std::int64_t length_ = 0;
-  mode_t mode_ = 0;
+  struct stat status_ {};
 };
 
 // "address.dat: No such file or directory", from errno.
