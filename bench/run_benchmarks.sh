@@ -10,7 +10,7 @@ report="$root/docs/benchmark-results.md"
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT INT TERM
 
-for program in search/search_bench print/print_bench bench/terminal_bench; do
+for program in search/search_bench print/print_bench filetool/filetool_bench bench/terminal_bench; do
   if [ ! -x "$build/$program" ]; then
     echo "run_benchmarks: $build/$program is missing; build with MAPLECARDS_BUILD_BENCHMARKS and" \
          "MAPLECARDS_BUILD_TESTS on (the terminal figures use the end-to-end tests' harness)" >&2
@@ -21,8 +21,8 @@ done
 # The median CPU time in ms of each Google benchmark of a program, as "name time" lines. The
 # machines are shared: the median of five runs keeps one disturbed run out of the figure.
 medians() {
-  "$build/$1" --benchmark_repetitions=5 --benchmark_report_aggregates_only=true --benchmark_format=json \
-      2>/dev/null | awk -F'"' '
+  "$build/$1" ${2:+--benchmark_filter="$2"} --benchmark_repetitions=5 --benchmark_report_aggregates_only=true \
+      --benchmark_format=json 2>/dev/null | awk -F'"' '
         $2 == "name" { name = $4 }
         $2 == "time_unit" && $4 != "ms" { print "run_benchmarks: " name " is not in ms" > "/dev/stderr"; exit 1 }
         $2 == "cpu_time" && name ~ /_median$/ { time = $3; gsub(/[:, ]/, "", time); sub(/_median$/, "", name); print name, time + 0 }'
@@ -38,12 +38,15 @@ ms() {
   echo "$value"
 }
 
-# A figure line: name, measured, limit, unit, what it is (tab-separated, as terminal_bench prints).
-figure() { printf '%s\t%s\t%s\t%s\t%s\n' "$1" "$2" "$3" "$4" "$5"; }
+# A figure line: name, measured, limit, goal (the most measured / limit may be, 0 for none), unit,
+# what it is, abook's figure or "-" (tab-separated, as terminal_bench prints).
+figure() { printf '%s\t%s\t%s\t%s\t%s\t%s\t%s\n' "$1" "$2" "$3" "$4" "$5" "$6" "${7:--}"; }
 
-echo "run_benchmarks: search and listing (about 30 s), then the program on a pseudo-terminal (about 30 s)" >&2
+if [ -x /usr/bin/abook ]; then peer="abook $(/usr/bin/abook --help 2>/dev/null | awk 'NR == 1 { print $2 }')"; else peer="abook (not installed)"; fi
+echo "run_benchmarks: search, listing and export (about 60 s), then the programs on a pseudo-terminal (about 60 s)" >&2
 medians search/search_bench > "$work/search"
 medians print/print_bench > "$work/print"
+medians filetool/filetool_bench 'ExportIntoFile|PlainReadAndWriteOfTheExport' > "$work/export"
 # Assignments, so that a missing figure ends the run (set -e).
 scan_read=$(ms search BM_ReadFileInBlocks)
 hit_all=$(ms search BM_ScanEveryRecordHits)
@@ -52,32 +55,44 @@ every_record=$(ms search BM_ReadEveryRecord)
 listing_read=$(ms print BM_PlainSequentialRead)
 listing_write=$(ms print BM_PlainSequentialWrite)
 listing=$(ms print BM_PrintFullListingIntoFile)
+export=$(ms export BM_ExportIntoFile)
+export_io=$(ms export BM_PlainReadAndWriteOfTheExport)
 {
-  figure search_hit_all "$hit_all" "$scan_read" ms \
-    "city search that every one of 32,767 records matches; limit: plain read of the file in 64 KiB blocks"
-  figure search_hit_none "$hit_none" "$scan_read" ms \
-    "city search that no record matches; limit: the same plain read"
-  figure read_every_record "$every_record" "$scan_read" ms \
-    "records 1 to 32,767 through ReadRecord, the reading part of every scan; limit: the same plain read"
-  figure full_listing_into_file "$listing" "$listing_read" ms \
-    "full listing of 32,767 records into a file (MAPLECARDS_PRINTER); limit: plain read of the file"
-  figure full_listing_vs_its_io "$listing" "$(awk -v r="$listing_read" -v w="$listing_write" 'BEGIN { print r + w }')" ms \
-    "the same listing; limit: the plain read plus a plain write of the 11 MB it prints"
+  figure search_hit_all "$hit_all" "$hit_none" 1.5 ms \
+    "city search that every one of 32,767 records matches (the running count included); limit: the same search matching none"
+  figure search_hit_none "$hit_none" "$scan_read" 1.5 ms \
+    "city search that no record matches; limit: plain read of the file in 64 KiB blocks"
+  figure read_every_record "$every_record" "$scan_read" 0 ms \
+    "records 1 to 32,767 through ReadRecord, as the listing reads them; limit: the same plain read"
+  figure full_listing_vs_its_io "$listing" "$(awk -v r="$listing_read" -v w="$listing_write" 'BEGIN { print r + w }')" 2 ms \
+    "full listing of 32,767 records into a file (MAPLECARDS_PRINTER); limit: plain read of the file plus a plain write of the 11 MB it prints"
+  figure export_vs_its_io "$export" "$export_io" 1.5 ms \
+    "maplecards-file export --format vcard of 32,767 records into a file through 1 MiB; limit: plain read of the file plus a plain write of its output"
   "$build/bench/terminal_bench"
 } > "$work/figures"
 
-# The table rows: the ratio is measured / limit; a goal of 0 (idle CPU) is met or not.
+# The table rows: the ratio is measured / limit and meets its goal or not; a goal of 0 with a
+# limit of 0 (idle CPU) is met at 0; abook's column and MAPLECARDS / abook where it was measured.
 rows() {
   awk -F'\t' -v format="$1" '
     function shown(x) { return x == int(x) || x >= 100 ? sprintf("%.0f", x) : sprintf("%.3g", x) }
     {
-      ratio = $3 > 0 ? sprintf("%.2f", $2 / $3) : ($2 == 0 ? "at goal" : "above goal")
-      printf format, $1, shown($2) " " $4, shown($3) " " $4, ratio, $5
+      if ($3 > 0) {
+        ratio = sprintf("%.2f", $2 / $3)
+        verdict = $4 > 0 ? ($2 / $3 <= $4 + 0 ? "met" : "NOT met") : "-"
+      } else {
+        ratio = $2 == 0 ? "at goal" : "above goal"
+        verdict = $2 == 0 ? "met" : "NOT met"
+      }
+      goal = $4 > 0 ? "<= " $4 : ($3 > 0 ? "-" : "0")
+      peer = $7 == "-" || $7 == "" ? "-" : shown($7 + 0) " " $5
+      versus = $7 == "-" || $7 == "" || $7 + 0 == 0 ? "-" : sprintf("%.2f", $2 / $7)
+      printf format, $1, shown($2) " " $5, shown($3) " " $5, ratio, goal, verdict, peer, versus, $6
     }' "$work/figures"
 }
 
-printf '%-24s %14s %14s %10s\n' figure measured limit ratio
-rows '%-24s %14s %14s %10s\n'
+printf '%-24s %14s %14s %8s %8s %8s %14s %8s\n' figure measured limit ratio goal verdict abook vs_abook
+rows '%-24s %14s %14s %8s %8s %8s %14s %8s\n' | sed 's/\(.\{112\}\).*/\1/'
 
 revision=$(git -C "$root" describe --always --dirty 2>/dev/null || echo unknown)
 cpu=$(awk -F': ' '/^model name/ { print $2; exit }' /proc/cpuinfo)
@@ -90,12 +105,14 @@ $(uname -srm), $(nproc) CPUs ($cpu), load average $(cut -d' ' -f1-3 /proc/loadav
 The machines are shared and noisy: read the ratios, not the absolute times, and expect a few
 tens of percent between runs.
 
-Ratio = measured / limit, so 1 is the limit itself and below 1 is better; idle CPU has the goal 0.
+Ratio = measured / limit, so 1 is the limit itself and below 1 is better; each figure's goal is
+the largest ratio it may have (idle CPU has the goal 0). The abook column is Debian's $peer,
+measured the same way on the same book where it has a counterpart; vs abook is MAPLECARDS / abook.
 
-| Figure | Measured | Limit | Ratio | What it is |
-|---|---|---|---|---|
+| Figure | Measured | Limit | Ratio | Goal | Verdict | abook | vs abook | What it is |
+|---|---|---|---|---|---|---|---|---|
 EOF
-  rows '| %s | %s | %s | %s | %s |\n'
+  rows '| %s | %s | %s | %s | %s | %s | %s | %s | %s |\n'
   cat <<'EOF'
 
 ## How the figures are measured

@@ -34,6 +34,9 @@ constexpr std::string_view kBar =
 constexpr int kBlue = 1;
 constexpr int kStartRuns = 21;
 constexpr int kMemoryRuns = 7;
+// What showing a first screen on this xterm takes before its cells: the alternate screen
+// (smcup of xterm-256color), mouse reporting on (any motion, SGR reports) and the cursor hidden.
+constexpr std::string_view kFirstScreenSetUp = "\x1b[?1049h\x1b[22;0;0t\x1b[?1003h\x1b[?1006h\x1b[?25l";
 constexpr int kIdleSeconds = 5;
 // Long enough for the rest of an update (and the refusal tones) to arrive.
 constexpr auto kQuiet = 300ms;
@@ -235,7 +238,8 @@ void MeasureUpdates(const std::string& dir) {
   e2e::PtySession session(Options(dir, MAPLECARDS_BINARY));
   Expect(session, [&] { return BarShown(session); }, "no menu bar");
   session.Settle(kQuiet);
-  Print("bytes_first_screen", static_cast<double>(session.OutputBytes()), static_cast<double>(floor[0]), 1.15,
+  Print("bytes_first_screen", static_cast<double>(session.OutputBytes()),
+        static_cast<double>(floor[0] + kFirstScreenSetUp.size()), 1.15,
         "bytes",
         "the first full screen (banner and bar), set-up sequences included; limit: its cells, the alternate screen, "
         "mouse reporting on and the cursor hidden");

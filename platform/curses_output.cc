@@ -4,6 +4,7 @@
 
 #include <curses.h>
 #include <fcntl.h>
+#include <termios.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -41,11 +42,15 @@ void CursesOutput::TakeOver(int cursesFd, int terminalFd) {
   pipeRead_ = std::move(pipeRead);
   capacity_ = static_cast<std::size_t>(capacity);
   buffer_.reset(new char[capacity_]);
+  termios modes{};
+  filter_.SetLineFeedMoves(::tcgetattr(terminalFd, &modes) == 0 &&
+                           ((modes.c_oflag & OPOST) == 0 || (modes.c_oflag & ONLCR) == 0));
   if (!SetsColoursBySgr()) filter_.PassThrough(out_);
 }
 
 void CursesOutput::Send() {
   if (!pipeRead_.valid()) return;
+  filter_.SetSize(LINES, COLS);
   for (;;) {
     const ssize_t count = ::read(pipeRead_.get(), buffer_.get(), capacity_);
     if (count < 0 && errno == EINTR) continue;
@@ -54,6 +59,7 @@ void CursesOutput::Send() {
     // A read that did not fill the buffer took everything there was.
     if (static_cast<std::size_t>(count) < capacity_) break;
   }
+  filter_.FlushMotion(out_);
   // As curses does, a terminal that takes no more bytes loses them rather than stopping the program.
   if (!out_.empty()) WriteAll(terminalFd_, out_);
   out_.clear();

@@ -5,7 +5,7 @@
 #include <memory>
 #include <string>
 
-#include "platform/pen_filter.h"
+#include "platform/output_filter.h"
 #include "platform/unique_fd.h"
 
 namespace platform {
@@ -35,7 +35,7 @@ class CursesOutput {
   UniqueFd pipeRead_;
   std::size_t capacity_ = 0;
   std::unique_ptr<char[]> buffer_;  // capacity_ bytes, touched only as far as an update fills it
-  PenFilter filter_;
+  OutputFilter filter_;
   std::string out_;
 };
 

@@ -269,6 +269,8 @@ void TerminalSession::SetRawMode() {
   raw.c_iflag &= ~static_cast<tcflag_t>(IXON | IXOFF | ICRNL | INLCR | IGNCR | ISTRIP | BRKINT | PARMRK | INPCK);
   raw.c_lflag &= ~static_cast<tcflag_t>(ECHO | ECHONL | ICANON | ISIG | IEXTEN);
   raw.c_cflag = (raw.c_cflag & ~static_cast<tcflag_t>(CSIZE | PARENB)) | CS8;
+  // A line feed only moves the cursor down (curses never writes one; the output filter may).
+  raw.c_oflag &= ~static_cast<tcflag_t>(ONLCR);
   // A read returns at once with what is there: the program polls before it reads.
   raw.c_cc[VMIN] = 0;
   raw.c_cc[VTIME] = 0;

@@ -1,6 +1,6 @@
 // The pen filter: the bytes curses writes become leaner ones that draw every character in the
 // same colours and attributes.
-#include "platform/pen_filter.h"
+#include "platform/output_filter.h"
 
 #include <gtest/gtest.h>
 
@@ -11,13 +11,13 @@
 namespace platform {
 namespace {
 
-std::string Filtered(PenFilter& filter, std::string_view bytes) {
+std::string Filtered(OutputFilter& filter, std::string_view bytes) {
   std::string out;
   filter.Filter(bytes, out);
   return out;
 }
 
-TEST(PenFilterTest, SendsOnlyWhatChangesAndOnlyBeforeWhatDrawsOrErases) {
+TEST(OutputFilterTest, SendsOnlyWhatChangesAndOnlyBeforeWhatDrawsOrErases) {
   struct Step {
     std::string in;
     std::string out;
@@ -44,28 +44,72 @@ TEST(PenFilterTest, SendsOnlyWhatChangesAndOnlyBeforeWhatDrawsOrErases) {
       // UTF-8 goes through as it is.
       {"\xe2\x94\x80", "\xe2\x94\x80"},
   };
-  PenFilter filter;
+  OutputFilter filter;
   for (const Step& step : steps) {
     SCOPED_TRACE(step.in);
     EXPECT_EQ(Filtered(filter, step.in), step.out);
   }
 }
 
-TEST(PenFilterTest, ASequenceCutBetweenTwoWritesIsTheSameAsAWholeOne) {
-  const std::string bytes = "\x1b[12;31H\x1b[34m\x1b[46m \x1b[93m\x1b[46mN\x1b(B\x1b[m";
-  PenFilter whole;
+TEST(OutputFilterTest, MovesTheCursorTheShortestWayOnlyWhenSomethingIsDrawnThere) {
+  struct Step {
+    std::string in;
+    std::string out;
+  } steps[] = {
+      // Where the cursor stands is not known at first: the position.
+      {"\x1b[12;31H\x1b[34m\x1b[46m ", "\x1b[12;31H\x1b[0;34;46m "},
+      // Up a row and back three columns (curses' way), and two positions where only the last
+      // one draws.
+      {"\x1b[A\b\b\b     ", "\x1b[A\b\b\b     "},
+      {"\x1b[12;29H\x1b[20;5H\x1b[12;29H  ", "\x1b[B\x1b[5D  "},
+      // A row down in the same column, to column 1, and far along a row.
+      {"\x1b[13;31Hx\x1b[14;1Hy\x1b[14;70Hz", "\x1b[Bx\x1b[B\ry\x1b[68Cz"},
+      // Erasing keeps the cursor where it is; the end of the row leaves it waiting to wrap.
+      {"\x1b[14;80H\x1b[Kw\x1b[15;1Hv", "\x1b[9C\x1b[Kw\x1b[15Hv"},
+      // Motion that ends an update goes out with it.
+      {"\x1b[1;1H", ""},
+  };
+  OutputFilter filter;
+  filter.SetSize(25, 80);
+  for (const Step& step : steps) {
+    SCOPED_TRACE(step.in);
+    EXPECT_EQ(Filtered(filter, step.in), step.out);
+  }
+  std::string out;
+  filter.FlushMotion(out);
+  EXPECT_EQ(out, "\x1b[H");
+  // Something it cannot follow leaves the cursor unknown: the next motion is a position.
+  EXPECT_EQ(Filtered(filter, "\x1b[?1049h\x1b[2;1Hq"), "\x1b[?1049h\x1b[2Hq");
+}
+
+TEST(OutputFilterTest, LineFeedsMoveDownWhereTheyCannotScrollOrBecomeNewLines) {
+  OutputFilter filter;
+  filter.SetSize(25, 80);
+  EXPECT_EQ(Filtered(filter, "\x1b[10;25Hab\x1b[11;25Hcd"), "\x1b[10;25H\x1b[mab\x1b[B\b\bcd");
+  filter.SetLineFeedMoves(true);
+  EXPECT_EQ(Filtered(filter, "\x1b[12;25He\x1b[14;20Hf"), "\n\b\be\n\n\x1b[6Df");
+  // Within a smaller scroll region a line feed could scroll it.
+  EXPECT_EQ(Filtered(filter, "\x1b[1;20r\x1b[3;1Hg\x1b[4;1Hh"), "\x1b[1;20r\x1b[3Hg\x1b[4Hh");
+  EXPECT_EQ(Filtered(filter, "\x1b[1;25r\x1b[3;1Hi\x1b[4;1Hj"), "\x1b[1;25r\x1b[3Hi\n\rj");
+}
+
+TEST(OutputFilterTest, ASequenceCutBetweenTwoWritesIsTheSameAsAWholeOne) {
+  const std::string bytes = "\x1b[12;31H\x1b[34m\x1b[46m \x1b[93m\x1b[46mN\x1b(B\x1b[m\x1b[13;31H\xe2\x94\x80";
+  OutputFilter whole;
+  whole.SetSize(25, 80);
   const std::string expected = Filtered(whole, bytes);
   for (std::size_t cut = 1; cut < bytes.size(); ++cut) {
     SCOPED_TRACE(cut);
-    PenFilter filter;
+    OutputFilter filter;
+    filter.SetSize(25, 80);
     std::string out = Filtered(filter, bytes.substr(0, cut));
     out += Filtered(filter, bytes.substr(cut));
     EXPECT_EQ(out, expected);
   }
 }
 
-TEST(PenFilterTest, ForgetFinishAndColoursItCannotFollow) {
-  PenFilter filter;
+TEST(OutputFilterTest, ForgetFinishAndColoursItCannotFollow) {
+  OutputFilter filter;
   EXPECT_EQ(Filtered(filter, "\x1b[31mA"), "\x1b[0;31mA");
   filter.Forget();
   EXPECT_EQ(Filtered(filter, "B"), "\x1b[0;31mB");
@@ -121,7 +165,7 @@ std::vector<std::pair<char, ModelPen>> Drawn(std::string_view bytes) {
   return drawn;
 }
 
-TEST(PenFilterTest, EveryCharacterIsDrawnInThePenCursesAskedFor) {
+TEST(OutputFilterTest, EveryCharacterIsDrawnInThePenCursesAskedFor) {
   const std::vector<std::string> sgr = {"\x1b[m", "\x1b[0;1m", "\x1b[1m", "\x1b[5m", "\x1b[7m", "\x1b[22m",
                                         "\x1b[25m", "\x1b[27m", "\x1b[31m", "\x1b[93m", "\x1b[39m", "\x1b[44m",
                                         "\x1b[100m", "\x1b[49m", "\x1b[39;49m", "\x1b[0;5;34;46m"};
@@ -132,7 +176,7 @@ TEST(PenFilterTest, EveryCharacterIsDrawnInThePenCursesAskedFor) {
       bytes += random() % 3 == 0 ? std::string(1, static_cast<char>('a' + random() % 26)) : sgr[random() % sgr.size()];
     }
     bytes += "z";
-    PenFilter filter;
+    OutputFilter filter;
     SCOPED_TRACE(bytes);
     // The terminal starts from a reset, as the filter's first pen does.
     EXPECT_EQ(Drawn(Filtered(filter, bytes)), Drawn(bytes));
