@@ -62,15 +62,27 @@ void TerminalRenderer::Render(const TextScreen& screen, const MouseDriverEmulati
   }
   const bool pointer = mouse.PointerVisible();
   for (int row = 1; row <= rows; ++row) {
-    for (int column = 1; column <= columns; ++column) {
-      Cell cell = screen.Get(row, column);
-      if (pointer && row == mouse.PointerRow() && column == mouse.PointerColumn()) {
-        cell = PointerCell(cell, mouse.ScreenMask(), mouse.PointerMask());
+    // Each run of changed cells of a row goes into curses in one call.
+    int runStart = 0;
+    for (int column = 1; column <= columns + 1; ++column) {
+      bool changed = false;
+      if (column <= columns) {
+        Cell cell = screen.Get(row, column);
+        if (pointer && row == mouse.PointerRow() && column == mouse.PointerColumn()) {
+          cell = PointerCell(cell, mouse.ScreenMask(), mouse.PointerMask());
+        }
+        std::uint32_t& sent = sent_[static_cast<std::size_t>((row - 1) * columns + column - 1)];
+        changed = sent != Word(cell);
+        if (changed) {
+          if (run_.empty()) runStart = column;
+          run_.push_back(CursesCell(cell));
+          sent = Word(cell);
+        }
       }
-      std::uint32_t& sent = sent_[static_cast<std::size_t>((row - 1) * columns + column - 1)];
-      if (sent == Word(cell)) continue;
-      DrawCell(row, column, cell);
-      sent = Word(cell);
+      if (!changed && !run_.empty()) {
+        mvadd_wchnstr(row - 1, runStart - 1, run_.data(), static_cast<int>(run_.size()));
+        run_.clear();
+      }
     }
   }
   ShowCursor(screen.Cursor(), rows, columns);
@@ -85,13 +97,12 @@ void TerminalRenderer::SendUpdate(int bells) {
   output_.Send();
 }
 
-void TerminalRenderer::DrawCell(int row, int column, Cell cell) {
+cchar_t TerminalRenderer::CursesCell(Cell cell) const {
   const CellStyle& style = styles_[cell.attr];
   const wchar_t text[] = {style.blank ? L' ' : glyphs_[cell.ch], L'\0'};
   cchar_t shown;
   ::setcchar(&shown, text, style.attributes, style.pair, nullptr);
-  // The bottom-right cell reports ERR (the cursor cannot move past it), yet the glyph is drawn.
-  mvadd_wch(row - 1, column - 1, &shown);
+  return shown;
 }
 
 void TerminalRenderer::ShowCursor(const TextCursor& cursor, int rows, int columns) {

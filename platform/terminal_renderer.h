@@ -29,7 +29,8 @@ class TerminalRenderer {
   void ShowNotice(std::string_view text);
 
  private:
-  void DrawCell(int row, int column, Cell cell);
+  // The cell as curses holds it.
+  cchar_t CursesCell(Cell cell) const;
   void ShowCursor(const TextCursor& cursor, int rows, int columns);
   void SetCursorVisibility(int visibility);
 
@@ -44,6 +45,7 @@ class TerminalRenderer {
   std::array<CellStyle, 256> styles_;
   // What each cell of the visible screen shows, as character | attribute << 8.
   std::vector<std::uint32_t> sent_;
+  std::vector<cchar_t> run_;  // the changed cells of a row being drawn
   int sentRows_ = 0;  // 0: nothing known
   int sentColumns_ = 0;
   int cursorVisibility_ = -1;  // as curs_set takes it; -1 not known
