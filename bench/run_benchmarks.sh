@@ -119,36 +119,52 @@ EOF
 
 - `search_*`, `read_every_record`: `search/search_bench` (Google Benchmark), median CPU time of
   five repetitions over an address.dat of 32,767 records, beside a plain read of the same file.
-- `full_listing_*`: `print/print_bench`, the full listing (PRINT, All Names & Addresses) of the
-  same book through the real printer into a file; the limits are a plain read of the file, and
-  that read plus a plain write of the 11 MB the listing prints.
-- `start_to_full_screen`, `bytes_*`, `idle_*`, `peak_memory_scan`: `bench/terminal_bench` runs the
-  real `maplecards` on a pseudo-terminal inside libvterm (the end-to-end tests' harness), with
-  TERM=xterm-256color and a UTF-8 locale.
+- `full_listing_vs_its_io`: `print/print_bench`, the full listing (PRINT, All Names & Addresses)
+  of the same book through the real printer into a file, beside a plain read of the file plus a
+  plain write of the 11 MB the listing prints.
+- `export_vs_its_io`: `filetool/filetool_bench`, `export --format vcard` of 32,767 records into a
+  file through 1 MiB of buffer (as maplecards-file writes its standard output), beside a plain
+  read of the file plus a plain write of the 7.6 MB it exports.
+- `start_*`, `bytes_*`, `idle_*`, `peak_memory_*`: `bench/terminal_bench` runs the real
+  `maplecards`, and Debian's `abook` where it is installed, on a pseudo-terminal inside libvterm
+  (the end-to-end tests' harness), with TERM=xterm-256color and a UTF-8 locale. abook gets an
+  empty configuration and the same book in its own format (name, city, a note).
   - Start: from the fork and exec to the emulator showing the complete bar, median of 21 starts,
-    beside the same time for `terminal_probe`, which draws one curses screen over the same devices.
+    beside `cat` writing the very bytes of that first screen to the same kind of pseudo-terminal;
+    abook: from its exec to its settled first screen.
   - Bytes: what the program writes to the terminal for one key until its update is complete. The
     limit comes from the text screen itself: `bench/screen_trace.cc` types the same keys into the
     main loop on the scripted devices and notes the screen at every wait (where the real terminal
     sends an update, zoom steps included), and `bench/minimal_update.cc` counts the fewest bytes
     that turn each noted screen into the next: cursor motion, the SGR parameters that change and
-    the glyphs of the cells whose look changes.
+    the glyphs of the cells whose look changes. The first screen's limit adds what showing any
+    first screen takes: the alternate screen, mouse reporting on and the cursor hidden.
   - Idle: utime + stime from /proc/PID/stat over 5 seconds at the menu and in the name field of
     the add card.
-  - Peak memory: VmHWM from /proc/PID/status when the browse shows the first card of a Space+Enter
-    name search over 32,767 records, beside VmHWM at the menu plus the size of the file.
+  - Peak memory: VmHWM from /proc/PID/status, the median of seven starts, at the menu with an
+    empty book (abook: at its first screen); and when the browse shows the first card of a
+    Space+Enter name search over 32,767 records (abook: at its first screen with that book).
 
-## What the ratios above 1 are made of
+## Where the costs come from
 
-- Reading: ReadRecord reads the file in 64 KiB blocks and copies each record out of its block
-  into the one record buffer, a copy the plain read does not make.
-- Search: the per-hit rewrite of "RECORDS FOUND:" that the search must show after every match
-  (about 20 screen cells and the number's text for each of 32,767 hits); without hits the scan
-  costs about what reading every record through ReadRecord costs.
-- Listing: it prints twice the bytes it reads, field by field; `full_listing_vs_its_io` sets it
-  against reading the file and writing its output.
-- Bytes: curses sends the foreground and background as two sequences and resets the attributes
-  at the end of every update, and each zoom step is one update; no unchanged cell is sent.
+- Terminal output: curses (ncursesw 6.4) sends the foreground and the background as two SGR
+  sequences whenever the colour pair changes, ends every update by resetting the attributes
+  (sgr0, op and pair 0, 24 bytes on xterm-256color) and moves the cursor mostly by absolute
+  position; none of its options (use_default_colors, assume_default_colors, leaveok, idlok,
+  nonl, the terminfo capabilities) turns the first two off. curses therefore writes into a pipe
+  that the renderer empties into the terminal after each update through `platform/output_filter`,
+  which sends only the SGR parameters that change and the shortest cursor motion, when a
+  character needs them. A hidden cursor is left where the update ends (leaveok).
+- Start-up and memory: most of both is the process itself (exec, the shared libraries and their
+  page faults); the C++ runtime is linked in and the program needs no floating-point library,
+  which saved 1.3 MB of resident memory at the menu.
+- Search: the records are tested in their read-ahead block, eight places of a field at a time;
+  the running "RECORDS FOUND:" count is written when the scan ends (nothing is shown between
+  two waits, so every wait shows what it showed before).
+- Listing: each record's four lines go to the printer in one piece, and a printer file is written
+  in whole 64 KiB blocks.
+- Export: the vCard text of each card (its content UID, escaping, UTF-8) costs far more than
+  reading the file and writing the result; the output itself goes in 1 MiB writes.
 
 ## How to reproduce
 
@@ -156,6 +172,7 @@ EOF
     bench/run_benchmarks.sh BUILD_DIR   # the same for another build (benchmarks and tests on)
     BUILD_DIR/search/search_bench       # the parts one by one
     BUILD_DIR/print/print_bench
+    BUILD_DIR/filetool/filetool_bench
     BUILD_DIR/bench/terminal_bench
 EOF
 } > "$report"

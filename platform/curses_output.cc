@@ -26,6 +26,22 @@ bool SetsColoursBySgr() {
   return red != nullptr && std::strcmp(red, "\x1b[31m") == 0;
 }
 
+// Whether the terminal knows the ECMA-48 cursor motions the filter may choose instead of curses'
+// (steps by a count, and the absolute column and row).
+bool MovesByEcmaSequences() {
+  for (const char* name : {"cuf", "cub", "cuu", "cud", "hpa", "vpa"}) {
+    const char* capability = ::tigetstr(name);
+    if (capability == nullptr || capability == reinterpret_cast<char*>(-1)) return false;
+  }
+  // tiparm answers in one buffer of its own: each answer is looked at before the next call.
+  const auto gives = [](const char* name, const char* expected) {
+    const char* text = ::tiparm(::tigetstr(name), 2);
+    return text != nullptr && std::strcmp(text, expected) == 0;
+  };
+  return gives("cuf", "\x1b[2C") && gives("cub", "\x1b[2D") && gives("cuu", "\x1b[2A") && gives("cud", "\x1b[2B") &&
+         gives("hpa", "\x1b[3G") && gives("vpa", "\x1b[3d");
+}
+
 }  // namespace
 
 void CursesOutput::TakeOver(int cursesFd, int terminalFd) {
@@ -45,12 +61,14 @@ void CursesOutput::TakeOver(int cursesFd, int terminalFd) {
   termios modes{};
   filter_.SetLineFeedMoves(::tcgetattr(terminalFd, &modes) == 0 &&
                            ((modes.c_oflag & OPOST) == 0 || (modes.c_oflag & ONLCR) == 0));
+  motions_ = MovesByEcmaSequences();
   if (!SetsColoursBySgr()) filter_.PassThrough(out_);
 }
 
 void CursesOutput::Send() {
   if (!pipeRead_.valid()) return;
-  filter_.SetSize(LINES, COLS);
+  // Without the size the filter sends every motion as curses wrote it.
+  filter_.SetSize(motions_ ? LINES : 0, motions_ ? COLS : 0);
   for (;;) {
     const ssize_t count = ::read(pipeRead_.get(), buffer_.get(), capacity_);
     if (count < 0 && errno == EINTR) continue;

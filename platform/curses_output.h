@@ -20,7 +20,8 @@ class CursesOutput {
 
   // Once curses is set up on the terminal (it asks the descriptor it writes to for the window
   // size and the terminal modes), that descriptor, `cursesFd`, becomes the pipe's writing end.
-  // The filter is used for a terminal whose colours are ECMA-48 SGR sequences.
+  // The filter is used for a terminal whose colours are ECMA-48 SGR sequences, and its motions
+  // for one that has the ECMA-48 cursor motions.
   void TakeOver(int cursesFd, int terminalFd);
 
   // Hands what curses has written to the terminal.
@@ -34,6 +35,7 @@ class CursesOutput {
   int terminalFd_ = -1;
   UniqueFd pipeRead_;
   std::size_t capacity_ = 0;
+  bool motions_ = false;  // the filter may choose the cursor motions
   std::unique_ptr<char[]> buffer_;  // capacity_ bytes, touched only as far as an update fills it
   OutputFilter filter_;
   std::string out_;
