@@ -1,0 +1,137 @@
+// sync: a two-way sync between the address file and a vdir, the folder vdirsyncer and khard use.
+#include "filetool/sync_command.h"
+
+#include <filesystem>
+#include <functional>
+#include <optional>
+
+#include "filetool/diagnostics.h"
+#include "filetool/field_rules.h"
+#include "filetool/locked_file.h"
+#include "filetool/record_scan.h"
+#include "filetool/safe_write.h"
+#include "filetool/sync_faults.h"
+#include "filetool/sync_state.h"
+#include "filetool/vdir.h"
+#include "records/address_record.h"
+
+namespace filetool {
+namespace {
+
+// Under the file's exclusive lock: `change` gets the bytes and returns the new whole content or
+// nothing; the new content replaces the file atomically and `committed` runs, still locked.
+void RewriteLocked(const std::string& path,
+                   const std::function<std::optional<std::string>(std::string_view current)>& change,
+                   const std::function<void()>& committed) {
+  const LockedFile file = LockedFile::Open(path, Access::kAppend);
+  const std::optional<std::string> next = change(file.ReadAll());
+  if (!next) return;
+  ReplaceAtomically(path, *next, file.Mode());
+  committed();
+}
+
+std::string Count(std::size_t n, std::string_view one, std::string_view many) {
+  return std::to_string(n) + " " + std::string(n == 1 ? one : many);
+}
+
+// The new content of the address file: records rewritten in place, a partial last record made
+// whole with blanks, as the program's add does, then the new ones appended.
+std::string Applied(std::string_view current, const SyncPlan& plan) {
+  std::string next(current);
+  for (const auto& [number, bytes] : plan.recordWrites) {
+    next.replace(static_cast<std::size_t>(number - 1) * records::kRecordLength, records::kRecordLength, bytes);
+  }
+  if (const std::size_t partial = next.size() % records::kRecordLength; partial != 0 && !plan.appends.empty()) {
+    next.append(records::kRecordLength - partial, ' ');
+  }
+  for (const std::string& bytes : plan.appends) next += bytes;
+  return next;
+}
+
+// What the sync did, in one line.
+std::string Summary(const SyncOptions& options, const std::string& dir, const SyncPlan& plan) {
+  std::string done;
+  const auto add = [&](std::size_t n, std::string_view one, std::string_view many) {
+    if (n > 0) done += (done.empty() ? "" : ", ") + Count(n, one, many);
+  };
+  add(plan.cardWrites.size(), "card file written", "card files written");
+  add(plan.cardRemovals.size(), "card file deleted", "card files deleted");
+  add(plan.recordWrites.size() - static_cast<std::size_t>(plan.blanked), "record rewritten", "records rewritten");
+  add(static_cast<std::size_t>(plan.blanked), "record blanked", "records blanked");
+  add(plan.appends.size(), "record appended", "records appended");
+  return options.path + " and " + QuoteInput(dir) + ": " + (done.empty() ? "nothing to sync" : done);
+}
+
+}  // namespace
+
+bool SyncWithFolder(const SyncOptions& options, std::ostream& err) {
+  const Vdir vdir(std::filesystem::weakly_canonical(std::filesystem::absolute(options.dir)).string());
+  const std::string statePath = StatePathFor(options.path);
+  std::optional<SyncState> after;
+  std::optional<SyncPlan> plan;
+
+  RewriteLocked(
+      options.path,
+      [&](std::string_view current) -> std::optional<std::string> {
+        const std::optional<SyncState> state = LoadSyncState(statePath);
+        if (state && state->dir != vdir.path()) {
+          throw ToolError(statePath + " pairs " + options.path + " with the folder " + QuoteInput(state->dir) +
+                          ", not " + QuoteInput(vdir.path()) + "; remove it to pair the file with this folder afresh");
+        }
+        const VdirScan scan = vdir.Scan();
+        const FileShape shape = ShapeOf(static_cast<std::int64_t>(current.size()));
+        SyncInput input;
+        for (std::int64_t n = 0; n < shape.wholeRecords; ++n) {
+          input.records.push_back(current.substr(static_cast<std::size_t>(n) * records::kRecordLength,
+                                                 records::kRecordLength));
+        }
+        input.nextNumber = shape.HeldRecords() + 1;
+        input.state = state ? &*state : nullptr;
+        input.scan = &scan;
+        input.vdir = &vdir;
+        input.prefer = options.prefer;
+        input.today = options.today;
+
+        // Every card gone from one side at once is far more likely a wrong folder or file than
+        // a user's wish; syncing it would empty the other side.
+        if (state && !state->entries.empty()) {
+          const std::string synced = std::to_string(state->entries.size()) + " cards were synced";
+          const std::string afresh = "; nothing was changed. To start afresh, remove " + statePath;
+          if (scan.cards.empty() && scan.unreadableNames.empty() && scan.sharedUids.empty()) {
+            throw ToolError(QuoteInput(vdir.path()) + " holds no card, but " + synced +
+                            " with it: syncing would blank every record" + afresh);
+          }
+          const bool noRecord = std::all_of(input.records.begin(), input.records.end(), [](std::string_view r) {
+            return IsBlankRecord(records::DecodeRecord(r));
+          });
+          if (noRecord) {
+            throw ToolError(options.path + " holds no record, but " + synced +
+                            " from it: syncing would delete every card file" + afresh);
+          }
+        }
+
+        plan = PlanSync(input);
+        vdir.Commit(plan->cardWrites, plan->cardRemovals);
+        after = SyncState{vdir.path(), plan->entries};
+        if (plan->ChangesRecords()) {
+          if (shape.partialBytes > 0 && !plan->appends.empty()) {
+            Warn(err, ShapeWarning(options.path, shape) + "; it was made whole with blanks");
+          }
+          return Applied(current, *plan);
+        }
+        if (!state || FormatSyncState(*state) != FormatSyncState(*after)) StoreSyncState(statePath, *after);
+        return std::nullopt;
+      },
+      [&] {
+        SyncWriteDone();
+        StoreSyncState(statePath, *after);
+      });
+
+  for (const std::string& note : plan->notes) Warn(err, note);
+  for (const std::string& problem : plan->problems) Warn(err, problem);
+  for (const std::string& conflict : plan->conflicts) Warn(err, conflict);
+  Warn(err, Summary(options, vdir.path(), *plan));
+  return plan->conflicts.empty() && plan->problems.empty();
+}
+
+}  // namespace filetool
