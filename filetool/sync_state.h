@@ -19,6 +19,8 @@ struct SyncEntry {
   // The card file's name in the folder and the hash of its bytes (CardHash).
   std::string fileName;
   std::uint64_t cardHash = 0;
+
+  friend bool operator==(const SyncEntry&, const SyncEntry&) = default;
 };
 
 struct SyncState {
