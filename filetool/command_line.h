@@ -37,6 +37,7 @@ struct Invocation {
   std::string dir;
   Prefer prefer = Prefer::kNeither;
   std::string path = "address.dat";
+  bool safeCsv = false;
 };
 
 // The arguments after the program name; throws UsageError.
