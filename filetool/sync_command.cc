@@ -7,28 +7,16 @@
 
 #include "filetool/diagnostics.h"
 #include "filetool/field_rules.h"
-#include "filetool/locked_file.h"
+#include "filetool/locked_rewrite.h"
 #include "filetool/record_scan.h"
 #include "filetool/safe_write.h"
-#include "filetool/sync_faults.h"
+#include "filetool/test_hook.h"
 #include "filetool/sync_state.h"
 #include "filetool/vdir.h"
 #include "records/address_record.h"
 
 namespace filetool {
 namespace {
-
-// Under the file's exclusive lock: `change` gets the bytes and returns the new whole content or
-// nothing; the new content replaces the file atomically and `committed` runs, still locked.
-void RewriteLocked(const std::string& path,
-                   const std::function<std::optional<std::string>(std::string_view current)>& change,
-                   const std::function<void()>& committed) {
-  const LockedFile file = LockedFile::Open(path, Access::kAppend);
-  const std::optional<std::string> next = change(file.ReadAll());
-  if (!next) return;
-  ReplaceAtomically(path, *next, file.Mode());
-  committed();
-}
 
 std::string Count(std::size_t n, std::string_view one, std::string_view many) {
   return std::to_string(n) + " " + std::string(n == 1 ? one : many);
@@ -119,12 +107,14 @@ bool SyncWithFolder(const SyncOptions& options, std::ostream& err) {
           }
           return Applied(current, *plan);
         }
-        if (!state || FormatSyncState(*state) != FormatSyncState(*after)) StoreSyncState(statePath, *after);
+        if (!state || FormatSyncState(*state) != FormatSyncState(*after)) {
+          StoreSyncState(statePath, *after, OwnershipOf(FileNamedBy(options.path)));
+        }
         return std::nullopt;
       },
       [&] {
-        SyncWriteDone();
-        StoreSyncState(statePath, *after);
+        CountWriteForTests();
+        StoreSyncState(statePath, *after, OwnershipOf(FileNamedBy(options.path)));
       });
 
   for (const std::string& note : plan->notes) Warn(err, note);

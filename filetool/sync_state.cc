@@ -12,8 +12,8 @@
 #include "filetool/diagnostics.h"
 #include "filetool/fnv_hash.h"
 #include "filetool/locked_file.h"
-#include "filetool/safe_write.h"
-#include "filetool/sync_faults.h"
+#include "filetool/locked_rewrite.h"
+#include "filetool/test_hook.h"
 #include "platform/unique_fd.h"
 
 namespace filetool {
@@ -21,8 +21,6 @@ namespace {
 
 constexpr std::string_view kHeader = "maplecards-sync 1";
 constexpr std::string_view kDirKey = "dir ";
-// The state holds the records: only its owner may read it.
-constexpr mode_t kNewStateMode = 0600;
 constexpr std::size_t kMaxStateBytes = 256 * 1024 * 1024;
 
 // A value on one line: tabs, line ends, '%', control bytes and bytes past ASCII as %XX.
@@ -100,7 +98,7 @@ std::optional<SyncEntry> ParseEntry(std::string_view line) {
 
 }  // namespace
 
-std::string StatePathFor(const std::string& addressPath) { return addressPath + ".sync"; }
+std::string StatePathFor(const std::string& addressPath) { return FileNamedBy(addressPath) + ".sync"; }
 
 std::uint64_t CardHash(std::string_view bytes) { return Fnv1a(bytes); }
 
@@ -167,11 +165,10 @@ std::optional<SyncState> LoadSyncState(const std::string& path) {
   return ParseSyncState(bytes, path);
 }
 
-void StoreSyncState(const std::string& path, const SyncState& state) {
-  struct stat status {};
-  const mode_t mode = stat(path.c_str(), &status) == 0 ? (status.st_mode & 07777) : kNewStateMode;
-  ReplaceAtomically(path, FormatSyncState(state), mode);
-  SyncWriteDone();
+void StoreSyncState(const std::string& path, const SyncState& state, const Ownership& kept) {
+  RemoveLeftoverCopies(path);
+  ReplaceAtomically(path, FormatSyncState(state), kept);
+  CountWriteForTests();
 }
 
 void CarrySyncStateThroughCompact(const std::string& addressPath, const std::vector<std::int64_t>& newNumberOf) {
@@ -182,7 +179,7 @@ void CarrySyncStateThroughCompact(const std::string& addressPath, const std::vec
     const bool known = entry.number >= 1 && entry.number <= static_cast<std::int64_t>(newNumberOf.size());
     entry.number = known ? newNumberOf[static_cast<std::size_t>(entry.number - 1)] : 0;
   }
-  StoreSyncState(path, *state);
+  StoreSyncState(path, *state, OwnershipOf(FileNamedBy(addressPath)));
 }
 
 }  // namespace filetool

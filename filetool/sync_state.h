@@ -7,6 +7,8 @@
 #include <string_view>
 #include <vector>
 
+#include "filetool/safe_write.h"
+
 namespace filetool {
 
 // One card as the last sync left it on both sides.
@@ -29,7 +31,7 @@ struct SyncState {
   std::vector<SyncEntry> entries;
 };
 
-// The state file of an address file: FILE.sync beside it.
+// The state file of an address file: FILE.sync beside it (beside the file a symlink leads to).
 std::string StatePathFor(const std::string& addressPath);
 
 // The hash of a card file's bytes that the state keeps.
@@ -42,8 +44,9 @@ SyncState ParseSyncState(std::string_view text, const std::string& path);
 // The state at `path`, or nothing when there is no such file.
 std::optional<SyncState> LoadSyncState(const std::string& path);
 
-// Writes the state in place of the old one: a synced new file renamed over it, the folder synced.
-void StoreSyncState(const std::string& path, const SyncState& state);
+// Writes the state in place of the old one: a synced new file with the owner, group and mode of
+// the address file (it holds the same records), renamed over it, the folder synced.
+void StoreSyncState(const std::string& path, const SyncState& state, const Ownership& kept);
 
 // After compact renumbered the records: `newNumberOf[n - 1]` is the new number of old record n, 0
 // for a removed one. Rewrites the state beside `addressPath`, when there is one, so that every

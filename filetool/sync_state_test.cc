@@ -38,8 +38,10 @@ TEST(CarrySyncStateThroughCompact, GivesEveryEntryItsNewNumber) {
   testing::TestDirectory directory;
   const std::string path = directory.File("address.dat");
   const std::string record(174, 'A');
-  StoreSyncState(StatePathFor(path), {"/c", {{"a", 1, record, "a.vcf", 1}, {"b", 2, record, "b.vcf", 2},
-                                             {"c", 3, record, "c.vcf", 3}}});
+  testing::WriteBytes(path, "");
+  StoreSyncState(StatePathFor(path),
+                 {"/c", {{"a", 1, record, "a.vcf", 1}, {"b", 2, record, "b.vcf", 2}, {"c", 3, record, "c.vcf", 3}}},
+                 OwnershipOf(path));
   CarrySyncStateThroughCompact(path, {2, 0, 1});
   const std::optional<SyncState> state = LoadSyncState(StatePathFor(path));
   ASSERT_TRUE(state);

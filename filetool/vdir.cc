@@ -14,7 +14,7 @@
 #include "filetool/diagnostics.h"
 #include "filetool/locked_file.h"
 #include "filetool/plain_text.h"
-#include "filetool/sync_faults.h"
+#include "filetool/test_hook.h"
 #include "filetool/sync_state.h"
 
 namespace filetool {
@@ -177,13 +177,13 @@ void Vdir::Commit(const std::vector<std::pair<std::string, std::string>>& writes
       removeTemporaries();
       throw ToolError(Named(writes[i].first) + ": " + platform::ErrnoText(error));
     }
-    SyncWriteDone();
+    CountWriteForTests();
   }
   for (const std::string& name : removals) {
     if (unlinkat(fd_.get(), name.c_str(), 0) != 0 && errno != ENOENT) {
       throw ToolError(Named(name) + ": " + platform::ErrnoText(errno));
     }
-    SyncWriteDone();
+    CountWriteForTests();
   }
   if ((!writes.empty() || !removals.empty()) && fsync(fd_.get()) != 0) {
     throw ToolError(SystemErrorText(path_, errno));
