@@ -47,7 +47,7 @@ std::string Summary(const SyncOptions& options, const std::string& dir, const Sy
   add(plan.recordWrites.size() - static_cast<std::size_t>(plan.blanked), "record rewritten", "records rewritten");
   add(static_cast<std::size_t>(plan.blanked), "record blanked", "records blanked");
   add(plan.appends.size(), "record appended", "records appended");
-  return options.path + " and " + QuoteInput(dir) + ": " + (done.empty() ? "nothing to sync" : done);
+  return options.path + " and " + QuoteName(dir) + ": " + (done.empty() ? "nothing to sync" : done);
 }
 
 }  // namespace
@@ -63,8 +63,8 @@ bool SyncWithFolder(const SyncOptions& options, std::ostream& err) {
       [&](std::string_view current) -> std::optional<std::string> {
         const std::optional<SyncState> state = LoadSyncState(statePath);
         if (state && state->dir != vdir.path()) {
-          throw ToolError(statePath + " pairs " + options.path + " with the folder " + QuoteInput(state->dir) +
-                          ", not " + QuoteInput(vdir.path()) + "; remove it to pair the file with this folder afresh");
+          throw ToolError(statePath + " pairs " + options.path + " with the folder " + QuoteName(state->dir) +
+                          ", not " + QuoteName(vdir.path()) + "; remove it to pair the file with this folder afresh");
         }
         const VdirScan scan = vdir.Scan();
         const FileShape shape = ShapeOf(static_cast<std::int64_t>(current.size()));
@@ -86,13 +86,11 @@ bool SyncWithFolder(const SyncOptions& options, std::ostream& err) {
           const std::string synced = std::to_string(state->entries.size()) + " cards were synced";
           const std::string afresh = "; nothing was changed. To start afresh, remove " + statePath;
           if (scan.cards.empty() && scan.unreadableNames.empty() && scan.sharedUids.empty()) {
-            throw ToolError(QuoteInput(vdir.path()) + " holds no card, but " + synced +
+            throw ToolError(QuoteName(vdir.path()) + " holds no card, but " + synced +
                             " with it: syncing would blank every record" + afresh);
           }
-          const bool noRecord = std::all_of(input.records.begin(), input.records.end(), [](std::string_view r) {
-            return IsBlankRecord(records::DecodeRecord(r));
-          });
-          if (noRecord) {
+          // Blanking every record is a user's own doing; a file without any is not.
+          if (input.records.empty()) {
             throw ToolError(options.path + " holds no record, but " + synced +
                             " from it: syncing would delete every card file" + afresh);
           }

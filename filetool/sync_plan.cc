@@ -2,9 +2,11 @@
 // bring both sides together.
 #include "filetool/sync_plan.h"
 
+#include <algorithm>
 #include <map>
 #include <set>
 #include <sstream>
+#include <tuple>
 #include <unordered_map>
 
 #include "filetool/card_merge.h"
@@ -21,6 +23,18 @@ namespace {
 const std::string kBlankRecord(records::kRecordLength, ' ');
 
 bool IsBlank(std::string_view bytes) { return IsBlankRecord(records::DecodeRecord(bytes)); }
+
+// The fields two records share, date not counted, and how many make two records one card edited.
+int SharedFields(const records::AddressRecord& a, const records::AddressRecord& b) {
+  const std::array<std::string_view, 11> fieldsOfA = FieldsOf(a);
+  const std::array<std::string_view, 11> fieldsOfB = FieldsOf(b);
+  int shared = 0;
+  for (std::size_t f = 0; f + 1 < fieldsOfA.size(); ++f) shared += fieldsOfA[f] == fieldsOfB[f] ? 1 : 0;
+  return shared;
+}
+constexpr int kFieldsOfALikeRecord = 6;
+// More pairs than this are not compared: only the record at an entry's number is then considered.
+constexpr std::size_t kMostComparisons = 1'000'000;
 
 // Two records that differ at most in the date of their last save.
 bool SameButDate(std::string_view a, std::string_view b) {
@@ -301,7 +315,7 @@ class Planner {
     } else {
       what = "changed both in the address file and in " + where;
     }
-    plan_.conflicts.push_back("conflict: record " + std::to_string(number) + " (UID " + QuoteInput(uid) + "): " + what +
+    plan_.conflicts.push_back("conflict: record " + std::to_string(number) + " (UID " + QuoteName(uid) + "): " + what +
                               "; neither side was changed (--prefer local or --prefer remote settles it)");
   }
 
@@ -347,46 +361,78 @@ std::vector<std::optional<std::size_t>> MatchRecords(const std::vector<std::stri
                                                      const std::vector<SyncEntry>& entries) {
   std::vector<std::optional<std::size_t>> match(entries.size());
   std::vector<bool> claimed(records.size(), false);
-  const auto at = [&](const SyncEntry& entry) -> std::optional<std::size_t> {
-    if (entry.number < 1 || entry.number > static_cast<std::int64_t>(records.size())) return std::nullopt;
-    const auto index = static_cast<std::size_t>(entry.number - 1);
-    if (claimed[index]) return std::nullopt;
-    return index;
+  const auto take = [&](std::size_t entry, std::size_t record) {
+    match[entry] = record;
+    claimed[record] = true;
   };
-  bool allMatched = true;
+  const auto place = [&](const SyncEntry& entry) -> std::optional<std::size_t> {
+    if (entry.number < 1 || entry.number > static_cast<std::int64_t>(records.size())) return std::nullopt;
+    return static_cast<std::size_t>(entry.number - 1);
+  };
+  std::vector<std::size_t> unmatched;
   for (std::size_t i = 0; i < entries.size(); ++i) {
-    const std::optional<std::size_t> index = at(entries[i]);
+    const std::optional<std::size_t> index = place(entries[i]);
     if (index && records[*index] == entries[i].record) {
-      match[i] = index;
-      claimed[*index] = true;
+      take(i, *index);
     } else {
-      allMatched = false;
+      unmatched.push_back(i);
     }
   }
-  if (allMatched) return match;
+  if (unmatched.empty()) return match;
 
   // Moved: the same bytes at another place, taken in file order.
   std::unordered_map<std::string_view, std::vector<std::size_t>> unclaimedOf;
   for (std::size_t r = records.size(); r-- > 0;) {
     if (!claimed[r]) unclaimedOf[records[r]].push_back(r);
   }
-  for (std::size_t i = 0; i < entries.size(); ++i) {
-    if (match[i]) continue;
+  bool moved = false;
+  std::erase_if(unmatched, [&](std::size_t i) {
     const auto found = unclaimedOf.find(entries[i].record);
-    while (found != unclaimedOf.end() && !found->second.empty() && claimed[found->second.back()]) {
-      found->second.pop_back();
-    }
-    if (found == unclaimedOf.end() || found->second.empty()) continue;
-    match[i] = found->second.back();
-    claimed[*match[i]] = true;
+    if (found == unclaimedOf.end() || found->second.empty()) return false;
+    take(i, found->second.back());
     found->second.pop_back();
+    moved = true;
+    return true;
+  });
+
+  // Edited, perhaps moved too: the record most like the one last synced, when it shares most
+  // fields with it; among equals the one at the entry's number.
+  std::vector<std::size_t> candidates;
+  for (std::size_t r = 0; r < records.size(); ++r) {
+    if (!claimed[r] && !IsBlank(records[r])) candidates.push_back(r);
   }
-  // Edited in place.
-  for (std::size_t i = 0; i < entries.size(); ++i) {
-    if (match[i]) continue;
-    if (const std::optional<std::size_t> index = at(entries[i])) {
-      match[i] = index;
-      claimed[*index] = true;
+  struct Likeness {
+    int sharedFields;
+    bool inPlace;
+    std::size_t entry;
+    std::size_t record;
+  };
+  std::vector<Likeness> likenesses;
+  const bool compareAll = unmatched.size() * candidates.size() <= kMostComparisons;
+  for (const std::size_t i : unmatched) {
+    const records::AddressRecord old = records::DecodeRecord(entries[i].record);
+    const auto consider = [&](std::size_t r) {
+      const int shared = SharedFields(old, records::DecodeRecord(records[r]));
+      if (shared >= kFieldsOfALikeRecord) likenesses.push_back({shared, place(entries[i]) == r, i, r});
+    };
+    if (compareAll) {
+      for (const std::size_t r : candidates) consider(r);
+    } else if (const std::optional<std::size_t> index = place(entries[i]); index && !claimed[*index]) {
+      consider(*index);
+    }
+  }
+  std::sort(likenesses.begin(), likenesses.end(), [](const Likeness& a, const Likeness& b) {
+    return std::tuple(-a.sharedFields, !a.inPlace, a.entry) < std::tuple(-b.sharedFields, !b.inPlace, b.entry);
+  });
+  for (const Likeness& likeness : likenesses) {
+    if (!match[likeness.entry] && !claimed[likeness.record]) take(likeness.entry, likeness.record);
+  }
+
+  // Retyped in place. After a compact the state did not follow, a record's number says nothing.
+  if (!moved) {
+    for (const std::size_t i : unmatched) {
+      const std::optional<std::size_t> index = place(entries[i]);
+      if (!match[i] && index && !claimed[*index]) take(i, *index);
     }
   }
   return match;

@@ -55,29 +55,46 @@ TEST(Decide, GivesEachPairOfSidesItsAction) {
   }
 }
 
-std::string Bytes(std::string_view name) { return records::EncodeRecord(testing::Record(name)); }
+// A record that shares no field with another person's.
+std::string Person(std::string_view name, int n) {
+  const std::string digits = std::to_string(n);
+  records::AddressRecord record = testing::Record(name, "CITY " + digits, std::string(5, digits[0]));
+  record.address = digits + " MAIN ST";
+  record.state = std::string(2, static_cast<char>('A' + n));
+  record.area = record.prenum = std::string(3, digits[0]);
+  record.phone = std::string(4, digits[0]);
+  record.relation = n % 2 == 0 ? records::kFriend : records::kBusiness;
+  record.comment = "NOTE " + digits;
+  return records::EncodeRecord(record);
+}
+
+// The person with another city: the same card, edited.
+std::string Moved(std::string bytes) { return bytes.replace(records::kCity.offset, 6, "BOSTON"); }
 
 SyncEntry EntryFor(std::int64_t number, std::string record) { return {"uid", number, std::move(record), "", 0}; }
 
 TEST(MatchRecords, FindsEachRecordInPlaceMovedOrEdited) {
-  const std::string a = Bytes("ALICE"), b = Bytes("BOB"), c = Bytes("CAROL"), d = Bytes("DAVE");
-  const std::string edited = Bytes("BOBBY");
+  const std::string a = Person("ALICE", 1), b = Person("BOB", 2), c = Person("CAROL", 3), d = Person("DAVE", 4);
   // Unchanged in place.
   EXPECT_THAT(MatchRecords({a, b}, {EntryFor(1, a), EntryFor(2, b)}), ElementsAre(Optional(0u), Optional(1u)));
   // Compact without the state's knowledge: B, C moved up over a removed blank record, sorted.
   EXPECT_THAT(MatchRecords({c, b}, {EntryFor(2, b), EntryFor(3, c)}), ElementsAre(Optional(1u), Optional(0u)));
   // Edited in place; the removed one has no record.
-  EXPECT_THAT(MatchRecords({a, edited}, {EntryFor(1, a), EntryFor(2, b), EntryFor(3, c)}),
+  EXPECT_THAT(MatchRecords({a, Moved(b)}, {EntryFor(1, a), EntryFor(2, b), EntryFor(3, c)}),
               ElementsAre(Optional(0u), Optional(1u), std::nullopt));
-  // A moved record takes its new place before an edit there is assumed: A moved to 2, so B is
-  // gone and D, at 1, is new.
+  // Moved by compact and then edited: found by the fields it still shares, not by its old number.
+  EXPECT_THAT(MatchRecords({a, Moved(c)}, {EntryFor(1, a), EntryFor(2, b), EntryFor(3, c)}),
+              ElementsAre(Optional(0u), std::nullopt, Optional(1u)));
+  // Retyped whole in place: still the same card.
+  EXPECT_THAT(MatchRecords({a, d}, {EntryFor(1, a), EntryFor(2, b)}), ElementsAre(Optional(0u), Optional(1u)));
+  // But once records have moved, a number says nothing: A moved to 2, so B is gone and D new.
   EXPECT_THAT(MatchRecords({d, a}, {EntryFor(2, b), EntryFor(1, a)}), ElementsAre(std::nullopt, Optional(1u)));
   // Two identical records keep their own entries.
   EXPECT_THAT(MatchRecords({a, a}, {EntryFor(2, a), EntryFor(1, a)}), ElementsAre(Optional(1u), Optional(0u)));
 }
 
 TEST(RecordUids, KeepsTheStatesUidsAndGivesTheOthersTheirContentUid) {
-  const std::string a = Bytes("ALICE"), b = Bytes("BOB");
+  const std::string a = Person("ALICE", 1), b = Person("BOB", 2);
   SyncState state{"/cards", {{"uid-of-bob", 1, b, "bob.vcf", 0}}};
   const std::vector<std::string> uids = RecordUids({a, b}, &state);
   EXPECT_THAT(RecordUids({a, b}, nullptr), ElementsAre(uids[0], ::testing::Ne("uid-of-bob")));

@@ -6,6 +6,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <map>
 #include <random>
@@ -44,7 +45,7 @@ Vdir::Vdir(std::string path) : path_(std::move(path)) {
   if (!fd_.valid()) throw ToolError(SystemErrorText(path_, errno));
 }
 
-std::string Vdir::Named(const std::string& fileName) const { return QuoteInput(path_ + "/" + fileName); }
+std::string Vdir::Named(const std::string& fileName) const { return QuoteName(path_ + "/" + fileName); }
 
 VdirScan Vdir::Scan() const {
   VdirScan scan;
@@ -61,6 +62,7 @@ VdirScan Vdir::Scan() const {
     if (name != "." && name != "..") names.push_back(name);
   }
   closedir(listing);
+  std::sort(names.begin(), names.end());
 
   std::map<std::string, std::vector<std::size_t>> filesOfUid;
   for (const std::string& name : names) {
@@ -135,7 +137,7 @@ VdirScan Vdir::Scan() const {
     }
     std::string list;
     for (const std::size_t i : files) list += (list.empty() ? "" : ", ") + Named(scan.cards[i].fileName);
-    scan.problems.push_back(list + ": the same UID " + QuoteInput(uid) + " in " + std::to_string(files.size()) +
+    scan.problems.push_back(list + ": the same UID " + QuoteName(uid) + " in " + std::to_string(files.size()) +
                             " files; none of them was read");
     scan.sharedUids.insert(uid);
   }
