@@ -55,6 +55,10 @@ std::string Summary(const SyncOptions& options, const std::string& dir, const Sy
 bool SyncWithFolder(const SyncOptions& options, std::ostream& err) {
   const Vdir vdir(std::filesystem::weakly_canonical(std::filesystem::absolute(options.dir)).string());
   const std::string statePath = StatePathFor(options.path);
+  const std::string pairedDir =
+      std::filesystem::proximate(vdir.path(), std::filesystem::weakly_canonical(
+                                                  std::filesystem::absolute(statePath).parent_path()))
+          .string();
   std::optional<SyncState> after;
   std::optional<SyncPlan> plan;
 
@@ -62,9 +66,9 @@ bool SyncWithFolder(const SyncOptions& options, std::ostream& err) {
       options.path,
       [&](std::string_view current) -> std::optional<std::string> {
         const std::optional<SyncState> state = LoadSyncState(statePath);
-        if (state && state->dir != vdir.path()) {
+        if (state && state->dir != pairedDir) {
           throw ToolError(statePath + " pairs " + options.path + " with the folder " + QuoteName(state->dir) +
-                          ", not " + QuoteName(vdir.path()) + "; remove it to pair the file with this folder afresh");
+                          ", not " + QuoteName(pairedDir) + "; remove it to pair the file with this folder afresh");
         }
         const VdirScan scan = vdir.Scan();
         const FileShape shape = ShapeOf(static_cast<std::int64_t>(current.size()));
@@ -98,7 +102,7 @@ bool SyncWithFolder(const SyncOptions& options, std::ostream& err) {
 
         plan = PlanSync(input);
         vdir.Commit(plan->cardWrites, plan->cardRemovals);
-        after = SyncState{vdir.path(), plan->entries};
+        after = SyncState{pairedDir, plan->entries};
         if (plan->ChangesRecords()) {
           if (shape.partialBytes > 0 && !plan->appends.empty()) {
             Warn(err, ShapeWarning(options.path, shape) + "; it was made whole with blanks");

@@ -345,7 +345,7 @@ TEST_F(Sync, RefusesAStateOfAnotherFolder) {
   dir = directory.File("other");
   const Run run = Synced();
   EXPECT_FALSE(run.ok);
-  EXPECT_THAT(run.err, HasSubstr("pairs " + path + " with the folder \"" + first + "\""));
+  EXPECT_THAT(run.err, HasSubstr("pairs " + path + " with the folder \"cards\", not \"other\""));
   EXPECT_FALSE(fs::exists(dir + "/" + RecordUidsOf()[0] + ".vcf"));
 }
 

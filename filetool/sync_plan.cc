@@ -24,7 +24,7 @@ const std::string kBlankRecord(records::kRecordLength, ' ');
 
 bool IsBlank(std::string_view bytes) { return IsBlankRecord(records::DecodeRecord(bytes)); }
 
-// The fields two records share, date not counted, and how many make two records one card edited.
+// The fields two records share, the date not counted.
 int SharedFields(const records::AddressRecord& a, const records::AddressRecord& b) {
   const std::array<std::string_view, 11> fieldsOfA = FieldsOf(a);
   const std::array<std::string_view, 11> fieldsOfB = FieldsOf(b);
@@ -32,9 +32,10 @@ int SharedFields(const records::AddressRecord& a, const records::AddressRecord& 
   for (std::size_t f = 0; f + 1 < fieldsOfA.size(); ++f) shared += fieldsOfA[f] == fieldsOfB[f] ? 1 : 0;
   return shared;
 }
-constexpr int kFieldsOfALikeRecord = 6;
-// More pairs than this are not compared: only the record at an entry's number is then considered.
-constexpr std::size_t kMostComparisons = 1'000'000;
+// Records of one name compared with an entry at most: a bound for a book of namesakes.
+constexpr std::size_t kMostNamesakes = 64;
+
+std::string_view NameOf(std::string_view bytes) { return bytes.substr(records::kPayee.offset, records::kPayee.width); }
 
 // Two records that differ at most in the date of their last save.
 bool SameButDate(std::string_view a, std::string_view b) {
@@ -395,11 +396,21 @@ std::vector<std::optional<std::size_t>> MatchRecords(const std::vector<std::stri
     return true;
   });
 
-  // Edited, perhaps moved too: the record most like the one last synced, when it shares most
-  // fields with it; among equals the one at the entry's number.
-  std::vector<std::size_t> candidates;
+  // Blanked in place, when nothing was moved.
+  if (!moved) {
+    std::erase_if(unmatched, [&](std::size_t i) {
+      const std::optional<std::size_t> index = place(entries[i]);
+      if (!index || claimed[*index] || !IsBlank(records[*index])) return false;
+      take(i, *index);
+      return true;
+    });
+  }
+
+  // Edited, perhaps moved too: a record with the same name, the one sharing most fields with the
+  // record last synced; among equals the one at the entry's number.
+  std::unordered_map<std::string_view, std::vector<std::size_t>> unclaimedNamed;
   for (std::size_t r = 0; r < records.size(); ++r) {
-    if (!claimed[r] && !IsBlank(records[r])) candidates.push_back(r);
+    if (!claimed[r] && !IsBlank(records[r])) unclaimedNamed[NameOf(records[r])].push_back(r);
   }
   struct Likeness {
     int sharedFields;
@@ -408,17 +419,13 @@ std::vector<std::optional<std::size_t>> MatchRecords(const std::vector<std::stri
     std::size_t record;
   };
   std::vector<Likeness> likenesses;
-  const bool compareAll = unmatched.size() * candidates.size() <= kMostComparisons;
   for (const std::size_t i : unmatched) {
+    const auto named = unclaimedNamed.find(NameOf(entries[i].record));
+    if (named == unclaimedNamed.end()) continue;
     const records::AddressRecord old = records::DecodeRecord(entries[i].record);
-    const auto consider = [&](std::size_t r) {
-      const int shared = SharedFields(old, records::DecodeRecord(records[r]));
-      if (shared >= kFieldsOfALikeRecord) likenesses.push_back({shared, place(entries[i]) == r, i, r});
-    };
-    if (compareAll) {
-      for (const std::size_t r : candidates) consider(r);
-    } else if (const std::optional<std::size_t> index = place(entries[i]); index && !claimed[*index]) {
-      consider(*index);
+    for (std::size_t k = 0; k < named->second.size() && k < kMostNamesakes; ++k) {
+      const std::size_t r = named->second[k];
+      likenesses.push_back({SharedFields(old, records::DecodeRecord(records[r])), place(entries[i]) == r, i, r});
     }
   }
   std::sort(likenesses.begin(), likenesses.end(), [](const Likeness& a, const Likeness& b) {

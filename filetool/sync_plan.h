@@ -41,10 +41,11 @@ enum class Action {
 // `agree` says whether both hold the same record when both changed or both are new.
 Action Decide(Side local, Side remote, bool agree, Prefer prefer);
 
-// For each state entry, the index of the record it has in `records`, or nothing: the record at
-// the entry's number when it still holds the bytes last synced, else a record elsewhere with those
-// bytes (compact moved it), else the record at its number (edited in place) when no other entry
-// took it.
+// For each state entry, the index of its record in `records`, or nothing when it has none left:
+// the record at the entry's number when it holds the bytes last synced; else a record elsewhere
+// with those bytes (compact moved it); else, when nothing moved, the blank record at its number
+// (blanked); else the record of the same name most like it (edited, perhaps moved); else, when
+// nothing moved, the record at its number (retyped in place).
 std::vector<std::optional<std::size_t>> MatchRecords(const std::vector<std::string_view>& records,
                                                      const std::vector<SyncEntry>& entries);
 

@@ -26,7 +26,8 @@ struct SyncEntry {
 };
 
 struct SyncState {
-  // The folder the file is synced with, as an absolute path.
+  // The folder the file is synced with, as a path from the state file's folder, so that the
+  // two can move together.
   std::string dir;
   std::vector<SyncEntry> entries;
 };
