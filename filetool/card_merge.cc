@@ -221,6 +221,9 @@ CardText SplitCard(std::string_view bytes) {
       throw ToolError("a card inside the card");
     } else if (name == "END" && isVcard) {
       ended = true;
+    } else if (name == "VERSION") {
+      const std::string_view version = Trimmed(Value(unfolded));
+      card.version = version.starts_with("2.") || version.starts_with("3.") ? VcardVersion::k3 : VcardVersion::k4;
     } else if (name == "UID") {
       const std::string uid(Trimmed(Value(unfolded)));
       if (!card.uid.empty() && uid != card.uid) throw ToolError("two different UIDs");
@@ -262,7 +265,10 @@ std::string MergeRecordIntoCard(std::string_view card, const std::optional<recor
     replaceFirst("N");
   }
   if (changed(Part::kAddress)) replaceFirst("ADR", holdsOld(Part::kAddress));
-  if (changed(Part::kTelephone)) replaceFirst("TEL", holdsOld(Part::kTelephone));
+  if (changed(Part::kTelephone)) {
+    replaceFirst("TEL", holdsOld(Part::kTelephone));
+    replaceFirst(kTelephoneProperty);
+  }
   if (changed(Part::kComment)) replaceFirst("NOTE");
   if (changed(Part::kRelation)) {
     edited.RemoveRelationCategories();
@@ -273,7 +279,7 @@ std::string MergeRecordIntoCard(std::string_view card, const std::optional<recor
     edited.RemoveAll("REV", at);
     replaceFirst("REV");
   }
-  replaceFirst("X-MAPLECARDS-RECORD");
+  replaceFirst(kRecordProperty);
 
   const std::size_t begin = static_cast<std::size_t>(text.lines.front().raw.data() - card.data());
   const std::size_t end = static_cast<std::size_t>(text.lines.back().raw.data() + text.lines.back().raw.size() -

@@ -6,6 +6,7 @@
 #include <string_view>
 #include <vector>
 
+#include "filetool/vcard_writer.h"
 #include "records/address_record.h"
 
 namespace filetool {
@@ -20,6 +21,7 @@ struct ContentLine {
 struct CardText {
   std::vector<ContentLine> lines;  // BEGIN:VCARD to END:VCARD
   std::string uid;                 // empty when the card has none
+  VcardVersion version = VcardVersion::k4;  // 3.0 for the cards of version 2.1 and 3.0
 };
 
 // The content lines of a file holding exactly one vCard; throws ToolError saying what is wrong
@@ -31,7 +33,8 @@ CardText SplitCard(std::string_view bytes);
 // that hold it are replaced by those of `recordCard` (the writer's card of `newRecord`), and the
 // record number is brought up to date; every other property stays byte for byte. Without
 // `oldRecord` every part counts as changed. Of several ADR or TEL the one the record holds is
-// replaced; categories other than friend and business are kept.
+// replaced; categories other than friend and business are kept. `recordCard` is best written in
+// the card's own version.
 std::string MergeRecordIntoCard(std::string_view card, const std::optional<records::AddressRecord>& oldRecord,
                                 const records::AddressRecord& newRecord, std::string_view recordCard);
 

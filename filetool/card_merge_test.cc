@@ -83,7 +83,7 @@ records::AddressRecord AnnAsStored() {
 }
 
 std::string Merged(const records::AddressRecord& old, const records::AddressRecord& changed) {
-  return MergeRecordIntoCard(kPhoneCard, old, changed, VcardOf(changed, 7));
+  return MergeRecordIntoCard(kPhoneCard, old, changed, VcardOf(changed, 7, "phone-1", VcardVersion::k3));
 }
 
 // The lines of kPhoneCard a merge must keep whatever changed.
@@ -115,10 +115,10 @@ TEST(MergeRecordIntoCard, ReplacesOnlyWhatChangedAndKeepsTheRest) {
   EXPECT_THAT(merged, HasSubstr("NOTE:MOVED TO BOSTON\r\n"));
   EXPECT_THAT(merged, HasSubstr("ADR:;;12 MAIN ST;BOSTON;MA;06101;\r\n"));
   EXPECT_THAT(merged, Not(HasSubstr("Hartford")));
-  EXPECT_THAT(merged, HasSubstr("REV:20250405T000000\r\n"));
+  EXPECT_THAT(merged, HasSubstr("REV:2025-04-05T00:00:00\r\n"));
   EXPECT_THAT(merged, HasSubstr("X-MAPLECARDS-RECORD:7\r\n"));
   EXPECT_TRUE(merged.starts_with("BEGIN:VCARD\r\nVERSION:3.0\r\n"));
-  EXPECT_TRUE(merged.ends_with("X-PHONE-COLOR:blue\r\n" "REV:20250405T000000\r\nX-MAPLECARDS-RECORD:7\r\nEND:VCARD\r\n"));
+  EXPECT_TRUE(merged.ends_with("X-PHONE-COLOR:blue\r\n" "REV:2025-04-05T00:00:00\r\nX-MAPLECARDS-RECORD:7\r\nEND:VCARD\r\n"));
 }
 
 TEST(MergeRecordIntoCard, ReplacesTheTelephoneTheRecordHoldsAndTheRelationAmongCategories) {
@@ -141,7 +141,7 @@ TEST(MergeRecordIntoCard, ReplacesTheTelephoneTheRecordHoldsAndTheRelationAmongC
 TEST(MergeRecordIntoCard, WithoutTheOldRecordReplacesEveryPartTheRecordOwns) {
   records::AddressRecord changed = AnnAsStored();
   changed.payee = "ANN JONES";
-  const std::string merged = MergeRecordIntoCard(kPhoneCard, std::nullopt, changed, VcardOf(changed, 1));
+  const std::string merged = MergeRecordIntoCard(kPhoneCard, std::nullopt, changed, VcardOf(changed, 1, "phone-1", VcardVersion::k3));
   for (const std::string_view line : kKeptLines) EXPECT_THAT(merged, HasSubstr(line));
   EXPECT_THAT(merged, HasSubstr("FN:ANN JONES\r\n"));
   EXPECT_THAT(merged, Not(HasSubstr("Smith")));

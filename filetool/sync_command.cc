@@ -126,4 +126,13 @@ bool SyncWithFolder(const SyncOptions& options, std::ostream& err) {
   return plan->conflicts.empty() && plan->problems.empty();
 }
 
+std::optional<SyncState> SyncStateBeside(const std::string& path, std::ostream& err) {
+  try {
+    return LoadSyncState(StatePathFor(path));
+  } catch (const ToolError& error) {
+    Warn(err, error.what());
+    return std::nullopt;
+  }
+}
+
 }  // namespace filetool

@@ -1,10 +1,12 @@
 // sync: a two-way sync between the address file and a vdir, the folder vdirsyncer and khard use.
 #pragma once
 
+#include <optional>
 #include <ostream>
 #include <string>
 
 #include "filetool/sync_plan.h"
+#include "filetool/sync_state.h"
 
 namespace filetool {
 
@@ -20,5 +22,9 @@ struct SyncOptions {
 // then the state file, so that a sync stopped at any point is finished by the next. False when a
 // conflict or a card that could not be read is left (both reported); a failure throws ToolError.
 bool SyncWithFolder(const SyncOptions& options, std::ostream& err);
+
+// The state of the last sync of the address file, or nothing when it has none or it cannot be
+// read (said on `err`).
+std::optional<SyncState> SyncStateBeside(const std::string& path, std::ostream& err);
 
 }  // namespace filetool

@@ -42,11 +42,10 @@ bool SameButDate(std::string_view a, std::string_view b) {
   return a.substr(0, records::kDate.offset) == b.substr(0, records::kDate.offset);
 }
 
-// The card file of a record that has none yet.
-std::string CardOfRecord(std::string_view bytes, std::int64_t number, const std::string& uid) {
-  std::string card = VcardOf(records::DecodeRecord(bytes), number);
-  const std::size_t afterVersion = card.find("\r\n", card.find("VERSION:")) + 2;
-  return card.insert(afterVersion, "UID:" + uid + "\r\n");
+// The card of a record, in the version of the card it goes into.
+std::string CardOfRecord(std::string_view bytes, std::int64_t number, const std::string& uid,
+                         VcardVersion version = VcardVersion::k4) {
+  return VcardOf(records::DecodeRecord(bytes), number, uid, version);
 }
 
 // A card file as its record, stored as an import stores a card; a card naming no relationship
@@ -58,9 +57,9 @@ StoredCard RecordOfCard(const VdirCard& card, std::string_view relation, const s
     const std::optional<Card> read = reader.Next();
     if (read) return StoreCard(*read, relation, today);
   } catch (const ToolError& error) {
-    return {std::nullopt, {error.what()}};
+    return {std::nullopt, {error.what()}, {}};
   }
-  return {std::nullopt, {"no card"}};
+  return {std::nullopt, {"no card"}, {}};
 }
 
 std::string_view RelationOf(std::string_view bytes) {
@@ -272,15 +271,15 @@ class Planner {
             std::string fileName) {
     const std::string_view record = in_.records[index];
     const auto number = static_cast<std::int64_t>(index) + 1;
-    const std::string written = CardOfRecord(record, number, uid);
     std::string bytes;
     if (card) {
+      const std::string written = CardOfRecord(record, number, uid, SplitCard(card->bytes).version);
       const std::optional<records::AddressRecord> oldRecord =
           old ? std::optional(records::DecodeRecord(*old)) : std::nullopt;
       bytes = MergeRecordIntoCard(card->bytes, oldRecord, records::DecodeRecord(record), written);
       fileName = card->fileName;
     } else {
-      bytes = written;
+      bytes = CardOfRecord(record, number, uid);
       if (names_.contains(fileName)) {
         const std::string stem = fileName.substr(0, fileName.size() - 4);
         for (int n = 2; names_.contains(fileName); ++n) fileName = stem + "-" + std::to_string(n) + ".vcf";
@@ -445,9 +444,10 @@ std::vector<std::optional<std::size_t>> MatchRecords(const std::vector<std::stri
   return match;
 }
 
-std::vector<std::string> RecordUids(const std::vector<std::string_view>& records, const SyncState* state) {
+std::vector<std::string> RecordUids(const std::vector<std::string_view>& records,
+                                    const std::optional<SyncState>& state) {
   std::vector<std::string> uids = ContentUids(records);
-  if (state == nullptr) return uids;
+  if (!state) return uids;
   const std::vector<std::optional<std::size_t>> match = MatchRecords(records, state->entries);
   for (std::size_t i = 0; i < match.size(); ++i) {
     if (match[i]) uids[*match[i]] = state->entries[i].uid;

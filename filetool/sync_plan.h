@@ -50,7 +50,8 @@ std::vector<std::optional<std::size_t>> MatchRecords(const std::vector<std::stri
                                                      const std::vector<SyncEntry>& entries);
 
 // The UID of each record: the state's for the records it knows, the content UID for the others.
-std::vector<std::string> RecordUids(const std::vector<std::string_view>& records, const SyncState* state);
+std::vector<std::string> RecordUids(const std::vector<std::string_view>& records,
+                                    const std::optional<SyncState>& state);
 
 struct SyncInput {
   // The whole records of the address file, in order.
