@@ -12,6 +12,7 @@
 
 #include "filetool/card_uid.h"
 #include "filetool/compact_command.h"
+#include "filetool/export_command.h"
 #include "filetool/sync_state.h"
 #include "filetool/test_support.h"
 
@@ -372,6 +373,22 @@ TEST_F(Sync, CardsKeepTheirRecordsThroughCompact) {
     EXPECT_THAT(after.at(uids[2] + ".vcf"), HasSubstr(";PEORIA;"));
     EXPECT_FALSE(after.contains(uids[1] + ".vcf"));
   }
+}
+
+TEST_F(Sync, ExportGivesASyncedRecordTheUidOfItsCard) {
+  WriteBytes(path, Encoded({Record("BOB"), Record("ALICE")}));
+  SyncedCleanly();
+  const std::vector<std::string> uids = RecordUidsOf();
+  SetRecord(1, Record("BOB", "PEORIA"));  // edited: its content UID is another now
+  std::ostringstream err;
+  CompactFile(path, SortKey::kName, err);  // and moved
+  std::ostringstream out;
+  ExportRecords({CardFormat::kVcard, std::nullopt, path, false}, out, err);
+  const std::string cards = out.str();
+  EXPECT_LT(cards.find("UID:" + uids[1]), cards.find("UID:" + uids[0]));
+  EXPECT_THAT(cards, AllOf(HasSubstr("UID:" + uids[0]), HasSubstr("UID:" + uids[1])));
+  EXPECT_THAT(SyncedCleanly(), HasSubstr(": 1 card file written\n"));
+  EXPECT_EQ(RecordUidsOf(), std::vector<std::string>({uids[1], uids[0]}));
 }
 
 }  // namespace

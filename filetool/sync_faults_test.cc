@@ -8,9 +8,11 @@
 #include <cstdlib>
 #include <filesystem>
 #include <map>
+#include <set>
 #include <sstream>
 
 #include "filetool/field_rules.h"
+#include "filetool/plain_text.h"
 #include "filetool/sync_command.h"
 #include "filetool/sync_state.h"
 #include "filetool/test_support.h"
@@ -145,6 +147,59 @@ TEST_F(SyncFaults, OutOfDiskSpaceAtEachWriteTheNextSyncConverges) {
     for (const char* name : {"on_full_disk.sh", "first.rc"}) fs::remove(trial / name);
     ExpectConverged(trial);
   }
+}
+
+// Every name once, and only these: the records' and the card files' names.
+std::multiset<std::string> RecordNames(const fs::path& file) {
+  std::multiset<std::string> names;
+  for (const records::AddressRecord& record : testing::Decoded(ReadBytes(file))) {
+    if (!IsBlankRecord(record)) names.insert(std::string(TrimPadding(record.payee)));
+  }
+  return names;
+}
+
+std::multiset<std::string> CardNames(const fs::path& folder) {
+  std::multiset<std::string> names;
+  for (const auto& entry : fs::directory_iterator(folder)) {
+    const std::string card = ReadBytes(entry.path());
+    const std::size_t at = card.find("\nFN:") + 4;
+    names.insert(Upper(card.substr(at, card.find('\r', at) - at)));
+  }
+  return names;
+}
+
+TEST(SyncBesideOtherWriters, ImportCompactThePhoneAndSyncsAtOnceLoseNothing) {
+  testing::TestDirectory directory;
+  const fs::path at = directory.path();
+  WriteBytes(at / "address.dat", Encoded({Record("ALICE"), Record("BOB")}));
+  fs::create_directories(at / "cards");
+  constexpr int kRounds = 8;
+  // Each round starts an import, a phone's new card, a compact and a sync together.
+  const std::string script =
+      "tool='" FILETOOL_BINARY "'\n"
+      "for i in $(seq " + std::to_string(kRounds) + "); do\n"
+      "  printf 'BEGIN:VCARD\\r\\nFN:Import %s\\r\\nEND:VCARD\\r\\n' $i |"
+      " \"$tool\" import --format vcard --relation friend 2>>tool.log &\n"
+      "  printf 'BEGIN:VCARD\\r\\nUID:phone-%s\\r\\nFN:Phone %s\\r\\nEND:VCARD\\r\\n' $i $i >"
+      " cards/phone-$i.vcf.tmp && mv cards/phone-$i.vcf.tmp cards/phone-$i.vcf &\n"
+      "  \"$tool\" compact --sort name 2>>tool.log &\n"
+      "  \"$tool\" sync cards 2>>tool.log &\n"
+      "done\n"
+      "wait\n";
+  WriteBytes(at / "rounds.sh", script);
+  ASSERT_EQ(std::system(("cd '" + at.string() + "' && sh rounds.sh").c_str()), 0);
+  ASSERT_EQ(RunSync(at), 0) << ReadBytes(at / "sync.log") << ReadBytes(at / "tool.log");
+
+  std::multiset<std::string> expected = {"ALICE", "BOB"};
+  for (int i = 1; i <= kRounds; ++i) {
+    expected.insert("IMPORT " + std::to_string(i));
+    expected.insert("PHONE " + std::to_string(i));
+  }
+  EXPECT_EQ(RecordNames(at / "address.dat"), expected) << ReadBytes(at / "tool.log");
+  EXPECT_EQ(CardNames(at / "cards"), expected) << ReadBytes(at / "tool.log");
+  fs::remove(at / "sync.log");
+  ASSERT_EQ(RunSync(at), 0);
+  EXPECT_THAT(ReadBytes(at / "sync.log"), HasSubstr(": nothing to sync\n"));
 }
 
 }  // namespace

@@ -222,12 +222,6 @@ class Planner {
     }
     for (const std::size_t c : remoteNew) {
       if (pairedCards.contains(c) || !pulled(c)) continue;
-      const std::int64_t number = in_.nextNumber + static_cast<std::int64_t>(plan_.appends.size());
-      if (number > kMaxRecords) {
-        plan_.problems.push_back(in_.vdir->Named(in_.scan->cards[c].fileName) + ": not taken: the address file holds " +
-                                 std::to_string(kMaxRecords) + " records, as many as it can");
-        continue;
-      }
       Pull(in_.scan->cards[c].uid, std::nullopt, in_.scan->cards[c], *pulled(c));
     }
   }
@@ -298,6 +292,11 @@ class Planner {
       plan_.recordWrites.emplace_back(number, record);
     } else {
       number = in_.nextNumber + static_cast<std::int64_t>(plan_.appends.size());
+      if (number > kMaxRecords) {
+        plan_.problems.push_back(in_.vdir->Named(card.fileName) + ": not taken: the address file holds " +
+                                 std::to_string(kMaxRecords) + " records, as many as it can");
+        return;
+      }
       plan_.appends.push_back(record);
     }
     plan_.entries.push_back({uid, number, record, card.fileName, card.hash});
