@@ -103,14 +103,14 @@ VdirScan Vdir::Scan() const {
       unreadable(platform::ErrnoText(errno));
       continue;
     }
-    if (const int error =
-            platform::ReadAllAt(file.get(), 0, static_cast<std::size_t>(kMaxCardFileBytes) + 1, card.bytes);
+    // One byte more than it had tells a file that grew meanwhile.
+    if (const int error = platform::ReadAllAt(file.get(), 0, static_cast<std::size_t>(status.st_size) + 1, card.bytes);
         error != 0) {
       unreadable(platform::ErrnoText(error));
       continue;
     }
-    if (static_cast<std::int64_t>(card.bytes.size()) > kMaxCardFileBytes) {
-      unreadable("grew past " + std::to_string(kMaxCardFileBytes / (1024 * 1024)) + " MiB while it was read");
+    if (static_cast<std::int64_t>(card.bytes.size()) > status.st_size) {
+      unreadable("changed while it was read; the next sync reads it again");
       continue;
     }
     try {
