@@ -15,8 +15,9 @@ namespace filetool {
 // copy beside the file the path names (a symlink is followed to its target and stays a symlink), with
 // the old file's owner, group and mode, renamed over it, the directory synced. `committed` then runs,
 // still under the lock (sync writes its state file there). Returns whether the file was replaced.
-// Throws ToolError (nothing changed) on any failure; what `change` throws comes through as it is, and
-// what `committed` throws comes after the change, which stays.
+// Throws ToolError (nothing changed) on any failure; what `change` throws comes through as it is.
+// Only a directory that cannot be synced after the rename, and what `committed` throws, come after
+// the change, which stays.
 bool RewriteLocked(const std::string& path,
                    const std::function<std::optional<std::string>(std::string_view current)>& change,
                    const std::function<void()>& committed = {});

@@ -46,44 +46,64 @@ std::vector<std::string> Names(const std::string& bytes) {
 }
 
 // The binary started with the arguments, standard input from `input` (or /dev/null) and its
-// messages into `messages`; `stopAt` goes to the test hook.
-pid_t Start(const std::vector<std::string>& args, const std::string& input, const std::string& messages,
-            const std::string& stopAt = "") {
-  const pid_t child = fork();
-  if (child != 0) return child;
-  const int in = open(input.empty() ? "/dev/null" : input.c_str(), O_RDONLY);
-  const int err = open(messages.c_str(), O_WRONLY | O_CREAT | O_APPEND, 0600);
-  if (in < 0 || err < 0) _exit(126);
-  dup2(in, 0);
-  dup2(err, 2);
-  if (stopAt.empty()) {
-    unsetenv("MAPLECARDS_FILE_STOP_AT");
-  } else {
-    setenv("MAPLECARDS_FILE_STOP_AT", stopAt.c_str(), 1);
+// messages into `messages`; `stopAt` goes to the test hook. Killed if the test ends before it.
+class ToolProcess {
+ public:
+  ToolProcess(const std::vector<std::string>& args, const std::string& input, const std::string& messages,
+              const std::string& stopAt = "")
+      : pid_(fork()) {
+    if (pid_ != 0) return;
+    const int in = open(input.empty() ? "/dev/null" : input.c_str(), O_RDONLY);
+    const int err = open(messages.c_str(), O_WRONLY | O_CREAT | O_APPEND, 0600);
+    if (in < 0 || err < 0) _exit(126);
+    dup2(in, 0);
+    dup2(err, 2);
+    if (stopAt.empty()) {
+      unsetenv("MAPLECARDS_FILE_STOP_AT");
+    } else {
+      setenv("MAPLECARDS_FILE_STOP_AT", stopAt.c_str(), 1);
+    }
+    std::vector<char*> argv{const_cast<char*>(FILETOOL_BINARY)};
+    for (const std::string& arg : args) argv.push_back(const_cast<char*>(arg.c_str()));
+    argv.push_back(nullptr);
+    execv(FILETOOL_BINARY, argv.data());
+    _exit(127);
   }
-  std::vector<char*> argv{const_cast<char*>(FILETOOL_BINARY)};
-  for (const std::string& arg : args) argv.push_back(const_cast<char*>(arg.c_str()));
-  argv.push_back(nullptr);
-  execv(FILETOOL_BINARY, argv.data());
-  _exit(127);
-}
+  ~ToolProcess() { Kill(); }
+  ToolProcess(const ToolProcess&) = delete;
+  ToolProcess& operator=(const ToolProcess&) = delete;
 
-// Waits until the child has stopped itself at its hook; false when it ended instead.
-bool Stopped(pid_t child) {
-  int status = 0;
-  return waitpid(child, &status, WUNTRACED) == child && WIFSTOPPED(status);
-}
+  // Waits until it has stopped itself at its hook; false when it ended instead.
+  bool Stopped() { return Wait() < 0; }
+  void Continue() { kill(pid_, SIGCONT); }
 
-// Lets the child run to its end, continuing it at every stop; its exit status.
-int Finish(pid_t child) {
-  for (;;) {
-    kill(child, SIGCONT);
+  // Lets it run to its end, continuing it at every stop; its exit status.
+  int Finish() {
+    for (;;) {
+      Continue();
+      if (const int status = Wait(); status >= 0) return status;
+    }
+  }
+
+  void Kill() {
+    if (pid_ <= 0) return;
+    kill(pid_, SIGKILL);
+    waitpid(pid_, nullptr, 0);
+    pid_ = -1;
+  }
+
+ private:
+  // The exit status (128 + the signal for one that ended it), or -1 while it is stopped.
+  int Wait() {
     int status = 0;
-    if (waitpid(child, &status, WUNTRACED) != child) return -1;
-    if (WIFEXITED(status)) return WEXITSTATUS(status);
-    if (WIFSIGNALED(status)) return 128 + WTERMSIG(status);
+    if (waitpid(pid_, &status, WUNTRACED) != pid_) return 999;
+    if (WIFSTOPPED(status)) return -1;
+    pid_ = -1;
+    return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
   }
-}
+
+  pid_t pid_;
+};
 
 // What the program's add does: the lock, the file the name gives now, one record at its end.
 void AddAsTheProgramDoes(const std::string& path, const records::AddressRecord& record) {
@@ -103,15 +123,14 @@ TEST(RivalWriters, ImportNeverWritesIntoAFileThatACompactReplaced) {
   WriteBytes(path, Encoded({Record("CARL"), Blank(), Record("ANN")}));
   WriteBytes(directory.File("one.vcf"), Vcards({Record("BEN")}));
 
-  const pid_t compact = Start({"compact", "--sort", "name", path}, "", messages, "before-rename");
-  ASSERT_TRUE(Stopped(compact));
+  ToolProcess compact({"compact", "--sort", "name", path}, "", messages, "before-rename");
+  ASSERT_TRUE(compact.Stopped());
   // The import opens the file the compact is about to replace, then waits for its lock.
-  const pid_t import =
-      Start({"import", "--format", "vcard", path}, directory.File("one.vcf"), messages, "opened");
-  ASSERT_TRUE(Stopped(import));
-  kill(import, SIGCONT);
-  EXPECT_EQ(Finish(compact), 0) << ReadBytes(messages);
-  EXPECT_EQ(Finish(import), 0) << ReadBytes(messages);
+  ToolProcess import({"import", "--format", "vcard", path}, directory.File("one.vcf"), messages, "opened");
+  ASSERT_TRUE(import.Stopped());
+  import.Continue();
+  EXPECT_EQ(compact.Finish(), 0) << ReadBytes(messages);
+  EXPECT_EQ(import.Finish(), 0) << ReadBytes(messages);
   EXPECT_THAT(Names(ReadBytes(path)), ElementsAre("ANN", "CARL", "BEN")) << ReadBytes(messages);
 }
 
@@ -121,13 +140,13 @@ TEST(RivalWriters, TwoOverlappingCompactsKeepACardAddedBetweenThem) {
   const std::string messages = directory.File("messages");
   WriteBytes(path, Encoded({Record("CARL"), Blank(), Record("ANN")}));
 
-  const pid_t first = Start({"compact", path}, "", messages, "before-rename");
-  ASSERT_TRUE(Stopped(first));
-  const pid_t second = Start({"compact", "--sort", "name", path}, "", messages, "opened");
-  ASSERT_TRUE(Stopped(second));
-  EXPECT_EQ(Finish(first), 0) << ReadBytes(messages);
+  ToolProcess first({"compact", path}, "", messages, "before-rename");
+  ASSERT_TRUE(first.Stopped());
+  ToolProcess second({"compact", "--sort", "name", path}, "", messages, "opened");
+  ASSERT_TRUE(second.Stopped());
+  EXPECT_EQ(first.Finish(), 0) << ReadBytes(messages);
   AddAsTheProgramDoes(path, Record("DORA"));
-  EXPECT_EQ(Finish(second), 0) << ReadBytes(messages);
+  EXPECT_EQ(second.Finish(), 0) << ReadBytes(messages);
   EXPECT_THAT(Names(ReadBytes(path)), ElementsAre("ANN", "CARL", "DORA")) << ReadBytes(messages);
 }
 
@@ -165,30 +184,28 @@ TEST(SuddenDeath, AKilledImportLeavesTheOldFileOrTheWholeImport) {
 
   WriteBytes(path, old);
   const auto started = std::chrono::steady_clock::now();
-  ASSERT_EQ(Finish(Start(import, input, messages)), 0) << ReadBytes(messages);
+  ASSERT_EQ(ToolProcess(import, input, messages).Finish(), 0) << ReadBytes(messages);
   const auto runTime = std::chrono::steady_clock::now() - started;
   ASSERT_TRUE(check("a whole run"));
 
   for (const char* point : {"opened", "locked", "before-rename", "renamed"}) {
     WriteBytes(path, old);
-    const pid_t child = Start(import, input, messages, point);
-    ASSERT_TRUE(Stopped(child)) << point;
-    kill(child, SIGKILL);
-    waitpid(child, nullptr, 0);
+    ToolProcess child(import, input, messages, point);
+    ASSERT_TRUE(child.Stopped()) << point;
+    child.Kill();
     check(std::string("killed at ") + point);
   }
   constexpr int kMoments = 16;
   for (int k = 1; k <= kMoments; ++k) {
     WriteBytes(path, old);
-    const pid_t child = Start(import, input, messages);
+    ToolProcess child(import, input, messages);
     std::this_thread::sleep_for(runTime * k / kMoments);
-    kill(child, SIGKILL);
-    waitpid(child, nullptr, 0);
+    child.Kill();
     check("killed after " + std::to_string(k) + "/" + std::to_string(kMoments) + " of a run");
   }
 
   WriteBytes(path, old);
-  ASSERT_EQ(Finish(Start(import, input, messages)), 0) << ReadBytes(messages);
+  ASSERT_EQ(ToolProcess(import, input, messages).Finish(), 0) << ReadBytes(messages);
   EXPECT_TRUE(check("a run after the kills"));
   EXPECT_THAT(testing::NamesIn(directory), ElementsAre("address.dat", "cards.vcf", "messages"))
       << "the copies the killed runs left behind are gone";
