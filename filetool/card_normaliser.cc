@@ -108,7 +108,6 @@ class FieldChanges {
     }
   }
   void Cut(std::size_t width) { cutWidth_ = width; }
-  bool Any() const { return !changes_.empty() || cutWidth_ != 0; }
 
   const std::vector<std::string>& List() const { return changes_; }
 
@@ -224,7 +223,8 @@ std::optional<TelephoneParts> SplitTelephone(std::string_view utf8, FieldChanges
   std::string digits = DigitsOf(number, numberChanges);
   const std::string_view written = Trimmed(utf8.substr(0, end));
   const std::size_t firstDigit = written.find_first_of("0123456789");
-  const bool otherCountry = written.starts_with('+') && firstDigit != std::string_view::npos && written[firstDigit] != '1';
+  const bool otherCountry =
+      written.starts_with('+') && firstDigit != std::string_view::npos && written[firstDigit] != '1';
   if (digits.size() == 11 && digits[0] == '1') digits.erase(0, 1);
   if (otherCountry || digits.size() > 10) return std::nullopt;
   for (const std::string& change : numberChanges.List()) changes.Add(change);
@@ -313,11 +313,11 @@ StoredCard StoreCard(const Card& card, std::optional<std::string_view> relationF
     if (!TrimPadding(organisation).empty()) {
       record.payee = organisation;
       organisationUsed = true;
-      messages.push_back(AtLine(card.line, "Name: " +
-                                               (nameGiven ? QuoteInput(card.name) + " has no letter the name field can hold"
-                                                          : std::string("none given")) +
-                                               "; the organisation " + QuoteInput(card.organisation) +
-                                               " stored in its place"));
+      messages.push_back(AtLine(
+          card.line, "Name: " +
+                         (nameGiven ? QuoteInput(card.name) + " has no letter the name field can hold"
+                                    : std::string("none given")) +
+                         "; the organisation " + QuoteInput(card.organisation) + " stored in its place"));
       organisationChanges.Report(messages, card.line, "Name");
     } else if (nameGiven) {
       messages.push_back(AtLine(card.line, "skipped: the name " + QuoteInput(card.name) +
@@ -372,8 +372,8 @@ StoredCard StoreCard(const Card& card, std::optional<std::string_view> relationF
   if (IsDateText(card.date)) {
     record.date = card.date;
   } else if (!Trimmed(card.date).empty()) {
-    messages.push_back(AtLine(card.line, "Date: " + QuoteInput(card.date) +
-                                             " is not MM-DD-YYYY; the day of the import stored"));
+    messages.push_back(AtLine(
+        card.line, "Date: " + QuoteInput(card.date) + " is not MM-DD-YYYY; the day of the import stored"));
   }
 
   std::vector<std::string> unstored = card.unstored;

@@ -154,10 +154,8 @@ TEST(StoreCard, KeepsTheTelephoneFieldsGivenApartAsTheyAre) {
     TelephoneParts given;
     std::string_view area, prenum, phone;
   } const kCases[] = {
-      {{"21", "555", "0134"}, "21 ", "555", "0134"},
-      {{"000", "", "12"}, "000", "   ", "12  "},
-      {{"217", "555", ""}, "217", "555", "    "},
-      {{"XXX", "", "0134"}, "XXX", "   ", "0134"},
+      {{"21", "555", "0134"}, "21 ", "555", "0134"}, {{"000", "", "12"}, "000", "   ", "12  "},
+      {{"217", "555", ""}, "217", "555", "    "},    {{"XXX", "", "0134"}, "XXX", "   ", "0134"},
       {{"", "5", ""}, "XXX", "5  ", "    "},
   };
   for (const auto& c : kCases) {
@@ -185,9 +183,11 @@ TEST(StoreCard, TransliteratesOrTakesTheOrganisationOrSkipsANameTheFieldCannotHo
       {"Γιώργος Παπαδόπουλος", "", "GIORGOS PAPADOPOULOS", "transliterated"},
       {"Ευάγγελος Μουρούζης", "", "EUAGGELOS MOUROUZIS", "transliterated"},
       {"王小明", "Acme Trading", "ACME TRADING",
-       "Name: \"王小明\" has no letter the name field can hold; the organisation \"Acme Trading\" stored in its place"},
+       "Name: \"王小明\" has no letter the name field can hold; the organisation \"Acme Trading\" stored in "
+       "its place"},
       {"", "Acme Trading", "ACME TRADING", "Name: none given; the organisation"},
-      {"山田太郎", "", std::nullopt, "skipped: the name \"山田太郎\" has no character the name field can hold"},
+      {"山田太郎", "", std::nullopt,
+       "skipped: the name \"山田太郎\" has no character the name field can hold"},
       {"", "", "", ""},
   };
   for (const auto& c : kCases) {
@@ -219,12 +219,14 @@ TEST(StoreCard, KeepsTheCardsDateAndReportsWhatHasNoField) {
   StoredCard stored = StoreCard(card, std::nullopt, kToday);
   ASSERT_TRUE(stored.record);
   EXPECT_EQ(stored.record->date.view(), "03-03-1995");
-  EXPECT_EQ(stored.unstored, "line 7: not stored, the record has no field for it: EMAIL, 1 more TEL, PHOTO, ORG");
+  EXPECT_EQ(stored.unstored,
+            "line 7: not stored, the record has no field for it: EMAIL, 1 more TEL, PHOTO, ORG");
 
   card.date = "1995-03-03";
   stored = StoreCard(card, std::nullopt, kToday);
   EXPECT_EQ(stored.record->date.view(), kToday);
-  EXPECT_THAT(stored.messages, ElementsAre("line 7: Date: \"1995-03-03\" is not MM-DD-YYYY; the day of the import stored"));
+  EXPECT_THAT(stored.messages,
+              ElementsAre("line 7: Date: \"1995-03-03\" is not MM-DD-YYYY; the day of the import stored"));
 }
 
 TEST(StoreCard, KeepsOnlyDigitsInTheDigitFields) {
@@ -256,7 +258,7 @@ TEST(StoreCard, GivesTheRelationshipTheCardNamesOrTheOneAskedFor) {
       {"", std::nullopt, std::nullopt},
       {"Family", std::nullopt, std::nullopt},
       {"Friends", records::kBusiness, records::kFriend},
-      {"Holiday Card;Business", std::nullopt, records::kBusiness},  // Outlook
+      {"Holiday Card;Business", std::nullopt, records::kBusiness},   // Outlook
       {"* myContacts ::: Friends", std::nullopt, records::kFriend},  // Google Contacts
       {"Friendship", std::nullopt, std::nullopt},
   };

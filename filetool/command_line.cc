@@ -24,9 +24,9 @@ constexpr std::string_view kUsage =
     "\n"
     "  export --format vcard|vcard3|csv [--relation friend|business] [--safe-csv] [FILE]\n"
     "        write the records to standard output in record order, as vCard 4.0, vCard 3.0\n"
-    "        or CSV; blank records are left out; the values are exact unless --safe-csv\n"
-    "        puts an apostrophe before those that start with = + - @, which a spreadsheet\n"
-    "        would take for a formula\n"
+    "        or CSV, blank records left out; the values are exact unless --safe-csv puts an\n"
+    "        apostrophe before those that start with = + - @, which a spreadsheet would take\n"
+    "        for a formula\n"
     "  import --format vcard|csv [--relation friend|business] [--quiet] [FILE]\n"
     "        append the cards read from standard input, stored as the program's add stores\n"
     "        them; --relation names the relationship of cards that name none (without it\n"
@@ -145,12 +145,12 @@ Invocation ParseCommandLine(const std::vector<std::string>& args) {
     } else if (!optionsEnded && IsOption(arg, "--relation")) {
       if (!cardCommand) refuse();
       invocation.relation = RelationOption(OptionValue(args, i, "--relation"));
-    } else if (!optionsEnded && arg == "--safe-csv") {
-      if (invocation.command != Command::kExport) refuse();
-      invocation.safeCsv = true;
     } else if (!optionsEnded && arg == "--quiet") {
       if (invocation.command != Command::kImport) refuse();
       invocation.quiet = true;
+    } else if (!optionsEnded && arg == "--safe-csv") {
+      if (invocation.command != Command::kExport) refuse();
+      invocation.safeCsv = true;
     } else if (!optionsEnded && IsOption(arg, "--sort")) {
       if (invocation.command != Command::kCompact) refuse();
       invocation.sort = SortNamed(OptionValue(args, i, "--sort"));
@@ -205,8 +205,8 @@ int RunFileTool(const std::vector<std::string>& args, std::istream& in, std::ost
                       err);
         break;
       case Command::kImport:
-        ImportCards({*invocation.format, invocation.relation, invocation.path, TodayText(), invocation.quiet}, in,
-                    err);
+        ImportCards({*invocation.format, invocation.relation, invocation.path, TodayText(), invocation.quiet},
+                    in, err);
         break;
       case Command::kCheck:
         status = CheckFile(invocation.path, out) ? kExitSuccess : kExitFailure;

@@ -59,6 +59,7 @@ constexpr std::array kColumnNames = {
     ColumnName{"home region", CsvColumn::kState},
     ColumnName{"home zip", CsvColumn::kZip},
     ColumnName{"home postal code", CsvColumn::kZip},
+    ColumnName{"home zip code", CsvColumn::kZip},
     ColumnName{"home phone", CsvColumn::kHomePhone},
     // Thunderbird.
     ColumnName{"home address 2", CsvColumn::kStreet2},
@@ -206,8 +207,8 @@ void CsvReader::ToUtf8(std::vector<std::string>& row, std::size_t lineNumber) {
   for (std::string& value : row) {
     if (IsValidUtf8(value)) continue;
     if (!windows1252Noted_) {
-      pendingNotes_.push_back(
-          AtLine(lineNumber, "not UTF-8: read as Windows-1252, as is all text of the file that is not UTF-8"));
+      pendingNotes_.push_back(AtLine(
+          lineNumber, "not UTF-8: read as Windows-1252, as is all text of the file that is not UTF-8"));
       windows1252Noted_ = true;
     }
     value = Windows1252ToUtf8(value);
@@ -247,19 +248,26 @@ std::optional<Card> CsvReader::Next() {
       from[static_cast<std::size_t>(column)] = i;
     }
   }
-  const auto at = [&value](CsvColumn column) -> std::string& { return value[static_cast<std::size_t>(column)]; };
+  const auto at = [&value](CsvColumn column) -> std::string& {
+    return value[static_cast<std::size_t>(column)];
+  };
 
   card.name = at(CsvColumn::kName);
   if (Trimmed(card.name).empty()) {
-    card.name = JoinNonEmpty({at(CsvColumn::kGivenName), at(CsvColumn::kAdditionalName), at(CsvColumn::kFamilyName)}, " ");
+    card.name = JoinNonEmpty(
+        {at(CsvColumn::kGivenName), at(CsvColumn::kAdditionalName), at(CsvColumn::kFamilyName)}, " ");
   }
   // The home address, or the work address when there is no home address at all.
   const bool home = !JoinNonEmpty({at(CsvColumn::kStreet), at(CsvColumn::kStreet2), at(CsvColumn::kCity),
                                    at(CsvColumn::kState), at(CsvColumn::kZip)},
                                   "")
                          .empty();
-  const auto pick = [&](CsvColumn homeColumn, CsvColumn workColumn) { return at(home ? homeColumn : workColumn); };
-  card.street = JoinNonEmpty({pick(CsvColumn::kStreet, CsvColumn::kWorkStreet), pick(CsvColumn::kStreet2, CsvColumn::kWorkStreet2)}, ", ");
+  const auto pick = [&](CsvColumn homeColumn, CsvColumn workColumn) {
+    return at(home ? homeColumn : workColumn);
+  };
+  card.street = JoinNonEmpty(
+      {pick(CsvColumn::kStreet, CsvColumn::kWorkStreet), pick(CsvColumn::kStreet2, CsvColumn::kWorkStreet2)},
+      ", ");
   card.city = pick(CsvColumn::kCity, CsvColumn::kWorkCity);
   card.state = pick(CsvColumn::kState, CsvColumn::kWorkState);
   card.zip = pick(CsvColumn::kZip, CsvColumn::kWorkZip);
@@ -268,13 +276,15 @@ std::optional<Card> CsvReader::Next() {
   card.date = at(CsvColumn::kDate);
   card.organisation = at(CsvColumn::kOrganisation);
   if (!card.organisation.empty()) {
-    card.organisationSource = QuoteInput(columnNames_[from[static_cast<std::size_t>(CsvColumn::kOrganisation)]]);
+    card.organisationSource =
+        QuoteInput(columnNames_[from[static_cast<std::size_t>(CsvColumn::kOrganisation)]]);
   }
 
   // One number: a business card's work number first, anyone else's home number first.
   const bool business = RelationNamed(card.relation) == records::kBusiness;
   const CsvColumn order[] = {business ? CsvColumn::kWorkPhone : CsvColumn::kHomePhone, CsvColumn::kTelephone,
-                             CsvColumn::kMobilePhone, business ? CsvColumn::kHomePhone : CsvColumn::kWorkPhone};
+                             CsvColumn::kMobilePhone,
+                             business ? CsvColumn::kHomePhone : CsvColumn::kWorkPhone};
   std::optional<std::size_t> chosen;
   for (const CsvColumn column : order) {
     if (!chosen && !at(column).empty()) {

@@ -45,7 +45,8 @@ std::string Import(const std::string& path, CardFormat format, const std::string
 
 std::string Vcards(const std::vector<records::AddressRecord>& all) {
   std::string text;
-  for (std::size_t i = 0; i < all.size(); ++i) text += VcardOf(all[i], static_cast<std::int64_t>(i + 1), "uid", VcardVersion::k4);
+  for (std::size_t i = 0; i < all.size(); ++i)
+    text += VcardOf(all[i], static_cast<std::int64_t>(i + 1), "uid", VcardVersion::k4);
   return text;
 }
 
@@ -103,13 +104,14 @@ TEST(Import, GivesBackEveryStorableRecordByteForByteInEveryFormat) {
     EXPECT_EQ(err.str(), "");
 
     const std::string said = Import(directory.File("new.dat"), format, exported.str());
-    EXPECT_EQ(said, "maplecards-file: imported " + std::to_string(original.size()) + " cards as records 1 to " +
-                        std::to_string(original.size()) + "\n")
+    EXPECT_EQ(said, "maplecards-file: imported " + std::to_string(original.size()) +
+                        " cards as records 1 to " + std::to_string(original.size()) + "\n")
         << "nothing needed a change";
     const std::string back = ReadBytes(directory.File("new.dat"));
     ASSERT_EQ(back.size(), original.size() * records::kRecordLength);
     for (std::size_t i = 0; i < original.size(); ++i) {
-      EXPECT_EQ(back.substr(i * records::kRecordLength, records::kRecordLength), records::EncodeRecord(original[i]))
+      EXPECT_EQ(back.substr(i * records::kRecordLength, records::kRecordLength),
+                records::EncodeRecord(original[i]))
           << "record " << i + 1;
     }
   }
@@ -138,7 +140,8 @@ TEST(Import, ReportsEveryByteAbove127ThatNoEditorCouldHaveStored) {
 
 TEST(Import, TakesTheDayOfImportForACardWithoutOne) {
   testing::TestDirectory directory;
-  Import(directory.File("new.dat"), CardFormat::kVcard, "BEGIN:VCARD\r\nFN:ANN\r\nEND:VCARD\r\n", records::kFriend);
+  Import(directory.File("new.dat"), CardFormat::kVcard, "BEGIN:VCARD\r\nFN:ANN\r\nEND:VCARD\r\n",
+         records::kFriend);
   EXPECT_EQ(Decoded(ReadBytes(directory.File("new.dat"))).at(0).date.view(), kToday);
 }
 
@@ -168,6 +171,39 @@ TEST(Import, StoresTheCardsOfAPhoneExport) {
   EXPECT_EQ(stored[0], expected);
   EXPECT_EQ(stored[1].relation.view(), records::kBusiness) << "the card without one gets --relation";
   EXPECT_EQ(stored[1].area.view(), "XXX");
+}
+
+TEST(Import, StoresTheCardsOfOutlookAndGoogleExports) {
+  testing::TestDirectory directory;
+  const std::string outlook = directory.File("outlook.dat");
+  const std::string err = Import(outlook, CardFormat::kCsv, testing::Fixture("outlook_windows1252.csv"));
+  EXPECT_THAT(err, HasSubstr("line 2: not UTF-8: read as Windows-1252"));
+  EXPECT_THAT(err, HasSubstr("line 2: not stored, the record has no field for it: \"Mobile Phone\"\n"));
+  EXPECT_THAT(err,
+              HasSubstr("line 4: Telephone: \"+49 89 1234567\" is not a North American number; kept in the "
+                        "comment"));
+  std::vector<records::AddressRecord> stored = Decoded(ReadBytes(outlook));
+  ASSERT_EQ(stored.size(), 3u);
+  EXPECT_EQ(stored[0].payee.view().substr(0, 15), "FRANCOIS DUPRE ");
+  EXPECT_EQ(stored[0].comment.view().substr(0, 31), "MET AT THE CAFE - CALL AFTER 6 ");
+  EXPECT_EQ(stored[0].relation.view(), records::kFriend);
+  EXPECT_EQ(stored[0].date.view(), kToday);
+  EXPECT_EQ(stored[1].payee.view().substr(0, 13), "SARKA ZAKOVA ");
+  EXPECT_EQ(stored[1].address.view().substr(0, 12), "1 HARBOR ST ");
+  EXPECT_EQ(stored[1].relation.view(), records::kBusiness);
+  EXPECT_EQ(stored[2].comment.view().substr(0, 15), "+49 89 1234567 ");
+  EXPECT_EQ(stored[2].prenum.view(), "   ");
+
+  const std::string google = directory.File("google.dat");
+  Import(google, CardFormat::kCsv, testing::Fixture("google_contacts.csv"));
+  stored = Decoded(ReadBytes(google));
+  ASSERT_EQ(stored.size(), 2u);
+  EXPECT_EQ(stored[0].payee.view().substr(0, 14), "JURGEN MULLER ");
+  EXPECT_EQ(stored[0].relation.view(), records::kFriend);
+  EXPECT_EQ(stored[1].payee.view().substr(0, 13), "ACME TRADING ")
+      << "the name has no letter the field holds";
+  EXPECT_EQ(stored[1].relation.view(), records::kBusiness);
+  EXPECT_EQ(stored[1].area.view(), "415");
 }
 
 TEST(Import, AppendsAfterTheRecordsAlreadyThere) {

@@ -97,11 +97,11 @@ std::string Windows1252ToUtf8(std::string_view bytes) {
 
 std::optional<std::string> CharsetToUtf8(std::string_view bytes, std::string_view charset, bool& lossy) {
   // A name of letters, digits and - _ . : ( ) only: no "//" options, no path.
-  const bool plainName = !charset.empty() && charset.size() <= 40 &&
-                         std::all_of(charset.begin(), charset.end(), [](char c) {
-                           return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') ||
-                                  std::string_view("-_.:()").find(c) != std::string_view::npos;
-                         });
+  const bool plainName =
+      !charset.empty() && charset.size() <= 40 && std::all_of(charset.begin(), charset.end(), [](char c) {
+        return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') ||
+               std::string_view("-_.:()").find(c) != std::string_view::npos;
+      });
   if (!plainName) return std::nullopt;
   const std::string name(charset);
   const iconv_t converter = ::iconv_open("UTF-8", name.c_str());

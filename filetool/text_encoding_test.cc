@@ -68,7 +68,10 @@ TEST(CharsetToUtf8, ReadsAnyCharacterSetIconvKnows) {
   EXPECT_EQ(CharsetToUtf8("\xE9\xD7\xC1\xCE", "KOI8-R", lossy), "Иван");
   EXPECT_EQ(CharsetToUtf8("Jos\xE9", "ISO-8859-1", lossy), "José");
   EXPECT_FALSE(lossy);
-  EXPECT_EQ(CharsetToUtf8("a\xFF\xFE""b", "UTF-8", lossy), "ab");
+  EXPECT_EQ(CharsetToUtf8("a\xFF\xFE"
+                          "b",
+                          "UTF-8", lossy),
+            "ab");
   EXPECT_TRUE(lossy) << "bytes that are not of the set are left out";
   for (const std::string_view refused : {"NO-SUCH-SET", "", "UTF-8//TRANSLIT", "../../tmp/x"}) {
     SCOPED_TRACE(refused);

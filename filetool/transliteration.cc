@@ -7,22 +7,23 @@
 namespace filetool {
 namespace {
 
-// U+0400 to U+042F; the lower-case letters U+0430 to U+045F are the same letters 32 and 80 on.
+// U+0400 to U+042F; the lower-case letters U+0430 to U+044F are those of U+0410 on, and U+0450
+// to U+045F those of U+0400 on.
 // "" is a letter with no Latin letters (the soft sign).
 constexpr std::array<std::string_view, 48> kCyrillic = {
-    "E", "E", "D",  "G",  "IE", "DZ", "I",  "I",    "J",  "LJ", "NJ", "C", "K", "I", "U",  "DZ",  // U+0400
-    "A", "B", "V",  "G",  "D",  "E",  "ZH", "Z",    "I",  "I",  "K",  "L", "M", "N", "O",  "P",   // U+0410
-    "R", "S", "T",  "U",  "F",  "KH", "TS", "CH",   "SH", "SHCH", "IE", "Y", "", "E", "IU", "IA",  // U+0420
+    "E", "E", "D", "G", "IE", "DZ", "I",  "I",  "J",  "LJ",   "NJ", "C", "K", "I", "U",  "DZ",  // U+0400
+    "A", "B", "V", "G", "D",  "E",  "ZH", "Z",  "I",  "I",    "K",  "L", "M", "N", "O",  "P",   // U+0410
+    "R", "S", "T", "U", "F",  "KH", "TS", "CH", "SH", "SHCH", "IE", "Y", "",  "E", "IU", "IA",  // U+0420
 };
 
 // U+0386 to U+03CE; "." is a code point that is no letter.
 constexpr std::array<std::string_view, 73> kGreek = {
-    "A", ".", "E", "I", "I", ".", "O", ".", "Y", "O", "I",                            // U+0386
-    "A", "V", "G", "D", "E", "Z", "I", "TH", "I", "K", "L", "M", "N", "X", "O",      // U+0391
-    "P", "R", ".", "S", "T", "Y", "F", "CH", "PS", "O", "I", "Y",                     // U+03A0
-    "A", "E", "I", "I", "Y",                                                          // U+03AC
-    "A", "V", "G", "D", "E", "Z", "I", "TH", "I", "K", "L", "M", "N", "X", "O",      // U+03B1
-    "P", "R", "S", "S", "T", "Y", "F", "CH", "PS", "O", "I", "Y", "O", "Y", "O",     // U+03C0
+    "A", ".", "E", "I", "I", ".", "O", ".",  "Y",  "O", "I",                      // U+0386
+    "A", "V", "G", "D", "E", "Z", "I", "TH", "I",  "K", "L", "M", "N", "X", "O",  // U+0391
+    "P", "R", ".", "S", "T", "Y", "F", "CH", "PS", "O", "I", "Y",                 // U+03A0
+    "A", "E", "I", "I", "Y",                                                      // U+03AC
+    "A", "V", "G", "D", "E", "Z", "I", "TH", "I",  "K", "L", "M", "N", "X", "O",  // U+03B1
+    "P", "R", "S", "S", "T", "Y", "F", "CH", "PS", "O", "I", "Y", "O", "Y", "O",  // U+03C0
 };
 
 std::string_view Cyrillic(char32_t c) {

@@ -188,8 +188,9 @@ std::string JoinNonEmpty(std::initializer_list<std::string> parts, std::string_v
 // names and the date that the record does hold.
 bool IsSilentlyPassed(std::string_view name) {
   static constexpr std::string_view kPassed[] = {
-      "BEGIN", "END", "VERSION", "PRODID", "UID", "REV", "FN", "N", "KIND", "CATEGORIES", "CLIENTPIDMAP",
-      "SORT-STRING", "NAME", "SOURCE", "X-ABLABEL", "X-ABADR", "X-ABUID", "X-ABSHOWAS"};
+      "BEGIN", "END",    "VERSION",   "PRODID",     "UID",          "REV",
+      "FN",    "N",      "KIND",      "CATEGORIES", "CLIENTPIDMAP", "SORT-STRING",
+      "NAME",  "SOURCE", "X-ABLABEL", "X-ABADR",    "X-ABUID",      "X-ABSHOWAS"};
   for (const std::string_view passed : kPassed) {
     if (name == passed) return true;
   }
@@ -218,7 +219,8 @@ std::optional<std::string> DateOfTimestamp(std::string_view value) {
   for (const char c : time.substr(zone + 1)) {
     if (c >= '0' && c <= '9') offset.push_back(c);
   }
-  if (clock.size() < 4 || (time[zone] != 'Z' && time[zone] != 'z' && offset.size() != 2 && offset.size() != 4)) {
+  if (clock.size() < 4 ||
+      (time[zone] != 'Z' && time[zone] != 'z' && offset.size() != 2 && offset.size() != 4)) {
     return date;
   }
   std::tm utc{};
@@ -229,7 +231,8 @@ std::optional<std::string> DateOfTimestamp(std::string_view value) {
   utc.tm_min = std::stoi(clock.substr(2, 2));
   std::time_t instant = ::timegm(&utc);
   if (!offset.empty()) {
-    const int minutes = std::stoi(offset.substr(0, 2)) * 60 + (offset.size() == 4 ? std::stoi(offset.substr(2)) : 0);
+    const int minutes =
+        std::stoi(offset.substr(0, 2)) * 60 + (offset.size() == 4 ? std::stoi(offset.substr(2)) : 0);
     instant -= (time[zone] == '-' ? -1 : 1) * minutes * 60;
   }
   std::tm local{};
@@ -249,9 +252,13 @@ struct CardDraft {
   bool hasComment = false;
   // This program's exact telephone fields, and the TEL they were written with.
   std::optional<TelephoneParts> exactTelephone;
-  // Every property not passed silently, by name in the order met, with how often it came.
+  // Every property not passed silently, by name in the order met, with how often it came; past
+  // kNamesKept names only counted.
   std::vector<std::pair<std::string, int>> seen;
+  int othersSeen = 0;
 };
+
+constexpr std::size_t kNamesKept = 16;
 
 void Count(CardDraft& draft, const std::string& name) {
   for (auto& [known, count] : draft.seen) {
@@ -260,7 +267,11 @@ void Count(CardDraft& draft, const std::string& name) {
       return;
     }
   }
-  draft.seen.emplace_back(name, 1);
+  if (draft.seen.size() == kNamesKept) {
+    ++draft.othersSeen;
+  } else {
+    draft.seen.emplace_back(name, 1);
+  }
 }
 
 // The properties the record could not hold, as the card's report names them: "EMAIL", "2 URL",
@@ -281,6 +292,7 @@ std::vector<std::string> Unstored(const CardDraft& draft) {
       items.push_back(dropped == 1 ? shown : std::to_string(dropped) + " " + shown);
     }
   }
+  if (draft.othersSeen > 0) items.push_back(std::to_string(draft.othersSeen) + " other properties");
   return items;
 }
 

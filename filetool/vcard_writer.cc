@@ -65,11 +65,13 @@ void AppendTelephone(std::string& out, const records::AddressRecord& record, Vca
     if (version == VcardVersion::k3) {
       AppendLine(out, "TEL;TYPE=" + Upper(type) + ":" + text);
     } else {
-      AppendLine(out, (uri ? "TEL;VALUE=uri;TYPE=" + type + ":tel:" : "TEL;VALUE=text;TYPE=" + type + ":") + text);
+      AppendLine(out,
+                 (uri ? "TEL;VALUE=uri;TYPE=" + type + ":tel:" : "TEL;VALUE=text;TYPE=" + type + ":") + text);
     }
   }
   if (!exact) {
-    AppendLine(out, std::string(kTelephoneProperty) + ":" + parts.area + ";" + parts.prenum + ";" + parts.phone);
+    AppendLine(out,
+               std::string(kTelephoneProperty) + ":" + parts.area + ";" + parts.prenum + ";" + parts.phone);
   }
 }
 
@@ -95,7 +97,8 @@ std::string TelephoneText(const TelephoneParts& parts, bool& exact) {
 
 std::string VcardOf(const records::AddressRecord& record, std::int64_t recordNumber, std::string_view uid,
                     VcardVersion version) {
-  std::string out = version == VcardVersion::k3 ? "BEGIN:VCARD\r\nVERSION:3.0\r\n" : "BEGIN:VCARD\r\nVERSION:4.0\r\n";
+  std::string out =
+      version == VcardVersion::k3 ? "BEGIN:VCARD\r\nVERSION:3.0\r\n" : "BEGIN:VCARD\r\nVERSION:4.0\r\n";
   const std::string name = TextValue(record.payee);
   AppendLine(out, "FN:" + name);
   // The record keeps one name, which cannot be told into given and family names.

@@ -58,11 +58,13 @@ TEST(VcardOf, WritesTheTelephoneFieldsExactlyWhereTheTelCannot) {
       {"XXX", "   ", "    ", "", ""},
       {"217", "555", "    ", "TEL;VALUE=text;TYPE=home,voice:(217) 555", "X-MAPLECARDS-TELEPHONE:217;555;"},
       {"XXX", "   ", "0134", "TEL;VALUE=text;TYPE=home,voice:0134", "X-MAPLECARDS-TELEPHONE:XXX;;0134"},
-      {"21 ", "555", "0134", "TEL;VALUE=text;TYPE=home,voice:(21) 555-0134", "X-MAPLECARDS-TELEPHONE:21;555;0134"},
+      {"21 ", "555", "0134", "TEL;VALUE=text;TYPE=home,voice:(21) 555-0134",
+       "X-MAPLECARDS-TELEPHONE:21;555;0134"},
       {"000", "555", "0134", "TEL;VALUE=text;TYPE=home,voice:(000) 555-0134",
        "X-MAPLECARDS-TELEPHONE:000;555;0134"},
       {"217", "   ", "    ", "", "X-MAPLECARDS-TELEPHONE:217;;"},
-      {"217", "55 ", "12  ", "TEL;VALUE=text;TYPE=home,voice:(217) 55-12", "X-MAPLECARDS-TELEPHONE:217;55;12"},
+      {"217", "55 ", "12  ", "TEL;VALUE=text;TYPE=home,voice:(217) 55-12",
+       "X-MAPLECARDS-TELEPHONE:217;55;12"},
   };
   for (const auto& c : kCases) {
     SCOPED_TRACE(std::string(c.area) + "|" + std::string(c.prenum) + "|" + std::string(c.phone));
@@ -73,7 +75,8 @@ TEST(VcardOf, WritesTheTelephoneFieldsExactlyWhereTheTelCannot) {
     const std::string card = Card4(record);
     const auto line = [&card](std::string_view property) {
       const std::size_t at = card.find("\r\n" + std::string(property));
-      return at == std::string::npos ? std::string() : card.substr(at + 2, card.find("\r\n", at + 2) - at - 2);
+      return at == std::string::npos ? std::string()
+                                     : card.substr(at + 2, card.find("\r\n", at + 2) - at - 2);
     };
     EXPECT_EQ(line("TEL"), c.tel);
     EXPECT_EQ(line("X-MAPLECARDS-TELEPHONE"), c.exact);
