@@ -10,8 +10,8 @@
 #include "filetool/locked_rewrite.h"
 #include "filetool/record_scan.h"
 #include "filetool/safe_write.h"
-#include "filetool/test_hook.h"
 #include "filetool/sync_state.h"
+#include "filetool/test_hook.h"
 #include "filetool/vdir.h"
 #include "records/address_record.h"
 
@@ -87,7 +87,8 @@ bool SyncWithFolder(const SyncOptions& options, std::ostream& err) {
         // Every card gone from one side at once is far more likely a wrong folder or file than
         // a user's wish; syncing it would empty the other side.
         if (state && !state->entries.empty()) {
-          const std::string synced = std::to_string(state->entries.size()) + " cards were synced";
+          const std::size_t n = state->entries.size();
+          const std::string synced = Count(n, "card was", "cards were") + " synced";
           const std::string afresh = "; nothing was changed. To start afresh, remove " + statePath;
           if (scan.cards.empty() && scan.unreadableNames.empty() && scan.sharedUids.empty()) {
             throw ToolError(QuoteName(vdir.path()) + " holds no card, but " + synced +

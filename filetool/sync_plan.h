@@ -60,7 +60,7 @@ struct SyncInput {
   std::int64_t nextNumber = 1;
   const SyncState* state = nullptr;  // nothing on the first sync
   const VdirScan* scan = nullptr;
-  const class Vdir* vdir = nullptr;  // only for the names in messages
+  const Vdir* vdir = nullptr;  // only for the names in messages
   Prefer prefer = Prefer::kNeither;
   std::string today;
 };
