@@ -66,19 +66,12 @@ constexpr std::string_view kPhoneCard =
     "X-PHONE-COLOR:blue\r\n"
     "END:VCARD\r\n";
 
+// kPhoneCard as its record.
 records::AddressRecord AnnAsStored() {
-  records::AddressRecord record;
-  record.payee = "ANN SMITH";
-  record.address = "12 MAIN ST";
-  record.city = "HARTFORD";
+  records::AddressRecord record = testing::Record("ANN SMITH", "HARTFORD", "06101");
   record.state = "CT";
-  record.zip = "06101";
   record.area = "860";
-  record.prenum = "555";
   record.phone = "0001";
-  record.relation = records::kFriend;
-  record.comment = "MET AT THE FAIR";
-  record.date = "03-03-1995";
   return record;
 }
 
