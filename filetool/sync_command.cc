@@ -110,7 +110,7 @@ bool SyncWithFolder(const SyncOptions& options, std::ostream& err) {
           }
           return Applied(current, *plan);
         }
-        if (!state || FormatSyncState(*state) != FormatSyncState(*after)) {
+        if (!state || state->dir != after->dir || state->entries != after->entries) {
           StoreSyncState(statePath, *after, OwnershipOf(FileNamedBy(options.path)));
         }
         return std::nullopt;

@@ -192,6 +192,18 @@ TEST_F(Sync, ChangesOnEitherSideGoAcrossInPlace) {
   EXPECT_THAT(SyncedCleanly(), HasSubstr("nothing to sync"));
 }
 
+TEST_F(Sync, ACardChangedOnlyInWhatTheRecordCannotHoldLeavesTheRecord) {
+  PutCard("ann.vcf", PhoneCard("phone-a", "Ann"));
+  SyncedCleanly();
+  const std::string book = ReadBytes(path);
+  std::string card = PhoneCard("phone-a", "Ann");
+  card.replace(card.find("EMAIL:"), 6, "EMAIL:new.");
+  PutCard("ann.vcf", card);
+  EXPECT_THAT(SyncedCleanly(), HasSubstr(": nothing to sync\n"));
+  EXPECT_EQ(ReadBytes(path), book);
+  EXPECT_EQ(LoadSyncState(StatePathFor(path))->entries.at(0).cardHash, CardHash(card));
+}
+
 TEST_F(Sync, DeletionsGoAcrossBothWays) {
   WriteBytes(path, Encoded({Record("ALICE"), Record("BOB")}));
   SyncedCleanly();

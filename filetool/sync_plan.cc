@@ -8,6 +8,7 @@
 #include <sstream>
 #include <tuple>
 #include <unordered_map>
+#include <unordered_set>
 
 #include "filetool/card_merge.h"
 #include "filetool/card_normaliser.h"
@@ -72,12 +73,6 @@ class Planner {
  public:
   explicit Planner(const SyncInput& input) : in_(input) {
     for (std::size_t i = 0; i < in_.scan->cards.size(); ++i) cardOfUid_[in_.scan->cards[i].uid] = i;
-    if (in_.state != nullptr) {
-      for (const SyncEntry& entry : in_.state->entries) taken_.insert(entry.uid);
-    }
-    for (const VdirCard& card : in_.scan->cards) taken_.insert(card.uid);
-    taken_.insert(in_.scan->sharedUids.begin(), in_.scan->sharedUids.end());
-    names_ = in_.scan->names;
     plan_.problems = in_.scan->problems;
     plan_.notes = in_.scan->notes;
   }
@@ -87,7 +82,7 @@ class Planner {
     const std::vector<SyncEntry>& entries = in_.state != nullptr ? in_.state->entries : none;
     const std::vector<std::optional<std::size_t>> match = MatchRecords(in_.records, entries);
     std::vector<bool> claimed(in_.records.size(), false);
-    std::set<std::string> known;
+    std::unordered_set<std::string_view> known;
     for (std::size_t i = 0; i < entries.size(); ++i) {
       if (match[i]) claimed[*match[i]] = true;
       known.insert(entries[i].uid);
@@ -106,6 +101,19 @@ class Planner {
   }
 
  private:
+  // A UID some card has already: in the state, in the folder, or given out by this sync.
+  bool Taken(const std::string& uid) {
+    if (in_.state != nullptr && stateUids_.empty()) {
+      for (const SyncEntry& entry : in_.state->entries) stateUids_.insert(entry.uid);
+    }
+    return CardOf(uid) != nullptr || in_.scan->sharedUids.contains(uid) || given_.contains(uid) ||
+           stateUids_.contains(uid);
+  }
+
+  bool NameTaken(const std::string& fileName) const {
+    return in_.scan->names.contains(fileName) || written_.contains(fileName);
+  }
+
   const VdirCard* CardOf(const std::string& uid) const {
     const auto found = cardOfUid_.find(uid);
     return found == cardOfUid_.end() ? nullptr : &in_.scan->cards[found->second];
@@ -133,7 +141,7 @@ class Planner {
       pulled = Pulled(*card, RelationOf(index ? record : std::string_view(entry.record)));
       if (!pulled) remote = Side::kHeld;
     }
-    const bool agree = pulled && local == Side::kChanged && SameButDate(*pulled, record);
+    const bool agree = pulled && index && SameButDate(*pulled, record);
     const Action action = Decide(local, remote, agree, in_.prefer);
 
     SyncEntry after = entry;
@@ -216,8 +224,8 @@ class Planner {
     }
     for (const std::size_t r : unpaired) {
       std::string uid = uids[r];
-      for (int extra = 1; taken_.contains(uid); ++extra) uid = ContentUid(in_.records[r], -extra);
-      taken_.insert(uid);
+      for (int extra = 1; Taken(uid); ++extra) uid = ContentUid(in_.records[r], -extra);
+      given_.insert(uid);
       Push(uid, r, nullptr, std::nullopt, uid + ".vcf");
     }
     for (const std::size_t c : remoteNew) {
@@ -274,12 +282,12 @@ class Planner {
       fileName = card->fileName;
     } else {
       bytes = CardOfRecord(record, number, uid);
-      if (names_.contains(fileName)) {
+      if (NameTaken(fileName)) {
         const std::string stem = fileName.substr(0, fileName.size() - 4);
-        for (int n = 2; names_.contains(fileName); ++n) fileName = stem + "-" + std::to_string(n) + ".vcf";
+        for (int n = 2; NameTaken(fileName); ++n) fileName = stem + "-" + std::to_string(n) + ".vcf";
       }
     }
-    names_.insert(fileName);
+    written_.insert(fileName);
     plan_.entries.push_back({uid, number, std::string(record), fileName, CardHash(bytes)});
     plan_.cardWrites.emplace_back(std::move(fileName), std::move(bytes));
   }
@@ -320,9 +328,11 @@ class Planner {
 
   const SyncInput& in_;
   SyncPlan plan_;
-  std::map<std::string, std::size_t> cardOfUid_;
-  std::set<std::string> taken_;
-  std::set<std::string> names_;
+  std::unordered_map<std::string_view, std::size_t> cardOfUid_;
+  std::unordered_set<std::string_view> stateUids_;  // made when a new UID is first needed
+  // UIDs and file names this sync gave out.
+  std::set<std::string> given_;
+  std::set<std::string> written_;
 };
 
 }  // namespace
@@ -332,7 +342,9 @@ Action Decide(Side local, Side remote, bool agree, Prefer prefer) {
   bool conflict = false;
   if (local == Side::kSame && remote == Side::kSame) return Action::kNothing;
   if (local == Side::kChanged && remote == Side::kSame) return Action::kPush;
-  if (local == Side::kSame && remote == Side::kChanged) return Action::kPull;
+  // A card changed only in what the record cannot hold (an e-mail address added on the phone)
+  // leaves the record alone.
+  if (local == Side::kSame && remote == Side::kChanged) return agree ? Action::kAdopt : Action::kPull;
   if (local == Side::kDeleted && remote == Side::kSame) return Action::kDeleteCard;
   if (local == Side::kSame && remote == Side::kDeleted) return Action::kBlankRecord;
   if (local == Side::kDeleted && remote == Side::kDeleted) return Action::kForget;

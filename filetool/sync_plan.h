@@ -38,7 +38,7 @@ enum class Action {
 };
 
 // The action for a card whose record stands `local` and whose card file stands `remote`;
-// `agree` says whether both hold the same record when both changed or both are new.
+// `agree` says whether the card holds what the record holds, the date aside.
 Action Decide(Side local, Side remote, bool agree, Prefer prefer);
 
 // For each state entry, the index of its record in `records`, or nothing when it has none left:

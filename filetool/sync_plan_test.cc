@@ -26,6 +26,8 @@ constexpr DecideCase kDecideCases[] = {
     {Side::kSame, Side::kSame, false, Action::kNothing, Action::kNothing, Action::kNothing},
     {Side::kChanged, Side::kSame, false, Action::kPush, Action::kPush, Action::kPush},
     {Side::kSame, Side::kChanged, false, Action::kPull, Action::kPull, Action::kPull},
+    // Changed on the phone only in what the record cannot hold.
+    {Side::kSame, Side::kChanged, true, Action::kAdopt, Action::kAdopt, Action::kAdopt},
     {Side::kDeleted, Side::kSame, false, Action::kDeleteCard, Action::kDeleteCard, Action::kDeleteCard},
     {Side::kSame, Side::kDeleted, false, Action::kBlankRecord, Action::kBlankRecord, Action::kBlankRecord},
     {Side::kDeleted, Side::kDeleted, false, Action::kForget, Action::kForget, Action::kForget},
