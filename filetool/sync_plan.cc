@@ -168,7 +168,7 @@ class Planner {
         Pull(entry.uid, index, *card, *pulled);
         return;
       case Action::kDeleteCard:
-        if (card) plan_.cardRemovals.push_back(card->fileName);
+        if (card) plan_.cardRemovals.push_back({card->fileName, card->hash});
         return;
       case Action::kBlankRecord:
         if (index && !IsBlank(record)) {
@@ -289,7 +289,8 @@ class Planner {
     }
     written_.insert(fileName);
     plan_.entries.push_back({uid, number, std::string(record), fileName, CardHash(bytes)});
-    plan_.cardWrites.emplace_back(std::move(fileName), std::move(bytes));
+    plan_.cardWrites.push_back({std::move(fileName), std::move(bytes),
+                                card ? std::optional<std::uint64_t>(card->hash) : std::nullopt});
   }
 
   // The card to its record: in place of the record it has, or appended.

@@ -68,8 +68,8 @@ struct SyncInput {
 struct SyncPlan {
   std::vector<std::pair<std::int64_t, std::string>> recordWrites;  // number, 174 bytes
   std::vector<std::string> appends;                                // new records, in order
-  std::vector<std::pair<std::string, std::string>> cardWrites;     // file name, bytes
-  std::vector<std::string> cardRemovals;
+  std::vector<CardWrite> cardWrites;
+  std::vector<CardRemoval> cardRemovals;
   std::vector<SyncEntry> entries;  // the state after the sync
   std::vector<std::string> conflicts;
   std::vector<std::string> problems;

@@ -145,51 +145,73 @@ VdirScan Vdir::Scan() const {
   return scan;
 }
 
-void Vdir::Commit(const std::vector<std::pair<std::string, std::string>>& writes,
-                  const std::vector<std::string>& removals) const {
+void Vdir::Commit(const std::vector<CardWrite>& writes, const std::vector<CardRemoval>& removals) const {
   std::vector<std::string> temporaries;
-  const auto removeTemporaries = [&] {
-    for (const std::string& name : temporaries) unlinkat(fd_.get(), name.c_str(), 0);
+  const auto removeTemporaries = [&](std::size_t from) {
+    for (std::size_t i = from; i < temporaries.size(); ++i) unlinkat(fd_.get(), temporaries[i].c_str(), 0);
   };
-  for (const auto& [name, bytes] : writes) {
-    const std::string temporary = TemporaryName(name);
+  const auto failed = [&](const std::string& what, std::size_t from) {
+    removeTemporaries(from);
+    return ToolError(what);
+  };
+  for (const CardWrite& write : writes) {
+    const std::string temporary = TemporaryName(write.fileName);
     const platform::UniqueFd file(
         openat(fd_.get(), temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0600));
-    if (!file.valid()) {
-      const int error = errno;
-      removeTemporaries();
-      throw ToolError(SystemErrorText(path_, error) + "; no card of this sync was written");
-    }
+    if (!file.valid()) throw failed(SystemErrorText(path_, errno) + "; no card of this sync was written", 0);
     temporaries.push_back(temporary);
-    if (const int error = platform::WriteAllAt(file.get(), bytes, 0); error != 0) {
-      removeTemporaries();
-      throw ToolError(SystemErrorText(path_ + "/" + temporary, error) + "; no card of this sync was written");
+    if (const int error = platform::WriteAllAt(file.get(), write.bytes, 0); error != 0) {
+      throw failed(SystemErrorText(path_ + "/" + temporary, error) + "; no card of this sync was written", 0);
     }
   }
   // One sync of the file system puts every new card on disk before any takes its name.
   if (!writes.empty() && syncfs(fd_.get()) != 0) {
-    const int error = errno;
-    removeTemporaries();
-    throw ToolError(SystemErrorText(path_, error) + "; no card of this sync was written");
+    throw failed(SystemErrorText(path_, errno) + "; no card of this sync was written", 0);
   }
+  const std::string again = ": changed while this sync ran; it was left as it is now: sync again";
   for (std::size_t i = 0; i < writes.size(); ++i) {
-    if (renameat(fd_.get(), temporaries[i].c_str(), fd_.get(), writes[i].first.c_str()) != 0) {
-      const int error = errno;
-      temporaries.erase(temporaries.begin(), temporaries.begin() + static_cast<std::ptrdiff_t>(i));
-      removeTemporaries();
-      throw ToolError(Named(writes[i].first) + ": " + platform::ErrnoText(error));
+    const CardWrite& write = writes[i];
+    int renamed = 0;
+    if (write.replaces) {
+      if (HashOf(write.fileName) != write.replaces) throw failed(Named(write.fileName) + again, i);
+      renamed = renameat(fd_.get(), temporaries[i].c_str(), fd_.get(), write.fileName.c_str());
+    } else {
+      // A new card never takes the place of a file that came meanwhile.
+      renamed = renameat2(fd_.get(), temporaries[i].c_str(), fd_.get(), write.fileName.c_str(), RENAME_NOREPLACE);
+      if (renamed != 0 && errno == EINVAL) {  // a file system without it: look first
+        struct stat status {};
+        if (fstatat(fd_.get(), write.fileName.c_str(), &status, AT_SYMLINK_NOFOLLOW) == 0) errno = EEXIST;
+        if (errno != EEXIST) renamed = renameat(fd_.get(), temporaries[i].c_str(), fd_.get(), write.fileName.c_str());
+      }
+      if (renamed != 0 && errno == EEXIST) throw failed(Named(write.fileName) + again, i);
     }
+    if (renamed != 0) throw failed(Named(write.fileName) + ": " + platform::ErrnoText(errno), i);
     CountWriteForTests();
   }
-  for (const std::string& name : removals) {
-    if (unlinkat(fd_.get(), name.c_str(), 0) != 0 && errno != ENOENT) {
-      throw ToolError(Named(name) + ": " + platform::ErrnoText(errno));
+  for (const CardRemoval& removal : removals) {
+    if (HashOf(removal.fileName) != removal.hash) throw ToolError(Named(removal.fileName) + again);
+    if (unlinkat(fd_.get(), removal.fileName.c_str(), 0) != 0 && errno != ENOENT) {
+      throw ToolError(Named(removal.fileName) + ": " + platform::ErrnoText(errno));
     }
     CountWriteForTests();
   }
   if ((!writes.empty() || !removals.empty()) && fsync(fd_.get()) != 0) {
     throw ToolError(SystemErrorText(path_, errno));
   }
+}
+
+std::optional<std::uint64_t> Vdir::HashOf(const std::string& fileName) const {
+  const platform::UniqueFd file(openat(fd_.get(), fileName.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK));
+  struct stat status {};
+  if (!file.valid() || fstat(file.get(), &status) != 0 || !S_ISREG(status.st_mode) ||
+      status.st_size > kMaxCardFileBytes) {
+    return std::nullopt;
+  }
+  std::string bytes;
+  if (platform::ReadAllAt(file.get(), 0, static_cast<std::size_t>(status.st_size) + 1, bytes) != 0) {
+    return std::nullopt;
+  }
+  return CardHash(bytes);
 }
 
 }  // namespace filetool

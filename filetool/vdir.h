@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <set>
 #include <string>
 #include <vector>
@@ -17,6 +18,19 @@ struct VdirCard {
   std::string fileName;
   std::string bytes;
   std::string uid;
+  std::uint64_t hash = 0;
+};
+
+// A card file to put in place: a new one, or one that replaces the bytes read with `replaces`.
+struct CardWrite {
+  std::string fileName;
+  std::string bytes;
+  std::optional<std::uint64_t> replaces;
+};
+
+// A card file to remove, still holding the bytes read with that hash.
+struct CardRemoval {
+  std::string fileName;
   std::uint64_t hash = 0;
 };
 
@@ -48,15 +62,18 @@ class Vdir {
   VdirScan Scan() const;
 
   // Writes the files (each to a temporary name, then renamed) and removes the others, in that
-  // order; the data is on disk before the first rename and the folder synced at the end.
-  // Throws ToolError at the first failure, leaving each file either old or new.
-  void Commit(const std::vector<std::pair<std::string, std::string>>& writes,
-              const std::vector<std::string>& removals) const;
+  // order; the data is on disk before the first rename and the folder synced at the end. A file
+  // that another program changed since it was read (vdirsyncer, khard) is left as it is now.
+  // Throws ToolError at the first failure or such change, leaving each file either old or new.
+  void Commit(const std::vector<CardWrite>& writes, const std::vector<CardRemoval>& removals) const;
 
   // A name for a file in messages: the folder and the name, quoted safely.
   std::string Named(const std::string& fileName) const;
 
  private:
+  // The hash of a card file's bytes as they are now; nothing when it is gone or no card.
+  std::optional<std::uint64_t> HashOf(const std::string& fileName) const;
+
   std::string path_;
   platform::UniqueFd fd_;
 };
