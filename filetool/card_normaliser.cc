@@ -377,7 +377,10 @@ StoredCard StoreCard(const Card& card, std::optional<std::string_view> relationF
   }
 
   std::vector<std::string> unstored = card.unstored;
-  if (!organisationUsed && !Trimmed(card.organisation).empty()) unstored.push_back(card.organisationSource);
+  // An organisation that only repeats the name (as phones write a firm's card) loses nothing.
+  const bool organisationLost = !organisationUsed && !Trimmed(card.organisation).empty() &&
+                                Lower(Trimmed(card.organisation)) != Lower(Trimmed(card.name));
+  if (organisationLost) unstored.push_back(card.organisationSource);
   if (!unstored.empty()) {
     std::string list;
     for (std::size_t i = 0; i < unstored.size(); ++i) list += (i == 0 ? "" : ", ") + unstored[i];

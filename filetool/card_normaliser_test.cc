@@ -222,6 +222,10 @@ TEST(StoreCard, KeepsTheCardsDateAndReportsWhatHasNoField) {
   EXPECT_EQ(stored.unstored,
             "line 7: not stored, the record has no field for it: EMAIL, 1 more TEL, PHOTO, ORG");
 
+  card.organisation = "x";  // the name again
+  EXPECT_EQ(StoreCard(card, std::nullopt, kToday).unstored,
+            "line 7: not stored, the record has no field for it: EMAIL, 1 more TEL, PHOTO");
+
   card.date = "1995-03-03";
   stored = StoreCard(card, std::nullopt, kToday);
   EXPECT_EQ(stored.record->date.view(), kToday);

@@ -110,16 +110,6 @@ std::string_view FirstValue(std::string_view value, bool& more) {
   return more ? value.substr(0, separator) : value;
 }
 
-std::string JoinNonEmpty(std::initializer_list<std::string_view> parts, std::string_view separator) {
-  std::string joined;
-  for (const std::string_view part : parts) {
-    if (Trimmed(part).empty()) continue;
-    if (!joined.empty()) joined.append(separator);
-    joined.append(part);
-  }
-  return joined;
-}
-
 // Passes over a byte order mark, as spreadsheets put before UTF-8; returns the bytes taken when
 // they only began like one.
 std::string SkipByteOrderMark(std::streambuf& buffer) {
@@ -254,18 +244,18 @@ std::optional<Card> CsvReader::Next() {
 
   card.name = at(CsvColumn::kName);
   if (Trimmed(card.name).empty()) {
-    card.name = JoinNonEmpty(
+    card.name = JoinNonBlank(
         {at(CsvColumn::kGivenName), at(CsvColumn::kAdditionalName), at(CsvColumn::kFamilyName)}, " ");
   }
   // The home address, or the work address when there is no home address at all.
-  const bool home = !JoinNonEmpty({at(CsvColumn::kStreet), at(CsvColumn::kStreet2), at(CsvColumn::kCity),
+  const bool home = !JoinNonBlank({at(CsvColumn::kStreet), at(CsvColumn::kStreet2), at(CsvColumn::kCity),
                                    at(CsvColumn::kState), at(CsvColumn::kZip)},
                                   "")
                          .empty();
   const auto pick = [&](CsvColumn homeColumn, CsvColumn workColumn) {
     return at(home ? homeColumn : workColumn);
   };
-  card.street = JoinNonEmpty(
+  card.street = JoinNonBlank(
       {pick(CsvColumn::kStreet, CsvColumn::kWorkStreet), pick(CsvColumn::kStreet2, CsvColumn::kWorkStreet2)},
       ", ");
   card.city = pick(CsvColumn::kCity, CsvColumn::kWorkCity);

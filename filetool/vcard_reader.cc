@@ -174,16 +174,6 @@ std::string Component(const std::vector<std::string>& parts, std::size_t index) 
   return index < parts.size() ? parts[index] : std::string();
 }
 
-std::string JoinNonEmpty(std::initializer_list<std::string> parts, std::string_view separator) {
-  std::string joined;
-  for (const std::string& part : parts) {
-    if (part.empty()) continue;
-    if (!joined.empty()) joined.append(separator);
-    joined.append(part);
-  }
-  return joined;
-}
-
 // Properties that say nothing a user would miss: the card's frame, what it is kept as, and the
 // names and the date that the record does hold.
 bool IsSilentlyPassed(std::string_view name) {
@@ -311,13 +301,13 @@ void TakeProperty(const Property& property, CardDraft& draft, std::size_t line, 
   } else if (name == "N" && draft.structuredName.empty()) {
     // Family; given; additional; prefixes; suffixes, written in the order they are spoken.
     const std::vector<std::string> parts = Components(*value, ';');
-    draft.structuredName = JoinNonEmpty({Component(parts, 3), Component(parts, 1), Component(parts, 2),
+    draft.structuredName = JoinNonBlank({Component(parts, 3), Component(parts, 1), Component(parts, 2),
                                          Component(parts, 0), Component(parts, 4)},
                                         " ");
   } else if (name == "ADR" && Preference(property) < draft.addressPreference) {
     draft.addressPreference = Preference(property);
     const std::vector<std::string> parts = Components(*value, ';');
-    card.street = JoinNonEmpty({Component(parts, 2), Component(parts, 1), Component(parts, 0)}, ", ");
+    card.street = JoinNonBlank({Component(parts, 2), Component(parts, 1), Component(parts, 0)}, ", ");
     card.city = Component(parts, 3);
     card.state = Component(parts, 4);
     card.zip = Component(parts, 5);

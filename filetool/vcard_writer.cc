@@ -63,23 +63,23 @@ void AppendTelephone(std::string& out, const records::AddressRecord& record, Vca
                                                               : "voice";
     const bool uri = text.starts_with('+');
     if (version == VcardVersion::k3) {
-      AppendLine(out, "TEL;TYPE=" + Upper(type) + ":" + text);
+      AppendLine(out, "TEL;TYPE=" + Upper(type) + ":" + Escaped(text));
     } else {
-      AppendLine(out,
-                 (uri ? "TEL;VALUE=uri;TYPE=" + type + ":tel:" : "TEL;VALUE=text;TYPE=" + type + ":") + text);
+      AppendLine(out, (uri ? "TEL;VALUE=uri;TYPE=" + type + ":tel:" : "TEL;VALUE=text;TYPE=" + type + ":") +
+                          Escaped(text));
     }
   }
   if (!exact) {
-    AppendLine(out,
-               std::string(kTelephoneProperty) + ":" + parts.area + ";" + parts.prenum + ";" + parts.phone);
+    AppendLine(out, std::string(kTelephoneProperty) + ":" + Escaped(parts.area) + ";" +
+                        Escaped(parts.prenum) + ";" + Escaped(parts.phone));
   }
 }
 
 }  // namespace
 
 TelephoneParts TelephonePartsOf(const records::AddressRecord& record) {
-  return {std::string(TrimPadding(record.area)), std::string(TrimPadding(record.prenum)),
-          std::string(TrimPadding(record.phone))};
+  return {Cp437ToUtf8(TrimPadding(record.area)), Cp437ToUtf8(TrimPadding(record.prenum)),
+          Cp437ToUtf8(TrimPadding(record.phone))};
 }
 
 std::string TelephoneText(const TelephoneParts& parts, bool& exact) {

@@ -24,10 +24,11 @@ inline constexpr std::string_view kTelephoneProperty = "X-MAPLECARDS-TELEPHONE";
 std::string VcardOf(const records::AddressRecord& record, std::int64_t recordNumber, std::string_view uid,
                     VcardVersion version);
 
-// The telephone fields as they stand in the record, padding trimmed.
+// The telephone fields as they stand in the record, padding trimmed, in UTF-8.
 TelephoneParts TelephonePartsOf(const records::AddressRecord& record);
 
-// The TEL value written for the telephone fields, without "tel:"; empty when there is no number.
+// The TEL value written for the telephone fields, without "tel:" and before escaping; empty when
+// there is no number.
 // `exact` says whether splitting that value gives the same fields back.
 std::string TelephoneText(const TelephoneParts& parts, bool& exact);
 

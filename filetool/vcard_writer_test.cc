@@ -88,6 +88,10 @@ TEST(VcardOf, EscapesTextAndWritesCodePage437AsUtf8) {
   const std::string card = VcardOf(record, 1, "a,b\r\nc", VcardVersion::k4);
   EXPECT_NE(card.find("\r\nFN:SMITH\\, JR.\\; \\\\ JOSé\r\n"), std::string::npos) << card;
   EXPECT_NE(card.find("\r\nUID:a\\,b\\nc\r\n"), std::string::npos) << "a UID cannot break the card";
+  record.area = "1;\x82";  // no program wrote it, but a file may hold it
+  record.phone = "\n";
+  EXPECT_NE(VcardOf(record, 1, kUid, VcardVersion::k4).find("\r\nX-MAPLECARDS-TELEPHONE:1\\;é;555;◙\r\n"),
+            std::string::npos);
 }
 
 TEST(VcardOf, FoldsLongLinesWithoutSplittingACharacter) {
