@@ -50,15 +50,23 @@ std::string Summary(const SyncOptions& options, const std::string& dir, const Sy
   return options.path + " and " + QuoteName(dir) + ": " + (done.empty() ? "nothing to sync" : done);
 }
 
+// The path made absolute, its symlinks followed as far as it exists.
+std::filesystem::path AbsolutePath(const std::string& path) {
+  std::error_code error;
+  const std::filesystem::path absolute = std::filesystem::absolute(path, error);
+  if (error) throw ToolError(path + ": " + error.message());
+  const std::filesystem::path canonical = std::filesystem::weakly_canonical(absolute, error);
+  return (error ? absolute : canonical).lexically_normal();
+}
+
 }  // namespace
 
 bool SyncWithFolder(const SyncOptions& options, std::ostream& err) {
-  const Vdir vdir(std::filesystem::weakly_canonical(std::filesystem::absolute(options.dir)).string());
+  const Vdir vdir(AbsolutePath(options.dir).string());
   const std::string statePath = StatePathFor(options.path);
+  // The folder as seen from the state file's, so that the two can move together.
   const std::string pairedDir =
-      std::filesystem::proximate(vdir.path(), std::filesystem::weakly_canonical(
-                                                  std::filesystem::absolute(statePath).parent_path()))
-          .string();
+      std::filesystem::path(vdir.path()).lexically_proximate(AbsolutePath(statePath).parent_path()).string();
   std::optional<SyncState> after;
   std::optional<SyncPlan> plan;
 
@@ -101,13 +109,14 @@ bool SyncWithFolder(const SyncOptions& options, std::ostream& err) {
           }
         }
 
+        if (shape.partialBytes > 0) {
+          Warn(err, ShapeWarning(options.path, shape) +
+                        "; it is not synced, and is made whole with blanks before a card is appended");
+        }
         plan = PlanSync(input);
         vdir.Commit(plan->cardWrites, plan->cardRemovals);
         after = SyncState{pairedDir, plan->entries};
         if (plan->ChangesRecords()) {
-          if (shape.partialBytes > 0 && !plan->appends.empty()) {
-            Warn(err, ShapeWarning(options.path, shape) + "; it was made whole with blanks");
-          }
           return Applied(current, *plan);
         }
         if (!state || state->dir != after->dir || state->entries != after->entries) {

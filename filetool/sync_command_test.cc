@@ -362,6 +362,27 @@ TEST_F(Sync, RefusesAStateOfAnotherFolder) {
   EXPECT_FALSE(fs::exists(dir + "/" + RecordUidsOf()[0] + ".vcf"));
 }
 
+TEST_F(Sync, AppendsAfterAPartialRecordMadeWhole) {
+  WriteBytes(path, Encoded({Record("ALICE")}) + "BOB");
+  PutCard("ann.vcf", PhoneCard("phone-a", "Ann"));
+  EXPECT_THAT(SyncedCleanly(), HasSubstr("ends in a partial record of 3 bytes after record 1; the program counts 1 "
+                                         "records; it is not synced, and is made whole with blanks before a card "
+                                         "is appended\n"));
+  const std::string bytes = ReadBytes(path);
+  ASSERT_EQ(bytes.size(), 3 * records::kRecordLength);
+  EXPECT_EQ(bytes.substr(records::kRecordLength, records::kRecordLength), "BOB" + std::string(171, ' '));
+  EXPECT_EQ(Records()[2].payee.view().substr(0, 4), "ANN ");
+  EXPECT_EQ(RecordUidsOf()[2], "phone-a");
+}
+
+TEST_F(Sync, RefusesAFolderThatIsAFile) {
+  WriteBytes(dir, "not a folder");
+  const Run run = Synced();
+  EXPECT_FALSE(run.ok);
+  EXPECT_EQ(run.err, dir + ": Not a directory");
+  EXPECT_FALSE(fs::exists(path));
+}
+
 // Compact renumbers; the cards keep their records, whether or not the state followed.
 TEST_F(Sync, CardsKeepTheirRecordsThroughCompact) {
   for (const bool stateFollows : {true, false}) {
