@@ -15,6 +15,7 @@
 #include "filetool/locked_rewrite.h"
 #include "filetool/test_hook.h"
 #include "platform/unique_fd.h"
+#include "records/address_record.h"
 
 namespace filetool {
 namespace {
@@ -87,7 +88,7 @@ std::optional<SyncEntry> ParseEntry(std::string_view line) {
   std::optional<std::string> uid = Unescaped(parts[0]);
   std::optional<std::string> fileName = Unescaped(parts[2]);
   std::optional<std::string> record = Unescaped(parts[4]);
-  if (!uid || uid->empty() || !fileName || !record || record->size() != 174) return std::nullopt;
+  if (!uid || uid->empty() || !fileName || !record || record->size() != records::kRecordLength) return std::nullopt;
   if (!ParseNumber(parts[1], entry.number) || entry.number < 0) return std::nullopt;
   if (!ParseNumber(parts[3], entry.cardHash, 16)) return std::nullopt;
   entry.uid = std::move(*uid);
