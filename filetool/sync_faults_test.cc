@@ -46,17 +46,20 @@ std::map<std::string, std::string> Contents(const fs::path& folder) {
 // two card files renamed into place, one removed, the address file, the state.
 void MakeBookWithChangesOnBothSides(const fs::path& at) {
   fs::create_directories(at / "cards");
-  WriteBytes(at / "address.dat", Encoded({Record("ALICE"), Record("BOB"), Record("CAROL")}));
+  // Enough records that the file and the state take several pages of a small file system.
+  std::vector<records::AddressRecord> book = {Record("ALICE"), Record("BOB"), Record("CAROL")};
+  for (int n = 1; n <= 60; ++n) book.push_back(Record("FRIEND " + std::to_string(n)));
+  WriteBytes(at / "address.dat", Encoded(book));
   WriteBytes(at / "cards" / "p.vcf", PhoneCard("phone-p", "Pat"));
   WriteBytes(at / "cards" / "q.vcf", PhoneCard("phone-q", "Quinn"));
   std::ostringstream err;
   ASSERT_TRUE(SyncWithFolder({(at / "cards").string(), (at / "address.dat").string(), Prefer::kNeither, TodayText()},
                              err))
       << err.str();
-  std::string book = ReadBytes(at / "address.dat");
-  book.replace(records::kRecordLength, records::kRecordLength, records::EncodeRecord(Record("BOB", "PEORIA")));
-  book.replace(2 * records::kRecordLength, records::kRecordLength, std::string(records::kRecordLength, ' '));
-  WriteBytes(at / "address.dat", book + Encoded({Record("ERIN")}));
+  std::string bytes = ReadBytes(at / "address.dat");
+  bytes.replace(records::kRecordLength, records::kRecordLength, records::EncodeRecord(Record("BOB", "PEORIA")));
+  bytes.replace(2 * records::kRecordLength, records::kRecordLength, std::string(records::kRecordLength, ' '));
+  WriteBytes(at / "address.dat", bytes + Encoded({Record("ERIN")}));
   WriteBytes(at / "cards" / "p.vcf", PhoneCard("phone-p", "Pat Changed"));
   fs::remove(at / "cards" / "q.vcf");
   WriteBytes(at / "cards" / "r.vcf", PhoneCard("phone-r", "Robin"));
@@ -130,7 +133,8 @@ TEST_F(SyncFaults, OutOfDiskSpaceAtEachWriteTheNextSyncConverges) {
       "\"$2\" sync cards 2>>../sync.log\n"
       "echo $? > ../first.rc\n"
       "rm -f ../address.dat ../address.dat.sync && rm -rf ../cards && cp -a address.dat address.dat.sync cards ../\n";
-  for (int free = 0; free <= 6; ++free) {
+  std::set<std::string> failures;
+  for (int free = 0; free <= 14; ++free) {
     SCOPED_TRACE(std::to_string(free) + " pages free");
     const fs::path trial = Trial("full-" + std::to_string(free));
     WriteBytes(trial / "on_full_disk.sh", std::string(kScript));
@@ -143,10 +147,15 @@ TEST_F(SyncFaults, OutOfDiskSpaceAtEachWriteTheNextSyncConverges) {
     const std::string log = ReadBytes(trial / "sync.log");
     if (ReadBytes(trial / "first.rc") != "0\n") {
       EXPECT_THAT(log, HasSubstr("No space left on device")) << log;
+      failures.insert(log.substr(0, log.find(": No space left on device")).ends_with(".sync") ? "state"
+                      : log.find(".tmp:") != std::string::npos                                ? "card"
+                                                                                              : "address file");
     }
     for (const char* name : {"on_full_disk.sh", "first.rc"}) fs::remove(trial / name);
     ExpectConverged(trial);
   }
+  // The disk ran out at each kind of write.
+  EXPECT_THAT(failures, ::testing::ElementsAre("address file", "card", "state"));
 }
 
 // Every name once, and only these: the records' and the card files' names.
