@@ -198,13 +198,12 @@ class Planner {
     std::vector<std::size_t> unpaired;
     for (const std::size_t r : localNew) {
       const auto found = newCardOfUid.find(uids[r]);
-      if (found == newCardOfUid.end() || pairedCards.contains(found->second)) {
+      if (found == newCardOfUid.end() || pairedCards.contains(found->second) || !pulled(found->second)) {
         unpaired.push_back(r);
         continue;
       }
       pairedCards.insert(found->second);
-      const std::optional<std::string>& record = pulled(found->second);
-      SyncPair(r, found->second, record && SameButDate(*record, in_.records[r]));
+      SyncPair(r, found->second, SameButDate(*pulled(found->second), in_.records[r]));
     }
     if (!unpaired.empty()) {
       std::unordered_map<std::string_view, std::vector<std::size_t>> localOfContent;
