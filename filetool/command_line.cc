@@ -19,8 +19,8 @@ namespace {
 
 constexpr std::string_view kUsage =
     "Usage: maplecards-file COMMAND [OPTION]... [FILE]\n"
-    "Export, import, check and compact the address file of maplecards: address.dat in the\n"
-    "current directory, or FILE.\n"
+    "Export, import, check, compact and sync the address file of maplecards: address.dat\n"
+    "in the current directory, or FILE.\n"
     "\n"
     "  export --format vcard|vcard3|csv [--relation friend|business] [--safe-csv] [FILE]\n"
     "        write the records to standard output in record order, as vCard 4.0, vCard 3.0\n"

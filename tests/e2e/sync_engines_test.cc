@@ -301,5 +301,45 @@ TEST_F(SyncWithEngines, AConflictIsLeftAloneUntilPreferSettlesIt) {
   EXPECT_THAT(Sync().output, HasSubstr(": nothing to sync"));
 }
 
+// The program's add and edit while syncs run one after the other beside it: every card saved
+// in the program is in the file once, and in the folder once after the last sync.
+TEST(SyncBesideTheProgram, CardsSavedDuringSyncsAreKept) {
+  const std::string dir = MakeScratchDir(CurrentTestName());
+  WriteFile(dir + "/address.dat", Records(3));
+  // Syncs until the test has quit the program, at most 2,000.
+  const std::string loop = "cd '" + dir + "' && for i in $(seq 2000); do [ -e stop ] && break; '" MAPLECARDS_FILE_BINARY
+                           "' sync cards 2>>sync.log; echo $i > syncs.done; done";
+  FILE* syncs = popen(loop.c_str(), "r");
+  ASSERT_NE(syncs, nullptr);
+  {
+    PtySession s(ProgramOptions(dir));
+    ASSERT_TRUE(Shows(s, 5, 1, kMenuBar));
+    ASSERT_TRUE(OpenAddCard(s));
+    for (const char* name : {"first new", "second new"}) {
+      ASSERT_TRUE(TypeCard(s, name));
+      s.Send("y");
+      ASSERT_TRUE(Shows(s, 22, 35, " SAVED! "));
+      ASSERT_TRUE(s.WaitUntil([&] { return s.Row(22, 35, 8) != " SAVED! "; })) << s.Dump();
+    }
+    s.Send(kEsc);
+    ASSERT_TRUE(AtTop(s));
+    QuitAndExpectRestored(s, dir);
+  }
+  WriteFile(dir + "/stop", "");
+  ASSERT_EQ(pclose(syncs), 0);
+  EXPECT_GT(std::stoi(ReadFile(dir + "/syncs.done")), 10) << "the syncs ran beside the program";
+  ASSERT_EQ(std::system(("cd '" + dir + "' && '" MAPLECARDS_FILE_BINARY "' sync cards 2>>sync.log").c_str()), 0)
+      << ReadFile(dir + "/sync.log");
+  EXPECT_EQ(ReadFile(dir + "/address.dat"), Records(3) + TypedRecord("first new") + TypedRecord("second new"));
+  int cards = 0;
+  std::string names;
+  for (const auto& entry : fs::directory_iterator(dir + "/cards")) {
+    ++cards;
+    names += ReadFile(entry.path());
+  }
+  EXPECT_EQ(cards, 5);
+  EXPECT_THAT(names, AllOf(HasSubstr("FN:FIRST NEW\r\n"), HasSubstr("FN:SECOND NEW\r\n")));
+}
+
 }  // namespace
 }  // namespace e2e
