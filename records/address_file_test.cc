@@ -456,8 +456,8 @@ TEST_F(AddressFileTest, AWriterHandsTheTimeToItsWaitWhileAnotherProgramHoldsTheL
 TEST_F(AddressFileTest, AWriterNeverSavesIntoACopyReplacedWhileItWaited) {
   for (Access access : {Access::kAppend, Access::kReadWrite}) {
     for (const int replacements : {3, 12}) {
-      SCOPED_TRACE(std::string(access == Access::kAppend ? "add, " : "edit, ") + std::to_string(replacements) +
-                   " replacements");
+      SCOPED_TRACE(std::string(access == Access::kAppend ? "add, " : "edit, ") +
+                   std::to_string(replacements) + " replacements");
       const std::string before = Named({"ONE", "TWO"});
       WriteBytes(state.path, before);
       OpenAddressFile(state, Access::kReadWrite);
