@@ -43,10 +43,10 @@ ms() {
 figure() { printf '%s\t%s\t%s\t%s\t%s\t%s\t%s\n' "$1" "$2" "$3" "$4" "$5" "$6" "${7:--}"; }
 
 if [ -x /usr/bin/abook ]; then peer="abook $(/usr/bin/abook --help 2>/dev/null | awk 'NR == 1 { print $2 }')"; else peer="abook (not installed)"; fi
-echo "run_benchmarks: search, listing and export (about 60 s), then the programs on a pseudo-terminal (about 60 s)" >&2
+echo "run_benchmarks: search and listing (about 30 s), export and sync (about 60 s), then the programs on a pseudo-terminal (about 60 s)" >&2
 medians search/search_bench > "$work/search"
 medians print/print_bench > "$work/print"
-medians filetool/filetool_bench 'ExportIntoFile|PlainReadAndWriteOfTheExport' > "$work/export"
+medians filetool/filetool_bench > "$work/filetool"
 # Assignments, so that a missing figure ends the run (set -e).
 scan_read=$(ms search BM_ReadFileInBlocks)
 hit_all=$(ms search BM_ScanEveryRecordHits)
@@ -55,8 +55,13 @@ every_record=$(ms search BM_ReadEveryRecord)
 listing_read=$(ms print BM_PlainSequentialRead)
 listing_write=$(ms print BM_PlainSequentialWrite)
 listing=$(ms print BM_PrintFullListingIntoFile)
-export=$(ms export BM_ExportIntoFile)
-export_io=$(ms export BM_PlainReadAndWriteOfTheExport)
+export=$(ms filetool BM_ExportIntoFile)
+export_io=$(ms filetool BM_PlainReadAndWriteOfTheExport)
+file_read=$(ms filetool BM_PlainRead)
+cards_read=$(ms filetool BM_PlainReadOfTheCards)
+cards_write=$(ms filetool BM_PlainWriteOfTheCards)
+sync_first=$(ms filetool BM_SyncFirst)
+sync_idle=$(ms filetool BM_SyncNothingToDo)
 {
   figure search_hit_all "$hit_all" "$hit_none" 1.5 ms \
     "city search that every one of 32,767 records matches (the running count included); limit: the same search matching none"
@@ -68,6 +73,10 @@ export_io=$(ms export BM_PlainReadAndWriteOfTheExport)
     "full listing of 32,767 records into a file (MAPLECARDS_PRINTER); limit: plain read of the file plus a plain write of the 11 MB it prints"
   figure export_vs_its_io "$export" "$export_io" 1.5 ms \
     "maplecards-file export --format vcard of 32,767 records into a file through 1 MiB; limit: plain read of the file plus a plain write of its output"
+  figure sync_first "$sync_first" "$(awk -v r="$file_read" -v w="$cards_write" 'BEGIN { print r + w }')" 0 ms \
+    "first sync of 32,767 records with an empty vdir; limit: plain read of address.dat plus a plain write of the 32,767 card files"
+  figure sync_nothing_to_do "$sync_idle" "$(awk -v r="$file_read" -v c="$cards_read" 'BEGIN { print r + c }')" 0 ms \
+    "sync with nothing to do on either side; limit: plain read of address.dat plus a plain read of the 32,767 card files"
   "$build/bench/terminal_bench"
 } > "$work/figures"
 
@@ -125,6 +134,11 @@ EOF
 - `export_vs_its_io`: `filetool/filetool_bench`, `export --format vcard` of 32,767 records into a
   file through 1 MiB of buffer (as maplecards-file writes its standard output), beside a plain
   read of the file plus a plain write of the 7.6 MB it exports.
+- `sync_*`: `filetool/filetool_bench`, median CPU time of five repetitions: `maplecards-file sync`
+  of a copy of the same book with a vdir, first with the folder empty (it writes every card file to
+  a temporary name, syncs the file system once and renames them), then again with nothing to do (it
+  reads every card file and the book and writes nothing). The limits are plain reads of the book
+  and of the card files, and a plain write of the card files (no temporary names, no sync).
 - `start_*`, `bytes_*`, `idle_*`, `peak_memory_*`: `bench/terminal_bench` runs the real
   `maplecards`, and Debian's `abook` where it is installed, on a pseudo-terminal inside libvterm
   (the end-to-end tests' harness), with TERM=xterm-256color and a UTF-8 locale. abook gets an

@@ -112,14 +112,22 @@ void OpenPath(AddressFile& file, const std::string& path, int flags, const char*
 
 // Opens the path and takes the lock, then looks at the file. A file replaced while this waited
 // (a compacted or imported copy put in place under the same name) is left for the one that now
-// bears the name.
+// bears the name; one that keeps being replaced is refused, since whatever went into a replaced
+// copy would be lost.
 void OpenLocked(AddressFile& file, const std::string& path, int flags, const char* where, const LockWait& wait,
                 struct stat& status) {
   for (int attempt = 0;; ++attempt) {
     OpenDescriptor(file, path, flags, where);
     Lock(file.fd(), path, where, wait);
     LookAt(file, path, where, status);
-    if (Names(path, status) || attempt == kReopenAttempts) return;
+    if (Names(path, status)) return;
+    if (attempt == kReopenAttempts) {
+      file.Reset();
+      throw platform::FatalError("File replaced: " + path +
+                                     " was replaced again and again by another program while the card waited;"
+                                     " the card was not saved",
+                                 where);
+    }
   }
 }
 

@@ -12,6 +12,10 @@ done
 version="$("$prefix/bin/maplecards" --version)"
 case "$version" in "maplecards "[0-9]*) ;; *) echo "unexpected --version: $version"; exit 1;; esac
 "$prefix/bin/maplecards" --help | grep -q "^Usage: maplecards" || { echo "no usage from --help"; exit 1; }
+# A text that could not be written is a failure.
+for option in --help --version; do
+  if "$prefix/bin/maplecards" "$option" >/dev/full 2>/dev/null; then echo "$option ended with 0 into /dev/full"; exit 1; fi
+done
 man -l "$prefix/share/man/man1/maplecards.1" 2>/dev/null | grep -q "MAPLECARDS_PRINTER" ||
   grep -q "MAPLECARDS_PRINTER" "$prefix/share/man/man1/maplecards.1"
 # Without a terminal (none on standard input, no controlling one) it says so and ends with 1.
