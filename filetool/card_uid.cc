@@ -1,48 +1,136 @@
 // Content UIDs: a 128-bit FNV-1a hash of the record and its occurrence, written as a UUID.
 #include "filetool/card_uid.h"
 
-#include <cstdint>
-#include <map>
+#include <bit>
+#include <charconv>
 
 #include "filetool/fnv_hash.h"
 
 namespace filetool {
 namespace {
 
-void AppendHex(std::string& out, std::uint64_t value, int digits) {
+// The second of the two starts that give 128 bits.
+constexpr std::uint64_t kLowBasis = 0x84222325cbf29ce4ULL;
+constexpr std::uint64_t kFnvPrime = 0x100000001b3ULL;
+// Records hashed at once: FNV-1a is one multiplication after another, so a record alone waits
+// on each; several in step keep the multiplier busy.
+constexpr std::size_t kGroup = 4;
+
+char* PutHex(char* out, std::uint64_t value, int digits) {
   static constexpr char kHex[] = "0123456789abcdef";
-  for (int shift = (digits - 1) * 4; shift >= 0; shift -= 4) out.push_back(kHex[(value >> shift) & 0xF]);
+  for (int shift = (digits - 1) * 4; shift >= 0; shift -= 4) *out++ = kHex[(value >> shift) & 0xF];
+  return out;
+}
+
+RecordHash HashOne(std::string_view bytes) {
+  RecordHash hash{kFnvOffsetBasis, kLowBasis};
+  for (const char c : bytes) {
+    hash.high = (hash.high ^ static_cast<unsigned char>(c)) * kFnvPrime;
+    hash.low = (hash.low ^ static_cast<unsigned char>(c)) * kFnvPrime;
+  }
+  return hash;
+}
+
+// Named locals rather than arrays, so that the eight states stay in registers.
+void HashGroup(const std::string_view* records, RecordHash* hashes) {
+  static_assert(kGroup == 4);
+  const auto* a = reinterpret_cast<const unsigned char*>(records[0].data());
+  const auto* b = reinterpret_cast<const unsigned char*>(records[1].data());
+  const auto* c = reinterpret_cast<const unsigned char*>(records[2].data());
+  const auto* d = reinterpret_cast<const unsigned char*>(records[3].data());
+  std::uint64_t highA = kFnvOffsetBasis, highB = kFnvOffsetBasis, highC = kFnvOffsetBasis, highD = kFnvOffsetBasis;
+  std::uint64_t lowA = kLowBasis, lowB = kLowBasis, lowC = kLowBasis, lowD = kLowBasis;
+  const std::size_t size = records[0].size();
+  for (std::size_t at = 0; at < size; ++at) {
+    highA = (highA ^ a[at]) * kFnvPrime;
+    lowA = (lowA ^ a[at]) * kFnvPrime;
+    highB = (highB ^ b[at]) * kFnvPrime;
+    lowB = (lowB ^ b[at]) * kFnvPrime;
+    highC = (highC ^ c[at]) * kFnvPrime;
+    lowC = (lowC ^ c[at]) * kFnvPrime;
+    highD = (highD ^ d[at]) * kFnvPrime;
+    lowD = (lowD ^ d[at]) * kFnvPrime;
+  }
+  hashes[0] = {highA, lowA};
+  hashes[1] = {highB, lowB};
+  hashes[2] = {highC, lowC};
+  hashes[3] = {highD, lowD};
 }
 
 }  // namespace
 
-std::string ContentUid(std::string_view recordBytes, int occurrence) {
-  const std::string salted = std::string(recordBytes) + '#' + std::to_string(occurrence);
-  // Two different starts give 128 bits.
-  std::uint64_t high = Fnv1a(salted, kFnvOffsetBasis);
-  std::uint64_t low = Fnv1a(salted, 0x84222325cbf29ce4ULL);
+void HashRecords(const std::string_view* records, std::size_t count, RecordHash* hashes) {
+  std::size_t i = 0;
+  for (; i + kGroup <= count; i += kGroup) {
+    bool sameSize = true;
+    for (std::size_t j = 1; j < kGroup; ++j) sameSize = sameSize && records[i + j].size() == records[i].size();
+    if (sameSize) {
+      HashGroup(records + i, hashes + i);
+    } else {
+      for (std::size_t j = 0; j < kGroup; ++j) hashes[i + j] = HashOne(records[i + j]);
+    }
+  }
+  for (; i < count; ++i) hashes[i] = HashOne(records[i]);
+}
+
+void WriteUid(const RecordHash& recordHash, int occurrence, char* out) {
+  // The record's bytes, then '#' and the occurrence in decimal.
+  char suffix[16] = {'#'};
+  const std::size_t length = static_cast<std::size_t>(std::to_chars(suffix + 1, suffix + sizeof suffix, occurrence).ptr - suffix);
+  std::uint64_t high = recordHash.high;
+  std::uint64_t low = recordHash.low;
+  for (std::size_t i = 0; i < length; ++i) {
+    const auto c = static_cast<unsigned char>(suffix[i]);
+    high = (high ^ c) * kFnvPrime;
+    low = (low ^ c) * kFnvPrime;
+  }
   // Version 8 (a UUID of the maker's own kind) and the RFC 4122 variant bits.
   high = (high & ~0xF000ULL) | 0x8000ULL;
   low = (low & ~(0x3ULL << 62)) | (0x2ULL << 62);
-  std::string uid;
-  AppendHex(uid, high >> 32, 8);
-  uid.push_back('-');
-  AppendHex(uid, (high >> 16) & 0xFFFF, 4);
-  uid.push_back('-');
-  AppendHex(uid, high & 0xFFFF, 4);
-  uid.push_back('-');
-  AppendHex(uid, low >> 48, 4);
-  uid.push_back('-');
-  AppendHex(uid, low & 0xFFFFFFFFFFFFULL, 12);
+  out = PutHex(out, high >> 32, 8);
+  *out++ = '-';
+  out = PutHex(out, (high >> 16) & 0xFFFF, 4);
+  *out++ = '-';
+  out = PutHex(out, high & 0xFFFF, 4);
+  *out++ = '-';
+  out = PutHex(out, low >> 48, 4);
+  *out++ = '-';
+  PutHex(out, low & 0xFFFFFFFFFFFFULL, 12);
+}
+
+std::string ContentUid(std::string_view recordBytes, int occurrence) {
+  std::string uid(kUidLength, '\0');
+  WriteUid(HashOne(recordBytes), occurrence, uid.data());
   return uid;
 }
 
 std::vector<std::string> ContentUids(const std::vector<std::string_view>& records) {
-  std::map<std::string_view, int> seen;
+  std::vector<RecordHash> hashes(records.size());
+  HashRecords(records.data(), records.size(), hashes.data());
+  Occurrences seen(records.size());
   std::vector<std::string> uids;
   uids.reserve(records.size());
-  for (const std::string_view record : records) uids.push_back(ContentUid(record, seen[record]++));
+  for (std::size_t i = 0; i < records.size(); ++i) {
+    std::string& uid = uids.emplace_back(kUidLength, '\0');
+    WriteUid(hashes[i], seen.Next(records[i], hashes[i].high), uid.data());
+  }
   return uids;
+}
+
+// Open addressing with room for twice the records, so that a probe ends soon.
+Occurrences::Occurrences(std::size_t records) : slots_(std::bit_ceil(2 * records + 2)) {}
+
+int Occurrences::Next(std::string_view record, std::uint64_t hash) {
+  const std::size_t mask = slots_.size() - 1;
+  // Folded, so that the high bits choose the slot too.
+  for (std::size_t at = (hash ^ (hash >> 29)) & mask;; at = (at + 1) & mask) {
+    Slot& slot = slots_[at];
+    if (slot.count == 0) {
+      slot = {record.data(), record.size(), hash, 1};
+      return 0;
+    }
+    if (slot.hash == hash && std::string_view(slot.data, slot.size) == record) return slot.count++;
+  }
 }
 
 }  // namespace filetool

@@ -1,11 +1,16 @@
 // The UID a record's card carries: the same for the same record in every export of a file.
 #pragma once
 
+#include <cstddef>
+#include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>
 
 namespace filetool {
+
+// A UID's length: a UUID, 8-4-4-4-12 lower-case hex.
+inline constexpr std::size_t kUidLength = 36;
 
 // A UID made from the record's 174 bytes and how many identical records come before it in the
 // file (0 for the first), so that two identical records still get two cards. Its form is a
@@ -14,5 +19,33 @@ std::string ContentUid(std::string_view recordBytes, int occurrence);
 
 // ContentUid for each record of a file, in order, counting the identical ones.
 std::vector<std::string> ContentUids(const std::vector<std::string_view>& records);
+
+// The same UIDs in steps, for a caller that writes them without a string each: the hash of a
+// record's bytes (records hashed several at a time, whose multiplications overlap), then the UID
+// of that hash and the record's occurrence.
+struct RecordHash {
+  std::uint64_t high = 0;
+  std::uint64_t low = 0;
+};
+void HashRecords(const std::string_view* records, std::size_t count, RecordHash* hashes);
+// Writes the kUidLength characters of the UID to `out`.
+void WriteUid(const RecordHash& hash, int occurrence, char* out);
+
+// How many records identical to a record came before it, for records given in file order.
+class Occurrences {
+ public:
+  explicit Occurrences(std::size_t records);
+  // The record's occurrence (0 the first time); `hash` is its RecordHash::high.
+  int Next(std::string_view record, std::uint64_t hash);
+
+ private:
+  struct Slot {
+    const char* data = nullptr;
+    std::size_t size = 0;
+    std::uint64_t hash = 0;
+    int count = 0;  // 0: a free slot
+  };
+  std::vector<Slot> slots_;
+};
 
 }  // namespace filetool

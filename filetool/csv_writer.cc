@@ -35,18 +35,25 @@ std::string CsvHeader() {
 
 std::string CsvRowOf(const records::AddressRecord& record, bool guardFormulas) {
   std::string row;
+  std::string scratch;
+  AppendCsvRow(row, record, guardFormulas, scratch);
+  return row;
+}
+
+void AppendCsvRow(std::string& out, const records::AddressRecord& record, bool guardFormulas, std::string& scratch) {
   bool first = true;
   for (const std::string_view field : FieldsOf(record)) {
-    if (!first) row.push_back(',');
+    if (!first) out.push_back(',');
     first = false;
-    std::string value = Cp437ToUtf8(TrimPadding(field));
-    if (guardFormulas && !value.empty() &&
-        std::string_view("=+-@").find(value.front()) != std::string_view::npos) {
-      value.insert(0, 1, '\'');
+    scratch.clear();
+    AppendCp437AsUtf8(scratch, TrimPadding(field));
+    if (guardFormulas && !scratch.empty() &&
+        std::string_view("=+-@").find(scratch.front()) != std::string_view::npos) {
+      scratch.insert(0, 1, '\'');
     }
-    AppendValue(row, value);
+    AppendValue(out, scratch);
   }
-  return row + "\r\n";
+  out.append("\r\n");
 }
 
 }  // namespace filetool

@@ -14,5 +14,8 @@ std::string CsvHeader();
 // double quote, a line break or a blank at either end. With `guardFormulas` a value that starts
 // with = + - @ gets a leading apostrophe, so that a spreadsheet shows it rather than computes it.
 std::string CsvRowOf(const records::AddressRecord& record, bool guardFormulas = false);
+// The same row appended to `out`; `scratch` holds each value on the way, kept from row to row
+// by an export so that a row costs no allocation.
+void AppendCsvRow(std::string& out, const records::AddressRecord& record, bool guardFormulas, std::string& scratch);
 
 }  // namespace filetool

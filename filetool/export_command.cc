@@ -1,8 +1,10 @@
 // export: the records of the address file as vCard or CSV on standard output.
 #include "filetool/export_command.h"
 
+#include <optional>
 #include <vector>
 
+#include "filetool/card_uid.h"
 #include "filetool/csv_writer.h"
 #include "filetool/diagnostics.h"
 #include "filetool/field_rules.h"
@@ -36,35 +38,61 @@ void ExportRecords(const ExportOptions& options, std::ostream& out, std::ostream
   const std::string bytes = file.ReadAll();
   const FileShape shape = ShapeOf(static_cast<std::int64_t>(bytes.size()));
   std::vector<std::string_view> whole;
+  whole.reserve(bytes.size() / records::kRecordLength);
   for (std::size_t at = 0; at + records::kRecordLength <= bytes.size(); at += records::kRecordLength) {
     whole.push_back(std::string_view(bytes).substr(at, records::kRecordLength));
   }
   // Over every record, whatever is exported, so that a card's UID does not depend on the options;
-  // a record the sync knows keeps the UID its card has in the vdir.
-  const std::vector<std::string> uids = RecordUids(whole, SyncStateBeside(options.path, err));
+  // a record the sync knows keeps the UID its card has in the vdir. Without a sync the content
+  // UIDs are written straight from the records' hashes (CSV carries none).
+  const std::optional<SyncState> state = SyncStateBeside(options.path, err);
+  const bool vcard = options.format != CardFormat::kCsv;
+  std::vector<std::string> uids;
+  std::vector<RecordHash> hashes;
+  if (vcard && state) {
+    uids = RecordUids(whole, state);
+  } else if (vcard) {
+    hashes.resize(whole.size());
+    HashRecords(whole.data(), whole.size(), hashes.data());
+  }
+  Occurrences seen(hashes.size());
+  char uid[kUidLength];
 
-  if (options.format == CardFormat::kCsv) out << CsvHeader();
+  // The cards go into one text, written out a megabyte at a time.
+  constexpr std::size_t kFlushAt = std::size_t{1} << 20;
+  std::string text;
+  text.reserve(kFlushAt + 4096);
+  VcardWriter writer(options.format == CardFormat::kVcard3 ? VcardVersion::k3 : VcardVersion::k4);
+  std::string scratch;
+  if (options.format == CardFormat::kCsv) text.append(CsvHeader());
   std::vector<std::int64_t> blank;
+  records::AddressRecord record;
   for (std::size_t i = 0; i < whole.size(); ++i) {
     const auto number = static_cast<std::int64_t>(i + 1);
-    const records::AddressRecord record = records::DecodeRecord(whole[i]);
+    std::string_view recordUid;
+    if (!hashes.empty()) {
+      WriteUid(hashes[i], seen.Next(whole[i], hashes[i].high), uid);
+      recordUid = std::string_view(uid, kUidLength);
+    } else if (!uids.empty()) {
+      recordUid = uids[i];
+    }
+    records::DecodeRecordInto(whole[i], record);
     if (options.relation && record.relation.view() != *options.relation) continue;
     if (IsBlankRecord(record)) {
       blank.push_back(number);
       continue;
     }
-    switch (options.format) {
-      case CardFormat::kCsv:
-        out << CsvRowOf(record, options.safeCsv);
-        break;
-      case CardFormat::kVcard3:
-        out << VcardOf(record, number, uids[i], VcardVersion::k3);
-        break;
-      case CardFormat::kVcard:
-        out << VcardOf(record, number, uids[i], VcardVersion::k4);
-        break;
+    if (vcard) {
+      writer.Append(text, record, number, recordUid);
+    } else {
+      AppendCsvRow(text, record, options.safeCsv, scratch);
+    }
+    if (text.size() >= kFlushAt) {
+      out.write(text.data(), static_cast<std::streamsize>(text.size()));
+      text.clear();
     }
   }
+  out.write(text.data(), static_cast<std::streamsize>(text.size()));
   out.flush();
   if (!out) throw ToolError("standard output: the cards could not be written");
   if (!blank.empty()) Warn(err, BlankRecordsWarning(blank));

@@ -4,8 +4,10 @@
 #include <iconv.h>
 
 #include <algorithm>
+#include <array>
 #include <cerrno>
 #include <cstdint>
+#include <cstring>
 
 #include "platform/cp437.h"
 
@@ -58,15 +60,44 @@ void AppendUtf8(std::string& out, char32_t c) {
 std::string Cp437ToUtf8(std::string_view bytes) {
   std::string out;
   out.reserve(bytes.size());
-  for (const char c : bytes) {
-    const auto b = static_cast<std::uint8_t>(c);
-    if (b >= 0x20 && b < 0x7F) {
-      out.push_back(c);
-    } else {
-      AppendUtf8(out, platform::Cp437ToUnicode(b));
-    }
-  }
+  AppendCp437AsUtf8(out, bytes);
   return out;
+}
+
+void AppendCp437AsUtf8(std::string& out, std::string_view bytes) {
+  // Each byte's UTF-8, made once: the glyphs of code page 437 are at most three bytes long.
+  struct Glyph {
+    char bytes[4];
+    std::uint8_t length;
+  };
+  static const std::array<Glyph, 256> kGlyphs = [] {
+    std::array<Glyph, 256> glyphs{};
+    for (int b = 0; b < 256; ++b) {
+      std::string utf8;
+      if (b >= 0x20 && b < 0x7F) {
+        utf8.push_back(static_cast<char>(b));
+      } else {
+        AppendUtf8(utf8, platform::Cp437ToUnicode(static_cast<std::uint8_t>(b)));
+      }
+      utf8.copy(glyphs[b].bytes, sizeof glyphs[b].bytes);
+      glyphs[b].length = static_cast<std::uint8_t>(utf8.size());
+    }
+    return glyphs;
+  }();
+  // A block at a time through a buffer of fixed-size copies, then one append.
+  constexpr std::size_t kBlock = 64;
+  char buffer[kBlock * 4];
+  while (!bytes.empty()) {
+    const std::string_view block = bytes.substr(0, kBlock);
+    bytes.remove_prefix(block.size());
+    char* at = buffer;
+    for (const char c : block) {
+      const Glyph& glyph = kGlyphs[static_cast<std::uint8_t>(c)];
+      std::memcpy(at, glyph.bytes, sizeof glyph.bytes);
+      at += glyph.length;
+    }
+    out.append(buffer, static_cast<std::size_t>(at - buffer));
+  }
 }
 
 bool IsValidUtf8(std::string_view text) {

@@ -22,6 +22,8 @@ void AppendUtf8(std::string& out, char32_t c);
 
 // Every byte as the glyph the PC shows for it, in UTF-8.
 std::string Cp437ToUtf8(std::string_view bytes);
+// The same appended to `out`, without a string of its own.
+void AppendCp437AsUtf8(std::string& out, std::string_view bytes);
 
 bool IsValidUtf8(std::string_view text);
 

@@ -1,6 +1,11 @@
 // The records as vCard cards: 4.0 (RFC 6350) for phones and mail clients, 3.0 for older readers.
 #include "filetool/vcard_writer.h"
 
+#include <array>
+#include <charconv>
+#include <cstdint>
+#include <cstring>
+
 #include "filetool/field_rules.h"
 #include "filetool/plain_text.h"
 #include "filetool/text_encoding.h"
@@ -10,23 +15,70 @@ namespace {
 
 constexpr std::size_t kFoldAt = 75;
 
-// UTF-8 text as a vCard text value: \ , ; escaped, a line break as \n.
-std::string Escaped(std::string_view utf8) {
-  std::string value;
-  for (const char c : utf8) {
+// Appends UTF-8 text as a vCard text value: \ , ; escaped, a line break as \n.
+void AppendEscaped(std::string& out, std::string_view utf8) {
+  // A table rather than five tests: the tests' branches went wrong on every other hex digit.
+  static constexpr std::array<bool, 256> kSpecial = [] {
+    std::array<bool, 256> special{};
+    for (const unsigned char c : std::string_view("\r\n\\,;")) special[c] = true;
+    return special;
+  }();
+  const auto plain = [](char c) { return !kSpecial[static_cast<unsigned char>(c)]; };
+  while (!utf8.empty()) {
+    // The run up to the next character that needs escaping, in one piece.
+    std::size_t run = 0;
+    while (run < utf8.size() && plain(utf8[run])) ++run;
+    out.append(utf8.substr(0, run));
+    if (run == utf8.size()) return;
+    const char c = utf8[run];
+    utf8.remove_prefix(run + 1);
     if (c == '\r') continue;
     if (c == '\n') {
-      value.append("\\n");
+      out.append("\\n");
       continue;
     }
-    if (c == '\\' || c == ',' || c == ';') value.push_back('\\');
-    value.push_back(c);
+    out.push_back('\\');
+    out.push_back(c);
   }
+}
+
+std::string Escaped(std::string_view utf8) {
+  std::string value;
+  AppendEscaped(value, utf8);
   return value;
 }
 
-// A field as a vCard text value: padding trimmed, UTF-8, escaped.
-std::string TextValue(std::string_view field) { return Escaped(Cp437ToUtf8(TrimPadding(field))); }
+// Appends a field as a vCard text value: padding trimmed, UTF-8, escaped, the same bytes as
+// Escaped(Cp437ToUtf8(...)) byte by byte from a table, as both work on one byte at a time.
+void AppendTextValue(std::string& out, std::string_view field) {
+  struct Glyph {
+    char bytes[4];
+    std::uint8_t length;
+  };
+  static const std::array<Glyph, 256> kGlyphs = [] {
+    std::array<Glyph, 256> glyphs{};
+    for (int b = 0; b < 256; ++b) {
+      const std::string value = Escaped(Cp437ToUtf8(std::string(1, static_cast<char>(b))));
+      value.copy(glyphs[b].bytes, sizeof glyphs[b].bytes);
+      glyphs[b].length = static_cast<std::uint8_t>(value.size());
+    }
+    return glyphs;
+  }();
+  field = TrimPadding(field);
+  constexpr std::size_t kBlock = 64;
+  char buffer[kBlock * 4];
+  while (!field.empty()) {
+    const std::string_view block = field.substr(0, kBlock);
+    field.remove_prefix(block.size());
+    char* at = buffer;
+    for (const char c : block) {
+      const Glyph& glyph = kGlyphs[static_cast<std::uint8_t>(c)];
+      std::memcpy(at, glyph.bytes, sizeof glyph.bytes);
+      at += glyph.length;
+    }
+    out.append(buffer, static_cast<std::size_t>(at - buffer));
+  }
+}
 
 // Appends a content line, folded so that no line is longer than 75 bytes and no UTF-8 character
 // is split between two lines.
@@ -44,6 +96,18 @@ void AppendLine(std::string& out, std::string_view line) {
   out.append("\r\n");
 }
 
+// Ends the content line written to `out` from `start` on, folding it as AppendLine does when it
+// is too long (through `scratch`; most lines are not).
+void EndLine(std::string& out, std::size_t start, std::string& scratch) {
+  if (out.size() - start <= kFoldAt) {
+    out.append("\r\n");
+    return;
+  }
+  scratch.assign(out, start);
+  out.resize(start);
+  AppendLine(out, scratch);
+}
+
 bool IsDigits(std::string_view text, std::size_t count) {
   return text.size() == count && IsDigitsValue(text);
 }
@@ -51,27 +115,36 @@ bool IsDigits(std::string_view text, std::size_t count) {
 // An area code that dials: three digits, not all zero.
 bool IsDialledArea(std::string_view area) { return IsDigits(area, 3) && area != "000"; }
 
-void AppendTelephone(std::string& out, const records::AddressRecord& record, VcardVersion version) {
+void AppendTelephone(std::string& out, const records::AddressRecord& record, VcardVersion version,
+                     std::string& scratch) {
   const TelephoneParts parts = TelephonePartsOf(record);
   bool exact = false;
   const std::string text = TelephoneText(parts, exact);
   if (!text.empty()) {
     const std::string_view relation = record.relation;
     // abook and phones file a number by home or work; one typed only voice is dropped.
-    const std::string type = relation == records::kFriend     ? "home,voice"
-                             : relation == records::kBusiness ? "work,voice"
-                                                              : "voice";
-    const bool uri = text.starts_with('+');
+    const bool home = relation == records::kFriend;
+    const bool work = relation == records::kBusiness;
+    const std::size_t start = out.size();
     if (version == VcardVersion::k3) {
-      AppendLine(out, "TEL;TYPE=" + Upper(type) + ":" + Escaped(text));
+      out.append(home ? "TEL;TYPE=HOME,VOICE:" : work ? "TEL;TYPE=WORK,VOICE:" : "TEL;TYPE=VOICE:");
     } else {
-      AppendLine(out, (uri ? "TEL;VALUE=uri;TYPE=" + type + ":tel:" : "TEL;VALUE=text;TYPE=" + type + ":") +
-                          Escaped(text));
+      out.append(text.starts_with('+') ? "TEL;VALUE=uri;TYPE=" : "TEL;VALUE=text;TYPE=");
+      out.append(home ? "home,voice" : work ? "work,voice" : "voice");
+      out.append(text.starts_with('+') ? ":tel:" : ":");
     }
+    AppendEscaped(out, text);
+    EndLine(out, start, scratch);
   }
   if (!exact) {
-    AppendLine(out, std::string(kTelephoneProperty) + ":" + Escaped(parts.area) + ";" +
-                        Escaped(parts.prenum) + ";" + Escaped(parts.phone));
+    const std::size_t start = out.size();
+    out.append(kTelephoneProperty).append(":");
+    AppendEscaped(out, parts.area);
+    out.push_back(';');
+    AppendEscaped(out, parts.prenum);
+    out.push_back(';');
+    AppendEscaped(out, parts.phone);
+    EndLine(out, start, scratch);
   }
 }
 
@@ -97,27 +170,55 @@ std::string TelephoneText(const TelephoneParts& parts, bool& exact) {
 
 std::string VcardOf(const records::AddressRecord& record, std::int64_t recordNumber, std::string_view uid,
                     VcardVersion version) {
-  std::string out =
-      version == VcardVersion::k3 ? "BEGIN:VCARD\r\nVERSION:3.0\r\n" : "BEGIN:VCARD\r\nVERSION:4.0\r\n";
-  const std::string name = TextValue(record.payee);
-  AppendLine(out, "FN:" + name);
-  // The record keeps one name, which cannot be told into given and family names.
-  AppendLine(out, "N:" + name + ";;;;");
+  std::string out;
+  VcardWriter(version).Append(out, record, recordNumber, uid);
+  return out;
+}
 
-  const std::string street = TextValue(record.address);
-  const std::string city = TextValue(record.city);
-  const std::string state = TextValue(record.state);
-  const std::string zip = TextValue(record.zip);
-  if (!(street + city + state + zip).empty()) {
-    AppendLine(out, "ADR:;;" + street + ";" + city + ";" + state + ";" + zip + ";");
+void VcardWriter::Append(std::string& out, const records::AddressRecord& record, std::int64_t recordNumber,
+                         std::string_view uid) {
+  out.append(version_ == VcardVersion::k3 ? "BEGIN:VCARD\r\nVERSION:3.0\r\n" : "BEGIN:VCARD\r\nVERSION:4.0\r\n");
+  name_.clear();
+  AppendTextValue(name_, record.payee);
+  std::size_t start = out.size();
+  out.append("FN:").append(name_);
+  EndLine(out, start, scratch_);
+  // The record keeps one name, which cannot be told into given and family names.
+  start = out.size();
+  out.append("N:").append(name_).append(";;;;");
+  EndLine(out, start, scratch_);
+
+  start = out.size();
+  out.append("ADR:;;");
+  const std::size_t values = out.size();
+  AppendTextValue(out, record.address);
+  out.push_back(';');
+  AppendTextValue(out, record.city);
+  out.push_back(';');
+  AppendTextValue(out, record.state);
+  out.push_back(';');
+  AppendTextValue(out, record.zip);
+  out.push_back(';');
+  // Four semicolons and nothing else: street, city, state and zip are all empty.
+  if (out.size() - values == 4) {
+    out.resize(start);
+  } else {
+    EndLine(out, start, scratch_);
   }
-  AppendTelephone(out, record, version);
+  AppendTelephone(out, record, version_, scratch_);
 
   const std::string_view relation = record.relation;
   if (relation == records::kFriend) out.append("CATEGORIES:friend\r\n");
   if (relation == records::kBusiness) out.append("CATEGORIES:business\r\n");
-  const std::string comment = TextValue(record.comment);
-  if (!comment.empty()) AppendLine(out, "NOTE:" + comment);
+  start = out.size();
+  out.append("NOTE:");
+  const std::size_t note = out.size();
+  AppendTextValue(out, record.comment);
+  if (out.size() == note) {
+    out.resize(start);
+  } else {
+    EndLine(out, start, scratch_);
+  }
 
   // REV is a timestamp; the record keeps only the day, so the time is midnight, local time.
   const std::string_view date = record.date;
@@ -126,16 +227,19 @@ std::string VcardOf(const records::AddressRecord& record, std::int64_t recordNum
     const std::string_view month = date.substr(0, 2);
     const std::string_view day = date.substr(3, 2);
     out.append("REV:").append(year);
-    if (version == VcardVersion::k3) {
+    if (version_ == VcardVersion::k3) {
       out.append("-").append(month).append("-").append(day).append("T00:00:00\r\n");
     } else {
       out.append(month).append(day).append("T000000\r\n");
     }
   }
-  AppendLine(out, "UID:" + Escaped(uid));
-  out.append(kRecordProperty).append(":").append(std::to_string(recordNumber)).append("\r\n");
-  out.append("END:VCARD\r\n");
-  return out;
+  start = out.size();
+  out.append("UID:");
+  AppendEscaped(out, uid);
+  EndLine(out, start, scratch_);
+  char number[24];
+  char* const numberEnd = std::to_chars(number, number + sizeof number, recordNumber).ptr;
+  out.append(kRecordProperty).append(":").append(number, static_cast<std::size_t>(numberEnd - number)).append("\r\nEND:VCARD\r\n");
 }
 
 }  // namespace filetool

@@ -24,6 +24,20 @@ inline constexpr std::string_view kTelephoneProperty = "X-MAPLECARDS-TELEPHONE";
 std::string VcardOf(const records::AddressRecord& record, std::int64_t recordNumber, std::string_view uid,
                     VcardVersion version);
 
+// The same cards appended to one text, for an export of many: the writer keeps the text it
+// works in from card to card, so that a card costs no allocation of its own.
+class VcardWriter {
+ public:
+  explicit VcardWriter(VcardVersion version) : version_(version) {}
+  void Append(std::string& out, const records::AddressRecord& record, std::int64_t recordNumber,
+              std::string_view uid);
+
+ private:
+  VcardVersion version_;
+  std::string name_;
+  std::string scratch_;
+};
+
 // The telephone fields as they stand in the record, padding trimmed, in UTF-8.
 TelephoneParts TelephonePartsOf(const records::AddressRecord& record);
 
