@@ -32,7 +32,7 @@ class LinuxSpeaker : public Speaker {
 
 // Everything the program talks to, over the controlling terminal. Reads TERM, NO_COLOR,
 // MAPLECARDS_PRINTER, MAPLECARDS_COM1 and MAPLECARDS_COM2 when it is made; main calls
-// setlocale(LC_ALL, "") first. Throws FatalError when there is no terminal to take over.
+// setlocale(LC_CTYPE, "") first. Throws FatalError when there is no terminal to take over.
 class LinuxDevices {
  public:
   explicit LinuxDevices(LinuxTerminal::Options options = {});

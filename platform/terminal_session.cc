@@ -298,15 +298,26 @@ void TerminalSession::PrepareLeavingBytes() {
 
 void TerminalSession::InstallSignalHandlers() {
   const sigset_t heldBack = HeldBackSignals();
+  // One call a signal sets the handler and fetches the old one; the signals are held meanwhile,
+  // so that one ignored at the start, put back at once, is never handled (and one that comes is
+  // dropped by SIG_IGN). The faults are not held: the kernel would end the program on one.
+  sigset_t all;
+  sigset_t before;
+  ::sigfillset(&all);
+  for (int signalNumber : kFaultSignals) ::sigdelset(&all, signalNumber);
+  ::sigprocmask(SIG_BLOCK, &all, &before);
   const auto install = [&](int signalNumber, void (*handler)(int), int flags, bool keepIgnored) {
-    ::sigaction(signalNumber, nullptr, &gPreviousActions[static_cast<std::size_t>(signalNumber)]);
-    // A signal ignored when the program started (nohup, no job control) stays ignored.
-    if (keepIgnored && gPreviousActions[static_cast<std::size_t>(signalNumber)].sa_handler == SIG_IGN) return;
+    struct sigaction& previous = gPreviousActions[static_cast<std::size_t>(signalNumber)];
     struct sigaction action {};
     action.sa_mask = heldBack;
     action.sa_handler = handler;
     action.sa_flags = flags;
-    ::sigaction(signalNumber, &action, nullptr);
+    ::sigaction(signalNumber, &action, &previous);
+    // A signal ignored when the program started (nohup, no job control) stays ignored.
+    if (keepIgnored && previous.sa_handler == SIG_IGN) {
+      ::sigaction(signalNumber, &previous, nullptr);
+      return;
+    }
     gChanged[static_cast<std::size_t>(signalNumber)] = true;
   };
   for (int signalNumber : {SIGTERM, SIGHUP, SIGINT}) install(signalNumber, OnTerminatingSignal, 0, true);
@@ -325,6 +336,7 @@ void TerminalSession::InstallSignalHandlers() {
   install(SIGWINCH, OnResize, SA_RESTART, false);
   // A closed pipe and a file-size limit show as EPIPE and EFBIG, which the callers report.
   for (int signalNumber : kIgnoredSignals) install(signalNumber, SIG_IGN, 0, false);
+  ::sigprocmask(SIG_SETMASK, &before, nullptr);
   gPreviousTerminate = std::set_terminate(OnTerminate);
   static const bool atExitRegistered = std::atexit([] { LeaveTerminal(); }) == 0;
   (void)atExitRegistered;
