@@ -107,29 +107,31 @@ std::string ContentUid(std::string_view recordBytes, int occurrence) {
 std::vector<std::string> ContentUids(const std::vector<std::string_view>& records) {
   std::vector<RecordHash> hashes(records.size());
   HashRecords(records.data(), records.size(), hashes.data());
-  Occurrences seen(records.size());
+  Occurrences seen(records.data(), records.size());
   std::vector<std::string> uids;
   uids.reserve(records.size());
   for (std::size_t i = 0; i < records.size(); ++i) {
     std::string& uid = uids.emplace_back(kUidLength, '\0');
-    WriteUid(hashes[i], seen.Next(records[i], hashes[i].high), uid.data());
+    WriteUid(hashes[i], seen.Next(i, hashes[i].high), uid.data());
   }
   return uids;
 }
 
-// Open addressing with room for twice the records, so that a probe ends soon.
-Occurrences::Occurrences(std::size_t records) : slots_(std::bit_ceil(2 * records + 2)) {}
+// Open addressing with room for at least half as many records again, so that a probe ends soon.
+Occurrences::Occurrences(const std::string_view* records, std::size_t count)
+    : records_(records), slots_(std::bit_ceil(count + count / 2 + 1)), counts_(count) {}
 
-int Occurrences::Next(std::string_view record, std::uint64_t hash) {
+int Occurrences::Next(std::size_t index, std::uint64_t hash) {
   const std::size_t mask = slots_.size() - 1;
-  // Folded, so that the high bits choose the slot too.
+  const auto tag = static_cast<std::uint32_t>(hash >> 32);
   for (std::size_t at = (hash ^ (hash >> 29)) & mask;; at = (at + 1) & mask) {
     Slot& slot = slots_[at];
-    if (slot.count == 0) {
-      slot = {record.data(), record.size(), hash, 1};
+    if (slot.first == 0) {
+      slot = {tag, static_cast<std::uint32_t>(index + 1)};
+      counts_[index] = 1;
       return 0;
     }
-    if (slot.hash == hash && std::string_view(slot.data, slot.size) == record) return slot.count++;
+    if (slot.tag == tag && records_[slot.first - 1] == records_[index]) return counts_[slot.first - 1]++;
   }
 }
 

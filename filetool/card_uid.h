@@ -31,21 +31,22 @@ void HashRecords(const std::string_view* records, std::size_t count, RecordHash*
 // Writes the kUidLength characters of the UID to `out`.
 void WriteUid(const RecordHash& hash, int occurrence, char* out);
 
-// How many records identical to a record came before it, for records given in file order.
+// How many records identical to a record came before it, for the records of a file in order.
 class Occurrences {
  public:
-  explicit Occurrences(std::size_t records);
-  // The record's occurrence (0 the first time); `hash` is its RecordHash::high.
-  int Next(std::string_view record, std::uint64_t hash);
+  Occurrences(const std::string_view* records, std::size_t count);
+  // The occurrence of records[index] (0 the first time it is met); `hash` is its RecordHash::high.
+  int Next(std::size_t index, std::uint64_t hash);
 
  private:
+  // Eight bytes a slot, so that the table of a full file stays in the cache.
   struct Slot {
-    const char* data = nullptr;
-    std::size_t size = 0;
-    std::uint64_t hash = 0;
-    int count = 0;  // 0: a free slot
+    std::uint32_t tag = 0;    // the hash's high half
+    std::uint32_t first = 0;  // 1 + the index of the first record of its kind; 0: a free slot
   };
+  const std::string_view* records_;
   std::vector<Slot> slots_;
+  std::vector<int> counts_;  // by the first record's index
 };
 
 }  // namespace filetool
