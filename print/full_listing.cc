@@ -19,7 +19,7 @@ void PrintListingRecord(console::Console& console, const records::AddressRecord&
   console.PrinterWrite("RELATION-->");
   console.PrinterWrite(record.relation);
   console.PrinterTab(70);
-  console.PrinterWriteLine("REC#" + NumberText(r));
+  console.PrinterWriteLine("REC#" + console::NumberText(r));
   console.PrinterWriteLine(record.address.str() + " " + record.city.str() + ", " + record.state.str() + "  " +
                            record.zip.str() + "  ****  PHONE: (" + record.area.str() + ")-" +
                            record.prenum.str() + "-" + record.phone.str());

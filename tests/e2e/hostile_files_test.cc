@@ -188,7 +188,7 @@ std::vector<ComFile> ComFiles() {
       {"ItemEndsAtAComma", "1,2\r\n", "atdt5551234\r\n", "", nullptr},
       {"CommandAfterTheDigit", "1; touch x\r\n", "", "", nullptr},
       {"CommandSubstitution", "$(touch y)\r\n", "", "", nullptr},
-      {"VeryLongLine", "1" + std::string(100000, '9') + "\r\n", "", "", nullptr},
+      {"VeryLongLine", std::string(1, '1').append(100000, '9').append("\r\n"), "", "", nullptr},
   };
 }
 
