@@ -7,11 +7,15 @@
 #include <string>
 
 #include "platform/terminal_session.h"
+#include "platform/unique_fd.h"
 
 namespace platform {
 namespace {
 
 constexpr std::uint32_t kUnknown = 0xFFFFFFFF;
+// DECSCUSR shapes; the PC cursor blinks.
+constexpr int kBlinkingBlock = 1;
+constexpr int kBlinkingLine = 3;
 
 std::uint32_t Word(Cell cell) { return static_cast<std::uint32_t>(cell.attr << 8 | cell.ch); }
 
@@ -41,6 +45,13 @@ std::vector<std::string> WrapText(std::string_view text, int width) {
 
 }  // namespace
 
+TerminalRenderer::TerminalRenderer(ColourMode mode, bool utf8, int outputFd)
+    : mode_(mode),
+      utf8_(utf8),
+      outputFd_(outputFd),
+      blockCursor_(CursorShapeBytes(kBlinkingBlock)),
+      lineCursor_(CursorShapeBytes(kBlinkingLine)) {}
+
 void TerminalRenderer::Render(const TextScreen& screen, const MouseDriverEmulation& mouse, int bells) {
   const int rows = std::min(screen.Rows(), LINES);
   const int columns = std::min(screen.Columns(), COLS);
@@ -66,8 +77,8 @@ void TerminalRenderer::Render(const TextScreen& screen, const MouseDriverEmulati
       sent = Word(cell);
     }
   }
-  ShowCursor(screen.Cursor(), rows, columns);
   DeferSignals defer;
+  ShowCursor(screen.Cursor(), rows, columns);
   ::wnoutrefresh(stdscr);
   ::doupdate();
   for (int i = 0; i < bells; ++i) ::beep();
@@ -90,7 +101,17 @@ void TerminalRenderer::ShowCursor(const TextCursor& cursor, int rows, int column
     return;
   }
   SetCursorVisibility(2);
+  SetCursorShape(cursor);
   move(cursor.row - 1, cursor.column - 1);
+}
+
+void TerminalRenderer::SetCursorShape(const TextCursor& cursor) {
+  // Scan lines over half the cell or more make a block, fewer a line.
+  const int shape = cursor.stop - cursor.start >= 4 ? kBlinkingBlock : kBlinkingLine;
+  if (blockCursor_.empty() || shape == cursorShape_) return;
+  // Between updates curses holds no output, so these bytes cannot split one of its sequences.
+  WriteAll(outputFd_, shape == kBlinkingBlock ? blockCursor_ : lineCursor_);
+  cursorShape_ = shape;
 }
 
 void TerminalRenderer::SetCursorVisibility(int visibility) {

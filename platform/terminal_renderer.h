@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -15,13 +16,17 @@ namespace platform {
 // the cells that changed. The curses screen must be set up (TerminalSession).
 class TerminalRenderer {
  public:
-  TerminalRenderer(ColourMode mode, bool utf8) : mode_(mode), utf8_(utf8) {}
+  // The cursor's shape goes straight to `outputFd`, the terminal curses writes to.
+  TerminalRenderer(ColourMode mode, bool utf8, int outputFd);
 
   // Draws the screen at the terminal's top-left corner, rings the bells and sends one update.
   void Render(const TextScreen& screen, const MouseDriverEmulation& mouse, int bells);
 
   // The terminal's content is unknown (resize, a stop): the next Render repaints everything.
-  void Invalidate() { sentRows_ = 0; }
+  void Invalidate() {
+    sentRows_ = 0;
+    cursorShape_ = -1;
+  }
 
   // Replaces the display with a plain text, wrapped at blanks to the terminal's width.
   void ShowNotice(std::string_view text);
@@ -30,6 +35,7 @@ class TerminalRenderer {
   void DrawCell(int row, int column, Cell cell);
   void ShowCursor(const TextCursor& cursor, int rows, int columns);
   void SetCursorVisibility(int visibility);
+  void SetCursorShape(const TextCursor& cursor);
 
   ColourMode mode_;
   bool utf8_;
@@ -38,6 +44,10 @@ class TerminalRenderer {
   int sentRows_ = 0;  // 0: nothing known
   int sentColumns_ = 0;
   int cursorVisibility_ = -1;  // as curs_set takes it; -1 not known
+  int outputFd_;
+  std::string blockCursor_;  // empty: the terminal keeps its own shape
+  std::string lineCursor_;
+  int cursorShape_ = -1;  // the DECSCUSR number sent; -1 none or not known
 };
 
 }  // namespace platform

@@ -73,13 +73,21 @@ class PtySession {
 
   bool AltScreen() const { return altScreen_; }
   bool CursorVisible() const { return cursorVisible_; }
+  // The cursor's shape as the emulator took it (VTERM_PROP_CURSORSHAPE_*) and whether it blinks.
+  int CursorShape() const { return cursorShape_; }
+  bool CursorBlinks() const { return cursorBlink_; }
   int MouseMode() const { return mouseMode_; }
   int Bells() const { return bells_; }
   // The window title (or icon name) the program last set; empty when it never set one.
   const std::string& Title() const { return title_; }
   // Bytes the program wrote to the terminal since the counter was last reset.
   std::size_t OutputBytes() const { return outputBytes_; }
-  void ResetOutputBytes() { outputBytes_ = 0; }
+  // Those bytes themselves.
+  const std::string& Output() const { return output_; }
+  void ResetOutputBytes() {
+    outputBytes_ = 0;
+    output_.clear();
+  }
   // The slave's settings now, and as they were before the program started.
   termios SlaveTermios() const;
   const termios& InitialTermios() const { return initial_; }
@@ -111,10 +119,13 @@ class PtySession {
   int columns_;
   bool altScreen_ = false;
   bool cursorVisible_ = true;
+  int cursorShape_ = 0;
+  bool cursorBlink_ = false;
   int mouseMode_ = 0;
   int bells_ = 0;
   std::string title_;
   std::size_t outputBytes_ = 0;
+  std::string output_;
 };
 
 // Whether two termios settings agree in every flag and in VMIN and VTIME.
