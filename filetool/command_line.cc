@@ -21,8 +21,10 @@ constexpr std::string_view kUsage =
     "Export, import, check and compact the address file of maplecards: address.dat in the\n"
     "current directory, or FILE.\n"
     "\n"
-    "  export --format vcard|csv [--relation friend|business] [FILE]\n"
-    "        write the records to standard output in record order, as vCard 4.0 or CSV\n"
+    "  export --format vcard|csv [--relation friend|business] [--safe-csv] [FILE]\n"
+    "        write the records to standard output in record order, as vCard 4.0 or CSV;\n"
+    "        the values are exact unless --safe-csv puts an apostrophe before those that\n"
+    "        start with = + - @, which a spreadsheet would take for a formula\n"
     "  import --format vcard|csv [--relation friend|business] [FILE]\n"
     "        append the cards read from standard input, stored as the program's add stores\n"
     "        them; --relation names the relationship of cards that name none (without it\n"
@@ -124,6 +126,9 @@ Invocation ParseCommandLine(const std::vector<std::string>& args) {
     } else if (!optionsEnded && IsOption(arg, "--relation")) {
       if (!cardCommand) refuse();
       invocation.relation = RelationOption(OptionValue(args, i, "--relation"));
+    } else if (!optionsEnded && arg == "--safe-csv") {
+      if (invocation.command != Command::kExport) refuse();
+      invocation.safeCsv = true;
     } else if (!optionsEnded && IsOption(arg, "--sort")) {
       if (invocation.command != Command::kCompact) refuse();
       invocation.sort = SortNamed(OptionValue(args, i, "--sort"));
@@ -137,6 +142,9 @@ Invocation ParseCommandLine(const std::vector<std::string>& args) {
   }
   if (cardCommand && !invocation.format) {
     throw UsageError(std::string(CommandWord(invocation.command)) + " needs --format vcard or --format csv");
+  }
+  if (invocation.safeCsv && invocation.format != CardFormat::kCsv) {
+    throw UsageError("--safe-csv goes with --format csv");
   }
   if (path) invocation.path = *path;
   return invocation;
@@ -152,6 +160,7 @@ int RunFileTool(const std::vector<std::string>& args, std::istream& in, std::ost
     err << "Try '" << kProgramName << " --help' for more information.\n";
     return kExitUsage;
   }
+  int status = kExitSuccess;
   try {
     switch (invocation.command) {
       case Command::kHelp:
@@ -161,13 +170,15 @@ int RunFileTool(const std::vector<std::string>& args, std::istream& in, std::ost
         out << kProgramName << ' ' << MAPLECARDS_VERSION << '\n';
         break;
       case Command::kExport:
-        ExportRecords({*invocation.format, invocation.relation, invocation.path}, out, err);
+        ExportRecords({*invocation.format, invocation.relation, invocation.path, invocation.safeCsv}, out,
+                      err);
         break;
       case Command::kImport:
         ImportCards({*invocation.format, invocation.relation, invocation.path, TodayText()}, in, err);
         break;
       case Command::kCheck:
-        return CheckFile(invocation.path, out) ? kExitSuccess : kExitFailure;
+        status = CheckFile(invocation.path, out) ? kExitSuccess : kExitFailure;
+        break;
       case Command::kCompact:
         CompactFile(invocation.path, invocation.sort, err);
         break;
@@ -179,8 +190,12 @@ int RunFileTool(const std::vector<std::string>& args, std::istream& in, std::ost
     Warn(err, "out of memory");
     return kExitFailure;
   }
-  out.flush();
-  return out ? kExitSuccess : kExitFailure;
+  // A report or a message that was lost is a failure, even after a change that stays made.
+  if (!out.flush()) {
+    Warn(err, "standard output: the report could not be written");
+    return kExitFailure;
+  }
+  return err.flush() ? status : kExitFailure;
 }
 
 }  // namespace filetool

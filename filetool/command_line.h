@@ -33,6 +33,7 @@ struct Invocation {
   std::optional<std::string_view> relation;
   SortKey sort = SortKey::kNone;
   std::string path = "address.dat";
+  bool safeCsv = false;
 };
 
 // The arguments after the program name; throws UsageError.

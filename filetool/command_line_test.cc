@@ -46,6 +46,9 @@ TEST(ParseCommandLine, ReadsEveryCommandAndOption) {
   EXPECT_EQ(invocation.sort, SortKey::kZip);
   EXPECT_EQ(invocation.path, "--odd-name");
 
+  EXPECT_TRUE(ParseCommandLine({"export", "--safe-csv", "--format", "csv"}).safeCsv);
+  EXPECT_FALSE(ParseCommandLine({"export", "--format", "csv"}).safeCsv);
+
   EXPECT_EQ(ParseCommandLine({"check", "--help"}).command, Command::kHelp);
   EXPECT_EQ(ParseCommandLine({"--version"}).command, Command::kVersion);
 }
@@ -67,6 +70,8 @@ TEST(RunFileTool, RefusesWrongUsageWithStatus2) {
       {{"compact", "--format", "csv"}, "'--format' is not an option of compact"},
       {{"check", "-x"}, "'-x' is not an option of check"},
       {{"check", "a.dat", "b.dat"}, "one FILE at most, not 'a.dat' and 'b.dat'"},
+      {{"export", "--format", "vcard", "--safe-csv"}, "--safe-csv goes with --format csv"},
+      {{"import", "--format", "csv", "--safe-csv"}, "'--safe-csv' is not an option of import"},
   };
   for (const auto& c : kCases) {
     SCOPED_TRACE(c.message);
@@ -95,7 +100,7 @@ TEST(RunFileTool, ExitsWith1WhenACommandFails) {
   EXPECT_THAT(run.err, HasSubstr("line 2: a quoted value that is never closed"));
 }
 
-TEST(RunFileTool, ExportsOnlyTheRelationshipAskedFor) {
+TEST(RunFileTool, ExportsOnlyTheRelationshipAskedForAndGuardsFormulasWhenAsked) {
   testing::TestDirectory directory;
   const std::string path = directory.File("address.dat");
   testing::WriteBytes(
@@ -106,6 +111,10 @@ TEST(RunFileTool, ExportsOnlyTheRelationshipAskedFor) {
   EXPECT_THAT(run.out, StartsWith("Name,"));
   EXPECT_EQ(std::count(run.out.begin(), run.out.end(), '\n'), 3);
   EXPECT_EQ(run.out.find("ACME"), std::string::npos);
+
+  testing::WriteBytes(path, records::EncodeRecord(testing::Record("=SUM(A1)")));
+  EXPECT_THAT(RunTool({"export", "--format", "csv", path}).out, HasSubstr("\n=SUM(A1),"));
+  EXPECT_THAT(RunTool({"export", "--format", "csv", "--safe-csv", path}).out, HasSubstr("\n'=SUM(A1),"));
 }
 
 TEST(RunFileTool, ExportsTheWholeRecordsOfAFileWithAPartialOne) {

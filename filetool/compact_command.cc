@@ -7,7 +7,7 @@
 
 #include "filetool/diagnostics.h"
 #include "filetool/field_rules.h"
-#include "filetool/locked_file.h"
+#include "filetool/locked_rewrite.h"
 #include "filetool/record_scan.h"
 #include "filetool/safe_write.h"
 #include "records/address_record.h"
@@ -26,49 +26,62 @@ std::string_view SortField(const records::AddressRecord& record, SortKey sort) {
   }
 }
 
-}  // namespace
-
-void CompactFile(const std::string& path, SortKey sort, std::ostream& err) {
-  const LockedFile file = LockedFile::Open(path, Access::kRewrite);
-  const std::string old = file.ReadAll();
-  const FileShape shape = ShapeOf(static_cast<std::int64_t>(old.size()));
-
-  std::vector<records::AddressRecord> kept;
-  std::int64_t removed = 0;
+// The records kept, sorted if asked, and how many blank ones were dropped.
+std::string Compacted(std::string_view old, SortKey sort, std::size_t& kept, std::int64_t& removed) {
+  std::vector<records::AddressRecord> records;
   for (std::size_t at = 0; at < old.size(); at += records::kRecordLength) {
     // A partial trailing record is kept, padded with blanks, as the program's add would make it.
-    const records::AddressRecord record =
-        records::DecodeRecord(std::string_view(old).substr(at, records::kRecordLength));
+    const records::AddressRecord record = records::DecodeRecord(old.substr(at, records::kRecordLength));
     if (IsBlankRecord(record)) {
       ++removed;
     } else {
-      kept.push_back(record);
+      records.push_back(record);
     }
   }
   if (sort != SortKey::kNone) {
-    std::stable_sort(kept.begin(), kept.end(), [sort](const auto& a, const auto& b) {
+    std::stable_sort(records.begin(), records.end(), [sort](const auto& a, const auto& b) {
       return std::tuple(SortField(a, sort), a.payee.view()) < std::tuple(SortField(b, sort), b.payee.view());
     });
   }
   std::string compacted;
-  compacted.reserve(kept.size() * records::kRecordLength);
-  for (const records::AddressRecord& record : kept) compacted += records::EncodeRecord(record);
-  if (compacted == old) {
+  compacted.reserve(records.size() * records::kRecordLength);
+  for (const records::AddressRecord& record : records) compacted += records::EncodeRecord(record);
+  kept = records.size();
+  return compacted;
+}
+
+}  // namespace
+
+void CompactFile(const std::string& path, SortKey sort, std::ostream& err) {
+  std::size_t kept = 0;
+  std::string backup;
+  const bool replaced = RewriteExistingLocked(path, [&](std::string_view old) -> std::optional<std::string> {
+    std::int64_t removed = 0;
+    std::string compacted = Compacted(old, sort, kept, removed);
+    if (compacted == old) return std::nullopt;
+    if (const std::string warning = ShapeWarning(path, ShapeOf(static_cast<std::int64_t>(old.size())));
+        !warning.empty()) {
+      Warn(err, warning + (old.size() % records::kRecordLength != 0
+                               ? "; the partial record is kept, padded with blanks"
+                               : ""));
+    }
+    Warn(err, "record numbers will change: " + std::to_string(kept) + " records kept, " +
+                  std::to_string(removed) + " blank records removed" +
+                  (sort == SortKey::kNone ? "" : ", sorted"));
+    RequireWarningsWritten(err);
+    // The backup goes beside the real file, with its owner and mode, before that is replaced.
+    const std::string real = FileNamedBy(path);
+    backup = real + ".bak";
+    RemoveLeftoverCopies(backup);
+    ReplaceAtomically(backup, old, OwnershipOf(real));
+    return compacted;
+  });
+  if (!replaced) {
     Warn(err, path + " is already compact; it was left as it was");
     return;
   }
-
-  if (const std::string warning = ShapeWarning(path, shape); !warning.empty()) {
-    Warn(err, warning + (shape.partialBytes > 0 ? "; the partial record is kept, padded with blanks" : ""));
-  }
-  Warn(err, "record numbers will change: " + std::to_string(kept.size()) + " records kept, " +
-                std::to_string(removed) + " blank records removed" +
-                (sort == SortKey::kNone ? "" : ", sorted"));
-  const std::string backup = path + ".bak";
-  ReplaceAtomically(backup, old, file.Mode());
-  ReplaceAtomically(path, compacted, file.Mode());
   Warn(err, "the old file is kept as " + backup);
-  if (static_cast<std::int64_t>(kept.size()) > kMaxRecords) {
+  if (static_cast<std::int64_t>(kept) > kMaxRecords) {
     Warn(err, path + " still holds more than the " + std::to_string(kMaxRecords) +
                   " records the program can open");
   }

@@ -64,6 +64,34 @@ TEST(Compact, RemovesBlankRecordsAndKeepsTheOldFile) {
   EXPECT_THAT(testing::NamesIn(directory), ElementsAre("address.dat", "address.dat.bak"));
 }
 
+TEST(Compact, CompactsTheFileASymlinkNamesAndKeepsItsOwnerAndMode) {
+  testing::TestDirectory directory;
+  std::filesystem::create_directory(directory.path() / "books");
+  const std::string real = directory.File("books/mine.dat");
+  const std::string before = Encoded({Blank(), Record("ONE")});
+  WriteBytes(real, before);
+  chmod(real.c_str(), 0600);
+  const bool root = geteuid() == 0;
+  if (root) {
+    ASSERT_EQ(chown(real.c_str(), 65534, 65534), 0) << "root compacts another user's file";
+  }
+  const std::string link = directory.File("address.dat");
+  ASSERT_EQ(symlink("books/mine.dat", link.c_str()), 0);
+
+  EXPECT_THAT(Compact(link), HasSubstr("the old file is kept as " + real + ".bak\n"));
+  EXPECT_THAT(testing::NamesIn(directory), ElementsAre("address.dat", "books"));
+  EXPECT_EQ(std::filesystem::read_symlink(link), "books/mine.dat") << "still the same symlink";
+  EXPECT_THAT(Names(real), ElementsAre("ONE"));
+  EXPECT_EQ(ReadBytes(real + ".bak"), before);
+  for (const std::string& path : {real, real + ".bak"}) {
+    struct stat status {};
+    ASSERT_EQ(stat(path.c_str(), &status), 0);
+    EXPECT_EQ(status.st_mode & 07777, 0600u) << path;
+    EXPECT_EQ(status.st_uid, root ? 65534u : geteuid()) << path;
+    EXPECT_EQ(status.st_gid, root ? 65534u : getegid()) << path;
+  }
+}
+
 TEST(Compact, SortsByNameCityOrZipKeepingTheOrderOfTies) {
   const std::vector<records::AddressRecord> records = {
       Record("DORA", "BOSTON", "02110"), Record("ANN", "CHICAGO", "60601"), Record("CARL", "BOSTON", "60601"),

@@ -33,6 +33,22 @@ TEST(CsvWriter, QuotesWhatWouldBreakTheRow) {
   EXPECT_EQ(CsvRowOf(record), "\"SMITH, JR.\",\"THE \"\"OLD\"\" MILL\",\" LEADING\",,,,,,,CAFé,\r\n");
 }
 
+TEST(CsvWriter, GuardsFormulasOnlyWhenAsked) {
+  records::AddressRecord record = testing::Record("=HYPERLINK(1)");
+  record.address = "+1 STREET";
+  record.city = "-";
+  record.state = "@X";
+  record.comment = "=A1, SAYS \"HI\"";
+  EXPECT_EQ(CsvRowOf(record),
+            "=HYPERLINK(1),+1 STREET,-,@X,62701,217,555,0134,FRIEND,\"=A1, SAYS \"\"HI\"\"\",03-03-1995\r\n")
+      << "exact by default, for round trips";
+  EXPECT_EQ(
+      CsvRowOf(record, true),
+      "'=HYPERLINK(1),'+1 STREET,'-,'@X,62701,217,555,0134,FRIEND,\"'=A1, SAYS \"\"HI\"\"\",03-03-1995\r\n");
+  EXPECT_EQ(CsvRowOf(testing::Record("A=B"), true), CsvRowOf(testing::Record("A=B")))
+      << "only the first character counts";
+}
+
 TEST(CsvReader, ReadsItsOwnExport) {
   const std::vector<Card> cards = ReadAll(CsvHeader() + CsvRowOf(testing::Record("JOHN SMITH")));
   ASSERT_EQ(cards.size(), 1u);

@@ -33,13 +33,18 @@ std::string CsvHeader() {
   return row + "\r\n";
 }
 
-std::string CsvRowOf(const records::AddressRecord& record) {
+std::string CsvRowOf(const records::AddressRecord& record, bool guardFormulas) {
   std::string row;
   bool first = true;
   for (const std::string_view field : FieldsOf(record)) {
     if (!first) row.push_back(',');
     first = false;
-    AppendValue(row, Cp437ToUtf8(TrimPadding(field)));
+    std::string value = Cp437ToUtf8(TrimPadding(field));
+    if (guardFormulas && !value.empty() &&
+        std::string_view("=+-@").find(value.front()) != std::string_view::npos) {
+      value.insert(0, 1, '\'');
+    }
+    AppendValue(row, value);
   }
   return row + "\r\n";
 }

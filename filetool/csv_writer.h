@@ -11,7 +11,8 @@ namespace filetool {
 std::string CsvHeader();
 
 // One record's row: every value trimmed of its padding, in UTF-8, quoted when it holds a comma, a
-// double quote, a line break or a blank at either end.
-std::string CsvRowOf(const records::AddressRecord& record);
+// double quote, a line break or a blank at either end. With `guardFormulas` a value that starts
+// with = + - @ gets a leading apostrophe, so that a spreadsheet shows it rather than computes it.
+std::string CsvRowOf(const records::AddressRecord& record, bool guardFormulas = false);
 
 }  // namespace filetool

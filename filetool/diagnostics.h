@@ -18,6 +18,11 @@ class ToolError : public std::runtime_error {
 
 inline void Warn(std::ostream& err, std::string_view text) { err << kProgramName << ": " << text << '\n'; }
 
+// A writer calls this before it changes the file: what it could not tell the user, it does not do.
+inline void RequireWarningsWritten(std::ostream& err) {
+  if (!err.flush()) throw ToolError("standard error: the messages could not be written; nothing was changed");
+}
+
 // A message about a line of the input: "line 12: what".
 inline std::string AtLine(std::size_t line, std::string_view what) {
   return "line " + std::to_string(line) + ": " + std::string(what);

@@ -18,7 +18,8 @@ void ExportRecords(const ExportOptions& options, std::ostream& out, std::ostream
     if (bytes.size() < records::kRecordLength) return;
     const records::AddressRecord record = records::DecodeRecord(bytes);
     if (options.relation && record.relation.view() != *options.relation) return;
-    out << (options.format == CardFormat::kVcard ? VcardOf(record, number) : CsvRowOf(record));
+    out << (options.format == CardFormat::kVcard ? VcardOf(record, number)
+                                                 : CsvRowOf(record, options.safeCsv));
   });
   out.flush();
   if (!out) throw ToolError("standard output: the cards could not be written");

@@ -15,6 +15,8 @@ struct ExportOptions {
   // "FRIEND  " or "BUSINESS": only records of that relationship; nothing: every record.
   std::optional<std::string_view> relation;
   std::string path = "address.dat";
+  // CSV values that a spreadsheet would take for a formula get a leading apostrophe.
+  bool safeCsv = false;
 };
 
 // Writes the whole records in record order; a partial trailing record is left out with a warning.

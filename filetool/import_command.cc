@@ -7,9 +7,8 @@
 #include "filetool/csv_reader.h"
 #include "filetool/diagnostics.h"
 #include "filetool/field_rules.h"
-#include "filetool/locked_file.h"
+#include "filetool/locked_rewrite.h"
 #include "filetool/record_scan.h"
-#include "filetool/safe_write.h"
 #include "filetool/vcard_reader.h"
 #include "records/address_record.h"
 
@@ -50,20 +49,25 @@ void ImportCards(const ImportOptions& options, std::istream& in, std::ostream& e
     return;
   }
 
-  const LockedFile file = LockedFile::Open(options.path, Access::kAppend);
-  const FileShape shape = ShapeOf(file.Length());
-  const std::int64_t held = shape.HeldRecords();
-  if (held + accepted > kMaxRecords) {
-    throw ToolError(options.path + " holds " + std::to_string(held) + " records and has room for " +
-                    std::to_string(std::max<std::int64_t>(0, kMaxRecords - held)) + " more, not " +
-                    std::to_string(accepted) + unchanged);
-  }
-  // A partial trailing record is made whole with blanks first, as the program's add does.
-  const auto partial = static_cast<std::size_t>(shape.partialBytes);
-  const std::string padding(partial == 0 ? 0 : records::kRecordLength - partial, ' ');
-  AppendAllOrNothing(file, shape.length, padding + bytes);
-  if (!padding.empty()) {
-    Warn(err, options.path + " ended in a partial record of " + std::to_string(shape.partialBytes) +
+  RequireWarningsWritten(err);
+  std::int64_t held = 0;
+  std::int64_t partialBytes = 0;
+  RewriteLocked(options.path, [&](std::string_view current) -> std::optional<std::string> {
+    const FileShape shape = ShapeOf(static_cast<std::int64_t>(current.size()));
+    held = shape.HeldRecords();
+    partialBytes = shape.partialBytes;
+    if (held + accepted > kMaxRecords) {
+      throw ToolError(options.path + " holds " + std::to_string(held) + " records and has room for " +
+                      std::to_string(std::max<std::int64_t>(0, kMaxRecords - held)) + " more, not " +
+                      std::to_string(accepted) + unchanged);
+    }
+    // A partial trailing record is made whole with blanks first, as the program's add does.
+    const auto partial = static_cast<std::size_t>(partialBytes);
+    const std::string padding(partial == 0 ? 0 : records::kRecordLength - partial, ' ');
+    return std::string(current) + padding + bytes;
+  });
+  if (partialBytes != 0) {
+    Warn(err, options.path + " ended in a partial record of " + std::to_string(partialBytes) +
                   " bytes; it is now record " + std::to_string(held) + ", padded with blanks");
   }
   const std::string numbers =

@@ -20,8 +20,9 @@ struct ImportOptions {
   std::string date;
 };
 
-// Reads every card first, then appends the records under the file's lock. A broken input, a full
-// file or a failed write throws ToolError and leaves the file exactly as it was.
+// Reads every card first, then puts the records after the file's own, under its lock, by a new copy
+// renamed into place. A broken input, a full file, a failed write or a kill at any instant leaves
+// the file exactly as it was; otherwise it holds every card.
 void ImportCards(const ImportOptions& options, std::istream& in, std::ostream& err);
 
 }  // namespace filetool

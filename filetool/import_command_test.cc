@@ -218,7 +218,7 @@ TEST(Import, KeepsTheFileByteForByteWhenTheWriteFailsMidway) {
   const rlim_t limit = 3 * records::kRecordLength + 2 * records::kRecordLength + 80;
   std::string err;
   EXPECT_EQ(RunUnderSizeLimit({"import", "--format", "vcard", path}, cards, limit, err), 1) << err;
-  EXPECT_THAT(err, HasSubstr(path + ": File too large; nothing was added"));
+  EXPECT_THAT(err, HasSubstr(path + ": File too large; it was left as it was"));
   EXPECT_EQ(ReadBytes(path), before);
   EXPECT_THAT(testing::NamesIn(directory), ElementsAre("address.dat"));
 }

@@ -11,6 +11,7 @@
 #include <utility>
 
 #include "filetool/diagnostics.h"
+#include "filetool/test_hook.h"
 #include "platform/unique_fd.h"
 
 namespace filetool {
@@ -20,13 +21,14 @@ std::string SystemErrorText(const std::string& path, int error) { return path + 
 LockedFile LockedFile::Open(const std::string& path, Access access) {
   // O_NONBLOCK keeps a FIFO of that name from hanging the open; it changes nothing for a file.
   int flags = O_CLOEXEC | O_NONBLOCK | (access == Access::kRead ? O_RDONLY : O_RDWR);
-  if (access == Access::kAppend) flags |= O_CREAT;
+  if (access == Access::kWriteCreating) flags |= O_CREAT;
   int fd = -1;
   do {
     fd = open(path.c_str(), flags, 0666);
   } while (fd < 0 && errno == EINTR);
   if (fd < 0) throw ToolError(SystemErrorText(path, errno));
   LockedFile file(fd, path);
+  StopHereForTests("opened");
 
   struct stat status {};
   if (fstat(fd, &status) != 0) throw ToolError(SystemErrorText(path, errno));
@@ -34,6 +36,7 @@ LockedFile LockedFile::Open(const std::string& path, Access access) {
   while (flock(fd, access == Access::kRead ? LOCK_SH : LOCK_EX) != 0) {
     if (errno != EINTR) throw ToolError(SystemErrorText(path, errno));
   }
+  StopHereForTests("locked");
   return file;
 }
 
@@ -58,12 +61,6 @@ std::int64_t LockedFile::Length() const {
   struct stat status {};
   if (fstat(fd_, &status) != 0) throw ToolError(SystemErrorText(path_, errno));
   return status.st_size;
-}
-
-mode_t LockedFile::Mode() const {
-  struct stat status {};
-  if (fstat(fd_, &status) != 0) throw ToolError(SystemErrorText(path_, errno));
-  return status.st_mode & 07777;
 }
 
 std::string LockedFile::ReadAt(std::int64_t offset, std::size_t size) const {

@@ -1,16 +1,14 @@
 // The address file opened under an advisory lock, so that the program's add cannot interleave.
 #pragma once
 
-#include <sys/types.h>
-
 #include <cstdint>
 #include <string>
 
 namespace filetool {
 
-// kRead shares the lock with other readers (export, check); kAppend creates a missing file and
-// kRewrite needs an existing one, both holding the lock alone, as the program's add does.
-enum class Access { kRead, kAppend, kRewrite };
+// kRead shares the lock with other readers (export, check); kWrite needs an existing file and
+// kWriteCreating creates a missing one, both holding the lock alone, as the program's add does.
+enum class Access { kRead, kWrite, kWriteCreating };
 
 // Owns the descriptor and with it the lock; closing releases both. Movable, not copyable.
 class LockedFile {
@@ -27,7 +25,6 @@ class LockedFile {
   int fd() const { return fd_; }
   const std::string& path() const { return path_; }
   std::int64_t Length() const;
-  mode_t Mode() const;
   // Up to `size` bytes from `offset`; fewer where the file ends.
   std::string ReadAt(std::int64_t offset, std::size_t size) const;
   std::string ReadAll() const { return ReadAt(0, static_cast<std::size_t>(Length())); }

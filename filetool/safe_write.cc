@@ -1,8 +1,8 @@
-// Writing the address file so that it is either changed whole and on disk, or not at all.
+// Writing a file so that it is either replaced whole and on disk, or not at all.
 #include "filetool/safe_write.h"
 
 #include <fcntl.h>
-#include <signal.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -11,28 +11,15 @@
 #include <filesystem>
 
 #include "filetool/diagnostics.h"
-#include "platform/unique_fd.h"
+#include "filetool/locked_file.h"
+#include "filetool/test_hook.h"
 
 namespace filetool {
 namespace {
 
-// Holds back Ctrl-C, hang-up and termination while a write and its undoing run; a signal that
-// came meanwhile takes effect when the file is whole again.
-class SignalsHeld {
- public:
-  SignalsHeld() {
-    sigset_t held;
-    sigemptyset(&held);
-    for (const int signal : {SIGINT, SIGTERM, SIGHUP, SIGQUIT}) sigaddset(&held, signal);
-    sigprocmask(SIG_BLOCK, &held, &before_);
-  }
-  ~SignalsHeld() { sigprocmask(SIG_SETMASK, &before_, nullptr); }
-  SignalsHeld(const SignalsHeld&) = delete;
-  SignalsHeld& operator=(const SignalsHeld&) = delete;
-
- private:
-  sigset_t before_{};
-};
+// The name of every new copy: the file's own name, this and six random characters.
+constexpr std::string_view kCopySuffix = ".new-";
+constexpr std::size_t kCopyRandomLength = 6;
 
 std::string DirectoryOf(const std::string& path) {
   const std::string parent = std::filesystem::path(path).parent_path().string();
@@ -41,44 +28,81 @@ std::string DirectoryOf(const std::string& path) {
 
 // Makes a new name in the directory, or a rename, lasting.
 int SyncDirectory(const std::string& path) {
-  const int fd = open(DirectoryOf(path).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (fd < 0) return errno;
-  const int error = fsync(fd) == 0 ? 0 : errno;
-  close(fd);
+  const platform::UniqueFd fd(open(DirectoryOf(path).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+  if (!fd.valid()) return errno;
+  return fsync(fd.get()) == 0 ? 0 : errno;
+}
+
+// Gives the new copy the old file's owner and group where they differ from this user's; a user
+// who may not is refused rather than left owning another user's address book.
+int KeepOwner(int fd, const std::string& temporary, const Ownership& kept, std::string& why) {
+  const Ownership made = OwnershipOf(temporary);
+  if (made.owner == kept.owner && made.group == kept.group) return 0;
+  if (fchown(fd, kept.owner, kept.group) == 0) return 0;
+  const int error = errno;
+  why = "it belongs to user " + std::to_string(kept.owner) + " and group " + std::to_string(kept.group) +
+        ", which this user cannot give its new copy";
   return error;
 }
 
 }  // namespace
 
-void AppendAllOrNothing(const LockedFile& file, std::int64_t oldLength, std::string_view bytes) {
-  const SignalsHeld held;
-  int error = platform::WriteAllAt(file.fd(), bytes, oldLength);
-  if (error == 0 && fsync(file.fd()) != 0) error = errno;
-  if (error == 0) error = SyncDirectory(file.path());
-  if (error == 0) return;
-  std::string what = SystemErrorText(file.path(), error);
-  if (ftruncate(file.fd(), static_cast<off_t>(oldLength)) != 0 || fsync(file.fd()) != 0) {
-    throw ToolError(what + "; cutting it back to its old length failed too (" +
-                    SystemErrorText(file.path(), errno) + "): it may end in a partial record");
-  }
-  throw ToolError(what + "; nothing was added");
+SignalsHeld::SignalsHeld() {
+  sigset_t held;
+  sigemptyset(&held);
+  for (const int signal : {SIGINT, SIGTERM, SIGHUP, SIGQUIT}) sigaddset(&held, signal);
+  sigprocmask(SIG_BLOCK, &held, &before_);
 }
 
-void ReplaceAtomically(const std::string& path, std::string_view bytes, mode_t mode) {
+SignalsHeld::~SignalsHeld() { sigprocmask(SIG_SETMASK, &before_, nullptr); }
+
+Ownership OwnershipOf(const std::string& path) {
+  struct stat status {};
+  if (stat(path.c_str(), &status) != 0) throw ToolError(SystemErrorText(path, errno));
+  return {status.st_uid, status.st_gid, static_cast<mode_t>(status.st_mode & 07777)};
+}
+
+platform::UniqueFd ReplaceAtomically(const std::string& path, std::string_view bytes, const Ownership& kept) {
   const SignalsHeld held;
-  std::string temporary = path + ".new-XXXXXX";
-  const int fd = mkostemp(temporary.data(), O_CLOEXEC);
-  if (fd < 0) throw ToolError(SystemErrorText(DirectoryOf(path), errno));
-  int error = fchmod(fd, mode) == 0 ? 0 : errno;
-  if (error == 0) error = platform::WriteAllAt(fd, bytes, 0);
-  if (error == 0 && fsync(fd) != 0) error = errno;
-  if (close(fd) != 0 && error == 0) error = errno;
+  std::string temporary = path + std::string(kCopySuffix) + std::string(kCopyRandomLength, 'X');
+  platform::UniqueFd fd(mkostemp(temporary.data(), O_CLOEXEC));
+  if (!fd.valid()) {
+    throw ToolError(SystemErrorText(DirectoryOf(path), errno) + "; " + path + " was left as it was");
+  }
+  std::string why;
+  int error = KeepOwner(fd.get(), temporary, kept, why);
+  if (error == 0 && fchmod(fd.get(), kept.mode) != 0) error = errno;
+  if (error == 0 && flock(fd.get(), LOCK_EX) != 0) error = errno;
+  if (error == 0) error = platform::WriteAllAt(fd.get(), bytes, 0);
+  if (error == 0 && fsync(fd.get()) != 0) error = errno;
+  if (error == 0) StopHereForTests("before-rename");
   if (error == 0 && rename(temporary.c_str(), path.c_str()) != 0) error = errno;
   if (error != 0) {
     unlink(temporary.c_str());
-    throw ToolError(SystemErrorText(path, error) + "; it was left as it was");
+    throw ToolError((why.empty() ? SystemErrorText(path, error) : path + ": " + why) +
+                    "; it was left as it was");
   }
-  if ((error = SyncDirectory(path)) != 0) throw ToolError(SystemErrorText(DirectoryOf(path), error));
+  StopHereForTests("renamed");
+  if ((error = SyncDirectory(path)) != 0) {
+    throw ToolError(SystemErrorText(DirectoryOf(path), error) + "; " + path +
+                    " was replaced, but the change may not survive a power loss");
+  }
+  return fd;
+}
+
+void RemoveLeftoverCopies(const std::string& path) {
+  const std::filesystem::path file(path);
+  const std::string prefix = file.filename().string() + std::string(kCopySuffix);
+  // A directory that cannot be read leaves the copies; they are in nobody's way.
+  std::error_code error;
+  for (std::filesystem::directory_iterator it(DirectoryOf(path), error), end; !error && it != end;
+       it.increment(error)) {
+    const std::string name = it->path().filename().string();
+    if (name.size() == prefix.size() + kCopyRandomLength && name.starts_with(prefix) &&
+        it->is_regular_file(error) && !it->is_symlink(error)) {
+      unlink(it->path().c_str());
+    }
+  }
 }
 
 }  // namespace filetool

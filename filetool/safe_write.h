@@ -1,22 +1,48 @@
-// Writing the address file so that it is either changed whole and on disk, or not at all.
+// Writing a file so that it is either replaced whole and on disk, or not at all.
 #pragma once
 
+#include <signal.h>
 #include <sys/types.h>
 
-#include <cstdint>
 #include <string>
 #include <string_view>
 
-#include "filetool/locked_file.h"
+#include "platform/unique_fd.h"
 
 namespace filetool {
 
-// Appends the bytes after `oldLength` and syncs them. When any write or the sync fails, the file is
-// cut back to `oldLength`, so it keeps exactly its old bytes, and ToolError is thrown.
-void AppendAllOrNothing(const LockedFile& file, std::int64_t oldLength, std::string_view bytes);
+// Holds back Ctrl-C, hang-up, quit and termination while a file is replaced; a signal that came
+// meanwhile takes effect when the file is whole again.
+class SignalsHeld {
+ public:
+  SignalsHeld();
+  ~SignalsHeld();
+  SignalsHeld(const SignalsHeld&) = delete;
+  SignalsHeld& operator=(const SignalsHeld&) = delete;
 
-// Puts a file with these bytes and mode at `path`: written to a new file beside it, synced, renamed
-// over `path` and the directory synced. On failure the new file is removed and `path` is untouched.
-void ReplaceAtomically(const std::string& path, std::string_view bytes, mode_t mode);
+ private:
+  sigset_t before_{};
+};
+
+// What a replacement keeps of the file it replaces.
+struct Ownership {
+  uid_t owner = 0;
+  gid_t group = 0;
+  mode_t mode = 0;
+};
+
+// The owner, group and permission bits of the file the path names.
+Ownership OwnershipOf(const std::string& path);
+
+// Puts a file with these bytes and that owner, group and mode at `path`: written to a new file
+// beside it, synced, renamed over `path` and the directory synced. Gives back the new file, locked
+// exclusively before the rename, so that whoever opens `path` after it waits until the caller is
+// done. On failure (an owner this user cannot give included) the new file is removed, `path` is
+// untouched and ToolError is thrown.
+platform::UniqueFd ReplaceAtomically(const std::string& path, std::string_view bytes, const Ownership& kept);
+
+// Removes the new files that a replacement of `path` killed midway left beside it. Only for a
+// caller that holds the lock of the file `path` names, so that no replacement is under way.
+void RemoveLeftoverCopies(const std::string& path);
 
 }  // namespace filetool

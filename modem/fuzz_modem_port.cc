@@ -45,8 +45,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     return 0;
   }
   Check(port == modem.modemPort, "the port read is the port kept");
-  Check(port.find_first_of("\r\n,") == std::string::npos && !port.starts_with(' '),
-        "the port is the first line's first item, without leading blanks");
+  Check(port.empty() || port == "1" || port == "2", "only a port digit is kept");
 
   const std::string telephone = record.prenum.str() + record.phone.str();
   const auto command = modem::BuildDialCommand(record.prenum, record.phone, port);

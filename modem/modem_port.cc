@@ -90,7 +90,10 @@ std::string ReadModemPort(ModemState& modem) {
   std::string_view line(bytes);
   line = line.substr(0, line.find_first_of("\r\n"));
   line.remove_prefix(std::min(line.find_first_not_of(' '), line.size()));
-  modem.modemPort = std::string(line.substr(0, line.find(',')));
+  const std::string_view item = line.substr(0, line.find(','));
+  // Only a port digit is kept, so that whatever else the file holds (a long line, escapes, the
+  // first line of a file it links to) is never shown; the dial then sends nothing.
+  modem.modemPort = item == "1" || item == "2" ? std::string(item) : std::string();
   return modem.modemPort;
 }
 

@@ -19,8 +19,8 @@ struct ModemState {
 void SetModemPort(console::Console& console, ModemState& modem, int item);
 
 // Reads the port from the first line of com.dat (leading blanks skipped, up to a comma or the line
-// end), stores it in modemPort and returns it. A missing file throws FatalError "File not found",
-// an empty one "Input past end of file".
+// end), stores it in modemPort and returns it; an item other than "1" or "2" gives an empty port.
+// A missing file throws FatalError "File not found", an empty one "Input past end of file".
 std::string ReadModemPort(ModemState& modem);
 
 }  // namespace modem

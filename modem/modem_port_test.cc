@@ -104,8 +104,12 @@ TEST_F(ModemPortTest, ReadsTheFirstItemOfTheFirstLine) {
       {"2", "2"},
       {"1\n2\n", "1"},
       {"\r\n2\r\n", ""},
-      {"1; touch x\r\n", "1; touch x"},
-      {"$(reboot)\r\n", "$(reboot)"},
+      // Anything but a port digit is never kept, so never shown.
+      {"1; touch x\r\n", ""},
+      {"$(reboot)\r\n", ""},
+      {"12\r\n", ""},
+      {"\x1b[2J\x1b]0;owned\a\r\n", ""},
+      {"root:$6$salt$hash:19000:0:99999:7:::\n", ""},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.bytes);
@@ -116,12 +120,10 @@ TEST_F(ModemPortTest, ReadsTheFirstItemOfTheFirstLine) {
   }
 }
 
-TEST_F(ModemPortTest, AHugeLineIsReadOnlyInPart) {
+TEST_F(ModemPortTest, AHugeLineGivesNoPort) {
   WriteComFile(std::string(1 << 16, '1') + "\r\n");
-  const std::string port = ReadModemPort(modem_);
-  EXPECT_GT(port.size(), 1u);
-  EXPECT_LE(port.size(), 4096u);
-  EXPECT_EQ(BuildDialCommand("555", "1234", port), std::nullopt);
+  EXPECT_EQ(ReadModemPort(modem_), "");
+  EXPECT_EQ(BuildDialCommand("555", "1234", modem_.modemPort), std::nullopt);
 }
 
 TEST_F(ModemPortTest, AMissingOrEmptyComFileIsFatal) {

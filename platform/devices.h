@@ -76,7 +76,8 @@ class Printer {
   virtual void EndJob() = 0;
 };
 
-// Serial ports 1 and 2. A port that cannot be opened or written is not examined: Send never throws.
+// Serial ports 1 and 2. A port that cannot be opened or written is not examined; a port that is
+// the program's own terminal is a device fault (FatalError).
 class SerialPorts {
  public:
   virtual ~SerialPorts() = default;

@@ -17,6 +17,7 @@
 #include <utility>
 
 #include "platform/fatal_error.h"
+#include "platform/own_terminal.h"
 
 extern char** environ;
 
@@ -85,6 +86,11 @@ void LinuxPrinter::Write(std::string_view bytes) {
     if (!UnderDev(*path_)) flags |= O_CREAT;
     file_.Reset(::open(path_->c_str(), flags, 0666));
     if (!file_.valid()) ThrowFault(errno);
+    // The printout's bytes, escapes and all, would go to the user's own screen.
+    if (IsProgramTerminal(file_.get())) {
+      file_.Reset();
+      throw FatalError("Device fault: " + *path_ + ": the program's own terminal", kWhere);
+    }
     struct stat status {};
     plainFile_ = ::fstat(file_.get(), &status) == 0 && S_ISREG(status.st_mode);
   }

@@ -10,6 +10,8 @@
 #include <cerrno>
 #include <cstdlib>
 
+#include "platform/fatal_error.h"
+#include "platform/own_terminal.h"
 #include "platform/unique_fd.h"
 
 namespace platform {
@@ -84,6 +86,11 @@ void LinuxSerial::Send(int port, std::string_view bytes) {
   // Never created; a plain file that exists is appended to.
   UniqueFd fd(::open(ports_[port - 1].c_str(), O_WRONLY | O_NOCTTY | O_NONBLOCK | O_APPEND | O_CLOEXEC));
   if (!fd.valid()) return;
+  // The modem line set raw at 9600 baud would be the user's own screen and keyboard.
+  if (IsProgramTerminal(fd.get())) {
+    throw FatalError("Device fault: " + ports_[port - 1] + ": the program's own terminal",
+                     "com" + std::to_string(port));
+  }
   const bool terminal = ::isatty(fd.get()) != 0;
   if (terminal) SetUpLine(fd.get());
   WriteBefore(fd.get(), bytes, deadline);

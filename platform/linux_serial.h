@@ -12,7 +12,8 @@ namespace platform {
 // Each Send opens the port, writes and closes it, as "echo ... > comN" did. A terminal device is
 // set to 9600 baud, 8N1, raw, without the hang-up on close (the modem keeps the line). Nothing
 // is created; a port that cannot be opened or written is not examined, and a write that cannot
-// go on within kGiveUpTime is given up. Send never throws and never hangs.
+// go on within kGiveUpTime is given up. Send never hangs; it throws FatalError only for a port
+// that is the program's own terminal, which it leaves untouched.
 class LinuxSerial : public SerialPorts {
  public:
   static constexpr std::chrono::seconds kGiveUpTime{2};

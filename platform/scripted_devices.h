@@ -2,6 +2,7 @@
 #pragma once
 
 #include <deque>
+#include <functional>
 #include <optional>
 #include <stdexcept>
 #include <string>
@@ -92,7 +93,11 @@ class ScriptedTerminal : public Terminal {
   // One input event per wait, as a user types after seeing the screen: a key or mouse step is
   // delivered at once; a delay step lets that much fake time pass first (so a pause can run out).
   void Wait(std::optional<Duration> timeout) override;
-  void Sleep(Duration duration) override { clock_.Advance(duration); ++sleeps; }
+  void Sleep(Duration duration) override {
+    clock_.Advance(duration);
+    ++sleeps;
+    if (whileSleeping) whileSleeping();
+  }
   void DiscardPendingInput() override {}
   void SetTextMode(int rows) override;
   bool IsMonochrome() const override { return monochrome; }
@@ -101,6 +106,8 @@ class ScriptedTerminal : public Terminal {
   bool monochrome = false;
   int waits = 0;
   int sleeps = 0;
+  // Called after each sleep, for tests where something happens meanwhile (another program).
+  std::function<void()> whileSleeping;
   // Text modes asked for, in order.
   std::vector<int> textModes;
 

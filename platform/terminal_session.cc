@@ -17,6 +17,8 @@
 #include <string_view>
 
 #include "platform/fatal_error.h"
+#include "platform/own_terminal.h"
+#include "platform/terminal_type.h"
 
 namespace platform {
 namespace {
@@ -42,11 +44,33 @@ struct SignalState {
 SignalState gSignals;
 
 constexpr std::array<int, 6> kSessionSignals = {SIGTERM, SIGHUP, SIGINT, SIGTSTP, SIGCONT, SIGWINCH};
-// The session's signals and the two that become error returns instead of ending the program.
-constexpr std::array<int, 8> kChangedSignals = {SIGTERM, SIGHUP, SIGINT, SIGTSTP,
-                                                SIGCONT, SIGWINCH, SIGPIPE, SIGXFSZ};
-std::array<struct sigaction, kChangedSignals.size()> gPreviousActions;
+// Every other signal whose default ends the program and that can come from outside at any
+// moment; with the real-time signals, the handlers leave the terminal on them too.
+constexpr std::array<int, 10> kOtherEndingSignals = {SIGQUIT, SIGUSR1, SIGUSR2, SIGALRM,   SIGVTALRM,
+                                                     SIGPROF, SIGIO,   SIGPWR,  SIGSTKFLT, SIGXCPU};
+// The signals of a fault in the program itself: handled on a stack of their own (the fault may
+// be an overflow of the program's stack) and never held back, since a fault while one is held
+// back ends the program at once.
+constexpr std::array<int, 7> kFaultSignals = {SIGABRT, SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGTRAP, SIGSYS};
+// The two that become error returns instead of ending the program.
+constexpr std::array<int, 2> kIgnoredSignals = {SIGPIPE, SIGXFSZ};
+
+std::array<struct sigaction, NSIG> gPreviousActions;
+std::array<bool, NSIG> gChanged{};
+stack_t gPreviousStack{};
 std::terminate_handler gPreviousTerminate = nullptr;
+alignas(16) std::array<char, 64 * 1024> gFaultStack;
+
+// The signals held back while curses writes and while a handler runs: every one that can come
+// from outside.
+sigset_t HeldBackSignals() {
+  sigset_t set;
+  sigemptyset(&set);
+  for (int signalNumber : kSessionSignals) sigaddset(&set, signalNumber);
+  for (int signalNumber : kOtherEndingSignals) sigaddset(&set, signalNumber);
+  for (int signalNumber = SIGRTMIN; signalNumber <= SIGRTMAX; ++signalNumber) sigaddset(&set, signalNumber);
+  return set;
+}
 
 void WriteFromHandler(int fd, const char* data, std::size_t length) {
   while (length > 0) {
@@ -156,9 +180,7 @@ std::string CursorShapeBytes(int shape) {
 }
 
 DeferSignals::DeferSignals() {
-  sigset_t set;
-  sigemptyset(&set);
-  for (int signalNumber : kSessionSignals) sigaddset(&set, signalNumber);
+  const sigset_t set = HeldBackSignals();
   ::pthread_sigmask(SIG_BLOCK, &set, &previous_);
 }
 
@@ -205,6 +227,7 @@ void TerminalSession::OpenTerminal() {
     if (!ownedTty_.valid()) throw FatalError("No terminal", "terminal");
     inputFd_ = outputFd_ = ownedTty_.get();
   }
+  NoteProgramTerminal(inputFd_, outputFd_);
   if (::tcgetattr(inputFd_, &original_) != 0) {
     throw FatalError("Device fault: terminal: " + ErrnoText(errno), "terminal");
   }
@@ -222,14 +245,12 @@ void TerminalSession::StartCurses(bool monochromeWanted) {
   if (cursesOut_ == nullptr || cursesIn_ == nullptr) {
     throw FatalError("Device fault: terminal: " + ErrnoText(errno), "terminal");
   }
+  RequireCursorAddressing(outputFd_);
   // The kernel's idea of the window size wins over LINES and COLUMNS left in the environment.
   ::use_tioctl(TRUE);
   screen_ = ::newterm(nullptr, cursesOut_, cursesIn_);
-  if (screen_ == nullptr) {
-    const char* term = std::getenv("TERM");
-    throw FatalError(std::string("Unknown terminal type: ") + (term != nullptr ? term : "(TERM not set)"),
-                     "terminal");
-  }
+  if (screen_ == nullptr)
+    throw FatalError("Unknown terminal type: " + ShownTermName(std::getenv("TERM")), "terminal");
   ::raw();
   ::noecho();
   ::nonl();
@@ -284,45 +305,46 @@ void TerminalSession::PrepareLeavingBytes() {
 }
 
 void TerminalSession::InstallSignalHandlers() {
-  for (std::size_t i = 0; i < kChangedSignals.size(); ++i) {
-    const int signalNumber = kChangedSignals[i];
-    ::sigaction(signalNumber, nullptr, &gPreviousActions[i]);
+  const sigset_t heldBack = HeldBackSignals();
+  const auto install = [&](int signalNumber, void (*handler)(int), int flags, bool keepIgnored) {
+    ::sigaction(signalNumber, nullptr, &gPreviousActions[static_cast<std::size_t>(signalNumber)]);
+    // A signal ignored when the program started (nohup, no job control) stays ignored.
+    if (keepIgnored && gPreviousActions[static_cast<std::size_t>(signalNumber)].sa_handler == SIG_IGN) return;
     struct sigaction action {};
-    sigemptyset(&action.sa_mask);
-    for (int other : kSessionSignals) sigaddset(&action.sa_mask, other);
-    switch (signalNumber) {
-      case SIGTERM:
-      case SIGHUP:
-      case SIGINT:
-      case SIGTSTP:
-        // A signal ignored when the program started (nohup, no job control) stays ignored.
-        if (gPreviousActions[i].sa_handler == SIG_IGN) continue;
-        action.sa_handler = signalNumber == SIGTSTP ? OnStop : OnTerminatingSignal;
-        break;
-      case SIGCONT:
-        action.sa_handler = OnContinue;
-        action.sa_flags = SA_RESTART;
-        break;
-      case SIGWINCH:
-        action.sa_handler = OnResize;
-        action.sa_flags = SA_RESTART;
-        break;
-      default:
-        // A closed pipe and a file-size limit show as EPIPE and EFBIG, which the callers report.
-        action.sa_handler = SIG_IGN;
-        break;
-    }
+    action.sa_mask = heldBack;
+    action.sa_handler = handler;
+    action.sa_flags = flags;
     ::sigaction(signalNumber, &action, nullptr);
+    gChanged[static_cast<std::size_t>(signalNumber)] = true;
+  };
+  for (int signalNumber : {SIGTERM, SIGHUP, SIGINT}) install(signalNumber, OnTerminatingSignal, 0, true);
+  for (int signalNumber : kOtherEndingSignals) install(signalNumber, OnTerminatingSignal, 0, true);
+  for (int signalNumber = SIGRTMIN; signalNumber <= SIGRTMAX; ++signalNumber) {
+    install(signalNumber, OnTerminatingSignal, 0, true);
   }
+  stack_t faultStack{};
+  faultStack.ss_sp = gFaultStack.data();
+  faultStack.ss_size = gFaultStack.size();
+  const bool ownStack = ::sigaltstack(&faultStack, &gPreviousStack) == 0;
+  for (int signalNumber : kFaultSignals)
+    install(signalNumber, OnTerminatingSignal, ownStack ? SA_ONSTACK : 0, false);
+  install(SIGTSTP, OnStop, 0, true);
+  install(SIGCONT, OnContinue, SA_RESTART, false);
+  install(SIGWINCH, OnResize, SA_RESTART, false);
+  // A closed pipe and a file-size limit show as EPIPE and EFBIG, which the callers report.
+  for (int signalNumber : kIgnoredSignals) install(signalNumber, SIG_IGN, 0, false);
   gPreviousTerminate = std::set_terminate(OnTerminate);
   static const bool atExitRegistered = std::atexit([] { LeaveTerminal(); }) == 0;
   (void)atExitRegistered;
 }
 
 void TerminalSession::RestoreSignalHandlers() {
-  for (std::size_t i = 0; i < kChangedSignals.size(); ++i) {
-    ::sigaction(kChangedSignals[i], &gPreviousActions[i], nullptr);
+  for (std::size_t signalNumber = 0; signalNumber < gChanged.size(); ++signalNumber) {
+    if (!gChanged[signalNumber]) continue;
+    ::sigaction(static_cast<int>(signalNumber), &gPreviousActions[signalNumber], nullptr);
+    gChanged[signalNumber] = false;
   }
+  ::sigaltstack(&gPreviousStack, nullptr);
   std::set_terminate(gPreviousTerminate);
 }
 

@@ -26,7 +26,9 @@ struct SignalNews {
 };
 
 // Sets the session up in its constructor and undoes it in Restore (also called by the destructor,
-// the handlers of SIGTERM, SIGHUP and SIGINT, std::terminate and exit). One session at a time.
+// std::terminate, exit and the handler of every signal whose default ends the program, which
+// then ends it by that signal: SIGTERM, SIGHUP, SIGINT, SIGQUIT, SIGABRT, the faults, the
+// real-time signals and the rest; SIGPIPE and SIGXFSZ are ignored). One session at a time.
 //
 // The handlers only take async-signal-safe steps: they write the leaving bytes prepared here
 // (mouse tracking off, attributes off, cursor shown, alternate screen left) and put the saved
@@ -35,7 +37,8 @@ struct SignalNews {
 // only note what happened and wake the program through the self-pipe (WakeFd).
 class TerminalSession {
  public:
-  // Throws FatalError when there is no terminal or TERM names none that curses knows.
+  // Throws FatalError, leaving the terminal untouched, when there is no terminal or TERM names
+  // none that curses knows or one that cannot move the cursor (dumb).
   explicit TerminalSession(bool monochromeWanted);
   ~TerminalSession();
   TerminalSession(const TerminalSession&) = delete;

@@ -42,11 +42,13 @@ void AddAddresses(console::Console& console, RecordState& state) {
       console.Pause(2);
       return;
     }
+    SaveWait wait(console);
     try {
       // The file is open and locked only for the append, never while the user types.
-      OpenAddressFile(state, Access::kAppend);
+      OpenAddressFile(state, Access::kAppend, wait.Hook());
       if (state.recordCount >= kMaxRecords) {
         CloseAddressFile(state);
+        wait.ShowOutcome(true);
         console.SetColour(30, 0);
         console.MoveCursor(kMessageRow, kMessageColumn);
         console.WriteLine("FILE FULL!");
@@ -55,10 +57,11 @@ void AddAddresses(console::Console& console, RecordState& state) {
       }
       WriteRecord(state, state.recordCount + 1);
     } catch (const platform::FatalError&) {
-      ShowNotSaved(console);
+      wait.ShowOutcome(false);
       throw;
     }
     CloseAddressFile(state);
+    wait.ShowOutcome(true);
     console.Pause(2);
     console.SetColour(0, 0);
     console.MoveCursor(kMessageRow, kMessageColumn);

@@ -214,5 +214,21 @@ TEST_F(AddAddressesTest, AFailedWriteTakesBackTheSavedMessage) {
   EXPECT_EQ(dev.Attr(22, 35), MakeAttribute(30, 0));
 }
 
+TEST_F(AddAddressesTest, AnAddThatWaitsForAnotherProgramsLockSaysSoAndGoesOn) {
+  testing::HeldLock other(state.path);
+  std::string shownWhileWaiting;
+  dev.terminal.whileSleeping = [&] {
+    if (dev.terminal.sleeps == 1) shownWhileWaiting = dev.Row(22, 35, 22);
+    if (dev.terminal.sleeps == 3) other.Release();
+  };
+  TypeCard(kSmith);
+  dev.Type("fy");
+  EXPECT_THROW(AddAddresses(console, state), ScriptExhausted);  // the next card waits for its name
+  EXPECT_EQ(shownWhileWaiting, "FILE IN USE, WAITING..");
+  EXPECT_EQ(dev.terminal.sleeps, 3);
+  EXPECT_EQ(dev.Row(22, 35, 22), std::string(22, ' '));  // nothing of the message stays on the next card
+  EXPECT_EQ(FileBytes(), RecordBytes(kSmithStored));
+}
+
 }  // namespace
 }  // namespace records

@@ -63,10 +63,16 @@ void WriteSynced(int fd, std::int64_t offset, std::string_view bytes, const std:
   Fail(error, path, where);
 }
 
-// Waits for the exclusive lock that the add (and the companion file tool) hold while they write.
-void Lock(int fd, const std::string& path, const char* where) {
-  while (flock(fd, LOCK_EX) != 0) {
-    if (errno != EINTR) Fail(errno, path, where);
+// Takes the exclusive lock that every writer of the file holds while it writes. With `wait`,
+// each try that finds the lock held hands the time to it; without, flock blocks.
+void Lock(int fd, const std::string& path, const char* where, const LockWait& wait) {
+  const int operation = wait ? LOCK_EX | LOCK_NB : LOCK_EX;
+  while (flock(fd, operation) != 0) {
+    if (errno == EWOULDBLOCK && wait) {
+      wait();
+    } else if (errno != EINTR) {
+      Fail(errno, path, where);
+    }
   }
 }
 
@@ -78,6 +84,63 @@ bool StillNamed(int fd, const std::string& path) {
          held.st_ino == named.st_ino;
 }
 
+// Opens the path into `file`; anything but a regular file is refused.
+void OpenPath(AddressFile& file, const std::string& path, int flags, const char* where) {
+  int fd = -1;
+  do {
+    fd = open(path.c_str(), flags, 0666);
+  } while (fd < 0 && errno == EINTR);
+  if (fd < 0) Fail(errno, path, where);
+  file.Reset(fd);
+  struct stat status {};
+  if (fstat(fd, &status) != 0) Fail(errno, path, where);
+  if (!S_ISREG(status.st_mode)) throw platform::FatalError("Not a regular file: " + path, where);
+}
+
+// Opens the path and takes the lock. A file replaced while this waited (a compacted or imported
+// copy put in place under the same name) is left for the one that now bears the name.
+void OpenLocked(AddressFile& file, const std::string& path, int flags, const char* where,
+                const LockWait& wait) {
+  for (int attempt = 0;; ++attempt) {
+    OpenPath(file, path, flags, where);
+    Lock(file.fd(), path, where, wait);
+    if (StillNamed(file.fd(), path) || attempt == kReopenAttempts) return;
+  }
+}
+
+[[noreturn]] void RefuseRewrite(const std::string& path, const char* what, const char* how) {
+  throw platform::FatalError(std::string(what) + ": " + path + " was " + how +
+                                 " by another program while the card was edited; the card was not saved",
+                             kWriteWhere);
+}
+
+// Under the lock of a rewrite: makes state.file the file the path names now and checks that
+// record n is still the one the edit read there. Where another program replaced the file, the
+// card is saved into the new file only when its record n holds exactly the bytes read; in the
+// same file, only a file cut short of the record refuses (a record number stays valid for the
+// life of the file, and the last save of a card wins).
+void TakeRewriteLock(RecordState& state, std::int32_t n, const LockWait& wait) {
+  const std::optional<AddressFile::Loaded> loaded = state.file.loaded();
+  const std::int64_t offset = (n - 1) * kLength;
+  const bool read = loaded.has_value() && loaded->number == n;
+  Lock(state.file.fd(), state.path, kWriteWhere, wait);
+  if (StillNamed(state.file.fd(), state.path)) {
+    const std::int64_t needed = read ? static_cast<std::int64_t>(loaded->bytes.size()) : 1;
+    if (FileLength(state.file.fd(), state.path, kWriteWhere) < offset + needed) {
+      RefuseRewrite(state.path, "Record gone", "shortened");
+    }
+    return;
+  }
+  AddressFile replacement;
+  OpenLocked(replacement, state.path, O_RDWR | O_CLOEXEC | O_NONBLOCK, kWriteWhere, wait);
+  replacement.set_access(state.file.access());
+  if (!read || ReadAt(replacement.fd(), offset, kRecordLength, state.path, kWriteWhere) != loaded->bytes) {
+    RefuseRewrite(state.path, "File replaced", "rewritten");
+  }
+  replacement.loaded() = loaded;
+  state.file = std::move(replacement);
+}
+
 void RequireOpen(const RecordState& state, const char* where) {
   if (!state.file.IsOpen()) throw platform::FatalError("File not open: " + state.path, where);
 }
@@ -87,13 +150,17 @@ void RequireOpen(const RecordState& state, const char* where) {
 AddressFile::~AddressFile() { Reset(); }
 
 AddressFile::AddressFile(AddressFile&& other) noexcept
-    : fd_(std::exchange(other.fd_, -1)), access_(other.access_), readAhead_(std::move(other.readAhead_)) {}
+    : fd_(std::exchange(other.fd_, -1)),
+      access_(other.access_),
+      readAhead_(std::move(other.readAhead_)),
+      loaded_(std::move(other.loaded_)) {}
 
 AddressFile& AddressFile::operator=(AddressFile&& other) noexcept {
   if (this != &other) {
     Reset(std::exchange(other.fd_, -1));
     access_ = other.access_;
     readAhead_ = std::move(other.readAhead_);
+    loaded_ = std::move(other.loaded_);
   }
   return *this;
 }
@@ -103,50 +170,33 @@ void AddressFile::Reset(int fd) {
   if (fd_ >= 0) close(fd_);
   fd_ = fd;
   readAhead_ = {};
+  loaded_.reset();
 }
 
-void OpenAddressFile(RecordState& state, Access access) {
+void OpenAddressFile(RecordState& state, Access access, const LockWait& wait) {
   CloseAddressFile(state);
   // O_NONBLOCK keeps a FIFO of that name from hanging the open; it changes nothing for a file.
   const int flags = (access == Access::kRead ? O_RDONLY : O_RDWR) | O_CREAT | O_CLOEXEC | O_NONBLOCK;
   AddressFile file;
-  int fd = -1;
-  for (int attempt = 0;; ++attempt) {
-    do {
-      fd = open(state.path.c_str(), flags, 0666);
-    } while (fd < 0 && errno == EINTR);
-    if (fd < 0) Fail(errno, state.path, kOpenWhere);
-    file.Reset(fd);
-    file.set_access(access);
-
-    struct stat status {};
-    if (fstat(fd, &status) != 0) Fail(errno, state.path, kOpenWhere);
-    if (!S_ISREG(status.st_mode)) throw platform::FatalError("Not a regular file: " + state.path, kOpenWhere);
-    if (access != Access::kAppend) break;
-    Lock(fd, state.path, kOpenWhere);
-    // A file compacted while this one waited for the lock has been replaced under the same
-    // name: the append must go into the new file, not the old one.
-    if (StillNamed(fd, state.path) || attempt == kReopenAttempts) break;
+  if (access == Access::kAppend) {
+    // The append must go into the file the name holds once the lock is ours.
+    OpenLocked(file, state.path, flags, kOpenWhere, wait);
+  } else {
+    OpenPath(file, state.path, flags, kOpenWhere);
   }
+  file.set_access(access);
 
-  const std::int64_t length = FileLength(fd, state.path, kOpenWhere);
+  const std::int64_t length = FileLength(file.fd(), state.path, kOpenWhere);
   std::int64_t count = CountRecords(length);
   if (count > kMaxRecords) {
     throw platform::FatalError("Too many records: " + state.path + " holds more than " +
                                    std::to_string(kMaxRecords) + " records, the most this program can count",
                                kOpenWhere);
   }
-  if (access == Access::kAppend) {
-    // A trailing part of a record (never written by this program) is kept and padded with blanks
-    // to a whole record, so the new record goes after it and not over it.
-    const std::int64_t held = (length + kLength - 1) / kLength;
-    const std::int64_t rest = length % kLength;
-    if (rest != 0 && held < kMaxRecords) {
-      WriteSynced(fd, length, std::string(static_cast<std::size_t>(kLength - rest), ' '), state.path,
-                  kOpenWhere);
-    }
-    count = std::min<std::int64_t>(held, kMaxRecords);
-  }
+  // An append counts a trailing part of a record (never written by this program) as a record,
+  // so the new record goes after it and not over it.
+  if (access == Access::kAppend)
+    count = std::min<std::int64_t>((length + kLength - 1) / kLength, kMaxRecords);
   state.recordCount = static_cast<std::int32_t>(count);
   state.file = std::move(file);
 }
@@ -169,11 +219,14 @@ void ReadRecord(RecordState& state, std::int32_t n) {
     ahead.bytes = ReadAt(state.file.fd(), offset, kReadAheadRecords * kRecordLength, state.path, kReadWhere);
     ahead.offset = offset;
   }
-  DecodeRecordInto(std::string_view(ahead.bytes).substr(static_cast<std::size_t>(offset - ahead.offset), kRecordLength),
-                   state.currentRecord);
+  const std::string_view bytes =
+      std::string_view(ahead.bytes).substr(static_cast<std::size_t>(offset - ahead.offset), kRecordLength);
+  DecodeRecordInto(bytes, state.currentRecord);
+  if (state.file.access() == Access::kReadWrite)
+    state.file.loaded() = AddressFile::Loaded{n, std::string(bytes)};
 }
 
-void WriteRecord(RecordState& state, std::int32_t n) {
+void WriteRecord(RecordState& state, std::int32_t n, const LockWait& wait) {
   RequireOpen(state, kWriteWhere);
   if (state.file.access() == Access::kRead) {
     throw platform::FatalError("Opened for reading only: " + state.path, kWriteWhere);
@@ -187,19 +240,29 @@ void WriteRecord(RecordState& state, std::int32_t n) {
   }
   state.file.readAhead() = {};
   const bool rewrite = state.file.access() != Access::kAppend;
-  if (rewrite) {
-    // The edit's file stayed open while the user typed: the rewrite takes the lock for itself and
-    // refuses to write into a file that another program has replaced meanwhile.
-    Lock(state.file.fd(), state.path, kWriteWhere);
-    if (!StillNamed(state.file.fd(), state.path)) {
-      throw platform::FatalError(
-          "File replaced: " + state.path + " was rewritten by another program while the card was edited; "
-          "the card was not saved",
-          kWriteWhere);
+  // The edit's file stayed open while the user typed: the rewrite takes the lock for itself and
+  // gives it back however the rewrite ends, so no other program waits on a fatal report.
+  struct Unlock {
+    const AddressFile* file;
+    ~Unlock() {
+      if (file != nullptr && file->IsOpen()) flock(file->fd(), LOCK_UN);
+    }
+  } unlock{rewrite ? &state.file : nullptr};
+  if (rewrite) TakeRewriteLock(state, n, wait);
+  const std::string record = EncodeRecord(state.currentRecord);
+  std::int64_t offset = (n - 1) * kLength;
+  std::string bytes = record;
+  if (n == state.recordCount + 1) {
+    // The blanks that make a partial last record whole go in the same write as the new record,
+    // so a failed append leaves the file exactly as long as it was.
+    const std::int64_t length = FileLength(state.file.fd(), state.path, kWriteWhere);
+    if (length < offset) {
+      bytes.insert(0, static_cast<std::size_t>(offset - length), ' ');
+      offset = length;
     }
   }
-  WriteSynced(state.file.fd(), (n - 1) * kLength, EncodeRecord(state.currentRecord), state.path, kWriteWhere);
-  if (rewrite) flock(state.file.fd(), LOCK_UN);
+  WriteSynced(state.file.fd(), offset, bytes, state.path, kWriteWhere);
+  if (rewrite) state.file.loaded() = AddressFile::Loaded{n, record};
 }
 
 void CloseAddressFile(RecordState& state) { state.file.Reset(); }

@@ -2,6 +2,8 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
+#include <optional>
 #include <string>
 
 #include "records/address_record.h"
@@ -12,9 +14,14 @@ namespace records {
 inline constexpr std::int32_t kMaxRecords = 32767;
 
 // kRead never writes (search, printing); kReadWrite reads and rewrites records (edit); kAppend
-// holds an exclusive lock until the file is closed and makes a partial trailing record whole, so
-// that the next record goes after every byte already in the file (add).
+// holds an exclusive lock until the file is closed and appends after every byte already in the
+// file, a partial trailing record made whole (add).
 enum class Access { kReadWrite, kRead, kAppend };
+
+// Called each time a writer finds the lock held by another program: it lets a moment pass
+// (blocking, never spinning) and may show that the save waits. Without one, the writer blocks
+// in flock until the lock is free.
+using LockWait = std::function<void()>;
 
 // Owns the open file descriptor of address.dat; closes it when destroyed. Movable, not copyable.
 class AddressFile {
@@ -40,10 +47,19 @@ class AddressFile {
   };
   ReadAhead& readAhead() { return readAhead_; }
 
+  // The bytes a record held when it was read for an edit (fewer than 174 for a partial record),
+  // which its rewrite checks under the lock.
+  struct Loaded {
+    std::int32_t number = 0;
+    std::string bytes;
+  };
+  std::optional<Loaded>& loaded() { return loaded_; }
+
  private:
   int fd_ = -1;
   Access access_ = Access::kReadWrite;
   ReadAhead readAhead_;
+  std::optional<Loaded> loaded_;
 };
 
 // The program's one record buffer, the record count of the last open, the open file, and the
@@ -60,17 +76,21 @@ struct RecordState {
 // Opens the data file (creating an empty one when none exists) and sets recordCount. A file of
 // more than kMaxRecords records, or one that cannot be opened, throws FatalError. With kAppend,
 // recordCount is the number of records the file holds, a partial one included, at most
-// kMaxRecords; when it is kMaxRecords the file is full and nothing more may be written.
-void OpenAddressFile(RecordState& state, Access access = Access::kReadWrite);
+// kMaxRecords; when it is kMaxRecords the file is full and nothing more may be written; the
+// lock is waited for with `wait`.
+void OpenAddressFile(RecordState& state, Access access = Access::kReadWrite, const LockWait& wait = {});
 // File length / 174, rounded to the nearest whole number, halves to the even neighbour.
 std::int64_t CountRecords(std::int64_t fileLength);
 // Reads record n (1-based) into currentRecord; bytes missing at the end of the file read as blanks.
 void ReadRecord(RecordState& state, std::int32_t n);
 // Writes currentRecord as record n: n = recordCount + 1 appends (on a file opened with kAppend
 // only), 1..recordCount rewrites in place (kReadWrite or kAppend).
+// A kReadWrite rewrite takes the lock first (waited for with `wait`) and refuses, with
+// FatalError and nothing written, where the record is no longer there: the file was cut short
+// of it, or another program replaced the file by one whose record n differs from the bytes read.
 // The record is synced to disk before it returns; a failed write throws FatalError and leaves the
 // file as it was.
-void WriteRecord(RecordState& state, std::int32_t n);
+void WriteRecord(RecordState& state, std::int32_t n, const LockWait& wait = {});
 // Closes the file; nothing happens when it is not open.
 void CloseAddressFile(RecordState& state);
 

@@ -21,6 +21,7 @@ namespace records {
 namespace {
 
 using testing::FatalErrorInChild;
+using testing::HeldLock;
 using testing::ReadBytes;
 using testing::TestDirectory;
 using testing::WriteBytes;
@@ -226,7 +227,8 @@ TEST_F(AddressFileTest, AFailedWriteIsFatalAndLeavesTheFileAsItWas) {
   } kCases[] = {
       {"append, nothing fits", Filler(2 * 174, 1), 3, 2 * 174, "WriteRecord"},
       {"append, part fits", Filler(2 * 174, 2), 3, 2 * 174 + 100, "WriteRecord"},
-      {"padding a partial record", Filler(174 + 50, 3), 3, 174 + 60, "OpenAddressFile"},
+      {"padding a partial record", Filler(174 + 50, 3), 3, 174 + 60, "WriteRecord"},
+      {"append after a partial record", Filler(174 + 50, 5), 3, 2 * 174 + 100, "WriteRecord"},
       {"rewriting a partial record", Filler(174 + 100, 4), 2, 174 + 120, "WriteRecord"},
   };
   for (const auto& c : kCases) {
@@ -355,20 +357,97 @@ TEST_F(AddressFileTest, AnAddWaitingForTheLockAppendsToTheFileThatReplacedTheOld
   EXPECT_EQ(DecodeRecord(bytes.substr(174, 174)).payee.str().substr(0, 5), "ADDED");
 }
 
-TEST_F(AddressFileTest, ARewriteIntoAFileReplacedDuringTheEditIsRefused) {
-  Append(NamedRecord("FIRST"));
-  OpenAddressFile(state, Access::kReadWrite);
-  ReadRecord(state, 1);
-  const std::string replacement = EncodeRecord(NamedRecord("SOMEONE ELSE"));
-  ReplaceFile(state.path, replacement);
-  state.currentRecord.city = "CHANGED";
-  try {
-    WriteRecord(state, 1);
-    FAIL() << "the rewrite went into the replaced file";
-  } catch (const platform::FatalError& error) {
-    EXPECT_NE(std::string(error.what()).find("File replaced"), std::string::npos) << error.what();
+// What another program did to the file between the edit's read of record 2 and its save.
+struct ChangeDuringEdit {
+  const char* what;
+  std::string (*after)(const std::string& before);  // the file's bytes afterwards
+  bool replaced;  // put in place as a new file under the same name, else changed in place
+  bool saved;
+};
+
+std::string Named(std::initializer_list<const char*> names) {
+  std::string bytes;
+  for (const char* name : names) bytes += EncodeRecord(NamedRecord(name));
+  return bytes;
+}
+
+const ChangeDuringEdit kChangesDuringEdit[] = {
+    {"cut short of the record", [](const std::string&) { return Named({"ONE"}); }, false, false},
+    {"cut inside the record", [](const std::string& b) { return b.substr(0, 174 + 100); }, false, false},
+    {"cut after the record", [](const std::string& b) { return b.substr(0, 2 * 174); }, false, true},
+    {"another card appended", [](const std::string& b) { return b + Named({"FOUR"}); }, false, true},
+    {"replaced by a copy with a card appended", [](const std::string& b) { return b + Named({"FOUR"}); },
+     true, true},
+    {"replaced by a copy with the card moved",
+     [](const std::string&) {
+       return Named({"ZERO", "ONE", "TWO"});
+     },
+     true, false},
+    {"replaced by a copy with the card changed",
+     [](const std::string&) {
+       return Named({"ONE", "SOMEONE ELSE", "THREE"});
+     },
+     true, false},
+    {"replaced by a copy without the card", [](const std::string&) { return Named({"ONE"}); }, true, false},
+};
+
+TEST_F(AddressFileTest, ARewriteGoesOnlyWhereTheEditedCardStillIs) {
+  for (const ChangeDuringEdit& c : kChangesDuringEdit) {
+    SCOPED_TRACE(c.what);
+    const std::string before = Named({"ONE", "TWO", "THREE"});
+    WriteBytes(state.path, before);
+    OpenAddressFile(state, Access::kReadWrite);
+    ReadRecord(state, 2);
+    const std::string after = c.after(before);
+    if (c.replaced) {
+      ReplaceFile(state.path, after);
+    } else {
+      ASSERT_EQ(truncate(state.path.c_str(), 0), 0);
+      const int fd = open(state.path.c_str(), O_WRONLY);
+      ASSERT_EQ(write(fd, after.data(), after.size()), static_cast<ssize_t>(after.size()));
+      close(fd);
+    }
+    state.currentRecord.city = "CHANGED";
+    std::string expected = after;
+    try {
+      WriteRecord(state, 2);
+      EXPECT_TRUE(c.saved) << "the card was written over what is there now";
+      expected.replace(174, 174, EncodeRecord(state.currentRecord));
+    } catch (const platform::FatalError& error) {
+      EXPECT_FALSE(c.saved) << error.what();
+      EXPECT_EQ(error.where(), "WriteRecord");
+      EXPECT_NE(std::string(error.what()).find(c.replaced ? "File replaced" : "Record gone"),
+                std::string::npos)
+          << error.what();
+    }
+    CloseAddressFile(state);
+    EXPECT_EQ(ReadBytes(state.path), expected);
   }
-  EXPECT_EQ(ReadBytes(state.path), replacement);
+}
+
+TEST_F(AddressFileTest, AWriterHandsTheTimeToItsWaitWhileAnotherProgramHoldsTheLock) {
+  for (Access access : {Access::kAppend, Access::kReadWrite}) {
+    SCOPED_TRACE(access == Access::kAppend ? "add" : "edit");
+    WriteBytes(state.path, Named({"ONE"}));
+    HeldLock other(state.path);
+    int waits = 0;
+    const LockWait wait = [&] {
+      if (++waits == 3) other.Release();
+    };
+    state.currentRecord = NamedRecord("SAVED");
+    if (access == Access::kAppend) {
+      OpenAddressFile(state, access, wait);
+      WriteRecord(state, 2);
+    } else {
+      OpenAddressFile(state, access);
+      ReadRecord(state, 1);
+      state.currentRecord = NamedRecord("SAVED");
+      WriteRecord(state, 1, wait);
+    }
+    CloseAddressFile(state);
+    EXPECT_EQ(waits, 3);
+    EXPECT_EQ(ReadBytes(state.path), access == Access::kAppend ? Named({"ONE", "SAVED"}) : Named({"SAVED"}));
+  }
 }
 
 }  // namespace

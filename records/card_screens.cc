@@ -15,6 +15,7 @@ constexpr char kShade = static_cast<char>(177);
 constexpr char kDoubleLine = static_cast<char>(205);
 constexpr int kQuestionRow = 22;
 constexpr int kQuestionColumn = 35;
+constexpr std::string_view kLockWaitText = "FILE IN USE, WAITING..";
 
 void WriteLineAt(console::Console& console, int row, int column, std::string_view text) {
   console.MoveCursor(row, column);
@@ -149,9 +150,29 @@ bool ConfirmSave(console::Console& console, AddressRecord& record) {
   return yes;
 }
 
-void ShowNotSaved(console::Console& console) {
-  console.SetColour(30, 0);
-  WriteLineAt(console, kQuestionRow, kQuestionColumn, "NOT SAVED!");
+LockWait SaveWait::Hook() {
+  return [this] {
+    if (!shown_) {
+      console_.SetColour(30, 0);
+      WriteLineAt(console_, kQuestionRow, kQuestionColumn, kLockWaitText);
+      shown_ = true;
+    }
+    // Sends the message to the display and blocks until the next try.
+    console_.devices().terminal.Sleep(kLockLook);
+  };
+}
+
+void SaveWait::ShowOutcome(bool saved) {
+  if (shown_) {
+    console_.SetColour(0, 0);
+    WriteLineAt(console_, kQuestionRow, kQuestionColumn, Repeated(' ', static_cast<int>(kLockWaitText.size())));
+  }
+  // " SAVED! " is there already unless the wait message took its place.
+  if (shown_ || !saved) {
+    console_.SetColour(30, 0);
+    WriteLineAt(console_, kQuestionRow, kQuestionColumn, saved ? " SAVED! " : "NOT SAVED!");
+  }
+  shown_ = false;
 }
 
 }  // namespace records

@@ -2,10 +2,12 @@
 // and the two questions asked before a record is saved.
 #pragma once
 
+#include <chrono>
 #include <cstdint>
 #include <string_view>
 
 #include "console/console.h"
+#include "records/address_file.h"
 #include "records/address_record.h"
 
 namespace records {
@@ -29,8 +31,23 @@ void AskRelation(console::Console& console, AddressRecord& record, bool reprintC
 // Asks "OK? Y/N" and shows the outcome; on yes the record's date becomes today's date text.
 bool ConfirmSave(console::Console& console, AddressRecord& record);
 
-// Replaces " SAVED! " when the write behind it failed, so the card never claims a save that the
-// fatal report below it contradicts.
-void ShowNotSaved(console::Console& console);
+// The lock wait of one save: while another program holds address.dat, the card's message row
+// says "FILE IN USE, WAITING.." in place of " SAVED! ", and the lock is tried again every
+// kLockLook. The command then shows the outcome over it.
+class SaveWait {
+ public:
+  static constexpr std::chrono::milliseconds kLockLook{100};
+
+  explicit SaveWait(console::Console& console) : console_(console) {}
+  // For OpenAddressFile and WriteRecord; it lives as long as this object.
+  LockWait Hook();
+  // " SAVED! " again where the wait message stood (saved), or "NOT SAVED!" when the write
+  // failed, so the card never claims a save that the fatal report below it contradicts.
+  void ShowOutcome(bool saved);
+
+ private:
+  console::Console& console_;
+  bool shown_ = false;
+};
 
 }  // namespace records

@@ -73,13 +73,15 @@ void EditRecord(console::Console& console, RecordState& state) {
     console.Pause(2);
     return;
   }
+  SaveWait wait(console);
   try {
-    WriteRecord(state, recordNumber);
+    WriteRecord(state, recordNumber, wait.Hook());
   } catch (const platform::FatalError&) {
-    ShowNotSaved(console);
+    wait.ShowOutcome(false);
     throw;
   }
   CloseAddressFile(state);
+  wait.ShowOutcome(true);
   console.Pause(2);
 }
 

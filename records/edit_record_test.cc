@@ -219,5 +219,25 @@ TEST_F(EditRecordTest, LeavingWithoutConfirmingWritesNothing) {
   EXPECT_EQ(dev.Row(22, 35, 10), "CANCELLED!");
 }
 
+TEST_F(EditRecordTest, ASaveThatWaitsForAnotherProgramsLockSaysSoAndGoesOn) {
+  testing::HeldLock other(state.path);
+  std::string shownWhileWaiting;
+  dev.terminal.whileSleeping = [&] {
+    if (dev.terminal.sleeps == 1) shownWhileWaiting = dev.Row(22, 35, 22);
+    if (dev.terminal.sleeps == 5) other.Release();
+  };
+  AskFor("2");
+  Enters(dev, 9);
+  dev.Type("by");
+  EditRecord(console, state);
+  EXPECT_EQ(shownWhileWaiting, "FILE IN USE, WAITING..");
+  EXPECT_EQ(dev.Row(22, 35, 22), " SAVED! " + std::string(14, ' '));
+  EXPECT_EQ(dev.Attr(22, 35), MakeAttribute(30, 0));
+  EXPECT_EQ(dev.terminal.sleeps, 5);
+  Fields changed = kRecords[1];
+  changed.date = "03-03-1995";
+  EXPECT_EQ(FileBytes().substr(174, 174), RecordBytes(changed));
+}
+
 }  // namespace
 }  // namespace records

@@ -1,5 +1,5 @@
-// Fuzz target: any bytes as address.dat open, count and read in every access mode; the add path
-// makes a partial trailing record whole without changing a byte that was there, and appends after it.
+// Fuzz target: any bytes as address.dat open, count and read in every access mode; an add makes a
+// partial trailing record whole without changing a byte that was there, and appends after it.
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
@@ -80,20 +80,18 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   Check(state.recordCount == std::min<std::int64_t>(held, records::kMaxRecords),
         "adding counts a partial record as one");
   if (held >= records::kMaxRecords) return 0;  // a full file is left as it is
-  const std::string padded = ReadFile();
-  Check(padded.size() == static_cast<std::size_t>(held) * kRecordLength,
-        "adding makes the last record whole");
-  Check(padded.compare(0, size, input) == 0, "making a record whole changes no byte that was there");
-  Check(padded.find_first_not_of(' ', size) == std::string::npos,
-        "a partial record is made whole with blanks");
+  Check(ReadFile() == input, "opening for an add changes nothing");
 
   state.currentRecord = records::DecodeRecord(input.substr(0, kRecordLength));
   records::WriteRecord(state, state.recordCount + 1);
   records::CloseAddressFile(state);
   const std::string added = ReadFile();
-  Check(added.size() == padded.size() + kRecordLength && added.compare(0, padded.size(), padded) == 0,
+  const std::size_t wholeLength = static_cast<std::size_t>(held) * kRecordLength;
+  Check(added.size() == wholeLength + kRecordLength,
         "a new record goes after every byte already in the file");
-  Check(added.substr(padded.size()) == records::EncodeRecord(state.currentRecord),
+  Check(added.compare(0, size, input) == 0, "adding changes no byte that was there");
+  Check(added.find_first_not_of(' ', size) >= wholeLength, "a partial record is made whole with blanks");
+  Check(added.substr(wholeLength) == records::EncodeRecord(state.currentRecord),
         "the new record is written whole");
   return 0;
 }

@@ -1,6 +1,8 @@
 // A scratch directory for the record tests, with the file helpers they use to look at address.dat.
 #pragma once
 
+#include <fcntl.h>
+#include <sys/file.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -35,6 +37,21 @@ class TestDirectory {
 
  private:
   std::filesystem::path path_;
+};
+
+// Holds address.dat's lock on a descriptor of its own, as another program would.
+class HeldLock {
+ public:
+  explicit HeldLock(const std::string& path) : fd_(open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644)) {
+    if (fd_ < 0 || flock(fd_, LOCK_EX) != 0) throw std::runtime_error("cannot lock " + path);
+  }
+  ~HeldLock() { close(fd_); }
+  HeldLock(const HeldLock&) = delete;
+  HeldLock& operator=(const HeldLock&) = delete;
+  void Release() { flock(fd_, LOCK_UN); }
+
+ private:
+  int fd_;
 };
 
 inline std::string ReadBytes(const std::string& path) {

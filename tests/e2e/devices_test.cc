@@ -181,5 +181,49 @@ TEST(ModemPort, APortThatTakesTheBytesLateGetsThemWhileTheScreenSaysDialing) {
   QuitAndExpectRestored(s, dir);
 }
 
+// The program's own terminal named as the modem port or the printer, directly or by a link.
+struct OwnTerminalCase {
+  const char* name;
+  const char* setting;
+  bool printer;
+};
+
+void PrintTo(const OwnTerminalCase& c, std::ostream* out) { *out << c.name; }
+
+const OwnTerminalCase kOwnTerminalCases[] = {
+    {"PortIsDevTty", "MAPLECARDS_COM1=/dev/tty", false},
+    {"PortIsALinkToTheTerminal", "MAPLECARDS_COM1=/dev/stdin", false},
+    {"PrinterIsDevTty", "MAPLECARDS_PRINTER=/dev/tty", true},
+    {"PrinterIsALinkToTheTerminal", "MAPLECARDS_PRINTER=/dev/stdout", true},
+};
+
+class OwnTerminal : public ::testing::TestWithParam<OwnTerminalCase> {};
+
+TEST_P(OwnTerminal, IsRefusedAsADeviceFaultAndTheTerminalKeepsItsSettings) {
+  const OwnTerminalCase& c = GetParam();
+  const std::string dir = MakeScratchDir(std::string("own_terminal_") + c.name);
+  WriteFile(dir + "/address.dat", Record("JOHN SMITH"));
+  WriteFile(dir + "/com.dat", "1\r\n");
+  PtySession s(ProgramOptions(dir, {}, {c.setting}));
+  ASSERT_TRUE(Shows(s, 5, 1, kMenuBar));
+  if (c.printer) {
+    s.Send("p");
+    ASSERT_TRUE(Shows(s, 7, 33, "GENERAL PRINTOUTS"));
+    s.Send("a");
+  } else {
+    ASSERT_TRUE(SearchEveryCard(s));
+    ASSERT_TRUE(Shows(s, 8, 31, " RECORD # 1 of 1 "));
+    s.Send(kF10);
+  }
+  const std::string_view setting(c.setting);
+  const std::string path(setting.substr(setting.find('=') + 1));
+  ExpectFatalReport(s, dir, "Device fault: " + path + ": the program's own terminal");
+}
+
+INSTANTIATE_TEST_SUITE_P(AsPortOrPrinter, OwnTerminal, ::testing::ValuesIn(kOwnTerminalCases),
+                         [](const ::testing::TestParamInfo<OwnTerminalCase>& param) {
+                           return param.param.name;
+                         });
+
 }  // namespace
 }  // namespace e2e

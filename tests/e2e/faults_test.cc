@@ -75,6 +75,11 @@ const FileFault kFileFaults[] = {
     // 5 records end at byte 870: the sixth would cross the limit of 1024 bytes.
     {"FileSizeLimitDuringAdd", [](const std::string& dir) { WriteFile(dir + "/address.dat", Records(5)); },
      kFileSizeLimit, Action::kAdd, 0, "File size limit reached: address.dat: File too large in WriteRecord"},
+    // 4 records and part of one end at byte 746: the blanks that make it whole fit under the limit
+    // of 1024 bytes, the new record after them does not.
+    {"FileSizeLimitAfterAPartialRecord",
+     [](const std::string& dir) { WriteFile(dir + "/address.dat", Records(4) + std::string(50, 'P')); },
+     kFileSizeLimit, Action::kAdd, 0, "File size limit reached: address.dat: File too large in WriteRecord"},
     // Record 6 (bytes 870 to 1043) lies across the limit: the rewrite gets part of the way.
     {"FileSizeLimitDuringEdit", [](const std::string& dir) { WriteFile(dir + "/address.dat", Records(6)); },
      kFileSizeLimit, Action::kEdit, 6, "File size limit reached: address.dat: File too large in WriteRecord"},

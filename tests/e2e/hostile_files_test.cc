@@ -177,6 +177,7 @@ struct ComFile {
   const char* port1;  // what reaches serial port 1, and port 2
   const char* port2;
   const char* fatal;  // the report, when the dial cannot go on
+  bool linked = false;  // com.dat is a symlink to a file holding the bytes
 };
 
 void PrintTo(const ComFile& c, std::ostream* out) { *out << c.name; }
@@ -189,6 +190,9 @@ std::vector<ComFile> ComFiles() {
       {"CommandAfterTheDigit", "1; touch x\r\n", "", "", nullptr},
       {"CommandSubstitution", "$(touch y)\r\n", "", "", nullptr},
       {"VeryLongLine", std::string(1, '1').append(100000, '9').append("\r\n"), "", "", nullptr},
+      {"LongLineOfText", std::string(4096, 'W') + "\r\n", "", "", nullptr},
+      {"TerminalEscapes", "\x1b[2J\x1b]0;owned\a\r\n", "", "", nullptr},
+      {"LinkToASecret", "root:SECRET-HASH:19000:0:99999:7:::\n", "", "", nullptr, true},
   };
 }
 
@@ -198,7 +202,12 @@ TEST_P(HostileComFiles, DialSendsOnlyTheDialCommandToAPortItNames) {
   const ComFile& c = GetParam();
   const std::string dir = MakeScratchDir(std::string("com_") + c.name);
   WriteFile(dir + "/address.dat", Record("JOHN SMITH"));
-  WriteFile(dir + "/com.dat", c.bytes);
+  if (c.linked) {
+    WriteFile(dir + "/shadow", c.bytes);
+    fs::create_symlink(dir + "/shadow", dir + "/com.dat");
+  } else {
+    WriteFile(dir + "/com.dat", c.bytes);
+  }
   WriteFile(dir + "/com1.out", "");
   WriteFile(dir + "/com2.out", "");
   PtySession s(ProgramOptions(dir));
@@ -215,6 +224,14 @@ TEST_P(HostileComFiles, DialSendsOnlyTheDialCommandToAPortItNames) {
     s.Send("x");  // cuts the five seconds short and then asks for the next card
     ASSERT_TRUE(Shows(s, 23, 31, "Pickup Phone Now "));
     s.Send("x");
+    ASSERT_TRUE(AtTop(s));
+    // MODEM-SETUP, Esc shows the port the dial read: only ever a port digit.
+    const std::string port = *c.port1 != '\0' ? "1" : *c.port2 != '\0' ? "2" : "";
+    s.Send("m");
+    ASSERT_TRUE(Shows(s, 7, 42, "PORT NUMBER?"));
+    s.Send(kEsc);
+    ASSERT_TRUE(Shows(s, 8, 25, "MODEM Port Set at #" + port + std::string(36 - port.size(), ' ')));
+    EXPECT_EQ(ScreenText(s).find(c.bytes.substr(0, 8)), std::string::npos) << s.Dump();
     ASSERT_TRUE(AtTop(s));
     QuitAndExpectRestored(s, dir);
   }

@@ -1,11 +1,14 @@
 // Saved cards on the real program: two instances on one address.dat, and a kill right after " SAVED! ".
+#include <fcntl.h>
+#include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/file.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <string>
 #include <vector>
-
-#include <gtest/gtest.h>
 
 #include "tests/e2e/fault_support.h"
 
@@ -36,6 +39,19 @@ std::string EditedRecord(int n) {
   if (auto r = Shows(s, 22, 35, "F or B?"); !r) return r;
   s.Send("b");
   return Shows(s, 22, 35, "OK? Y/N");
+}
+
+// On a file of Records(2): an edit of record 1 or an add of "new card", up to "OK? Y/N";
+// `expected` becomes what the file holds once the card is saved.
+::testing::AssertionResult UpToTheSaveQuestion(PtySession& s, bool edit, std::string& expected) {
+  if (edit) {
+    expected = EditedRecord(1) + Record("CARD 2");
+    if (auto r = OpenEditCard(s, 1); !r) return r;
+    return EditCityToNewington(s);
+  }
+  expected = Records(2) + TypedRecord("new card");
+  if (auto r = OpenAddCard(s); !r) return r;
+  return TypeCard(s, "new card");
 }
 
 // Ends the command of each program with a key and quits both.
@@ -126,15 +142,7 @@ TEST_P(KillAfterSaved, TheRecordIsInTheFileOnceTheScreenSaysSaved) {
   PtySession s(options);
   ASSERT_TRUE(Shows(s, 5, 1, kMenuBar));
   std::string expected;
-  if (c.edit) {
-    ASSERT_TRUE(OpenEditCard(s, 1));
-    ASSERT_TRUE(EditCityToNewington(s));
-    expected = EditedRecord(1) + Record("CARD 2");
-  } else {
-    ASSERT_TRUE(OpenAddCard(s));
-    ASSERT_TRUE(TypeCard(s, "new card"));
-    expected = Records(2) + TypedRecord("new card");
-  }
+  ASSERT_TRUE(UpToTheSaveQuestion(s, c.edit, expected));
   s.Send("y");
   // Killed the moment the words arrive, before the rest of that update is even read.
   ASSERT_TRUE(s.WaitUntil([&] {
@@ -148,6 +156,130 @@ TEST_P(KillAfterSaved, TheRecordIsInTheFileOnceTheScreenSaysSaved) {
 
 INSTANTIATE_TEST_SUITE_P(AddAndEdit, KillAfterSaved, ::testing::Values(KillCase{"Add", false}, KillCase{"Edit", true}),
                          [](const ::testing::TestParamInfo<KillCase>& param) { return param.param.name; });
+
+// A save while another program holds address.dat's lock: it goes on when the lock is free, or a
+// signal ends it.
+struct LockWaitCase {
+  const char* name;
+  bool edit;
+  int signal;  // 0: the lock is let go
+};
+
+void PrintTo(const LockWaitCase& c, std::ostream* out) { *out << c.name; }
+
+class LockWait : public ::testing::TestWithParam<LockWaitCase> {};
+
+TEST_P(LockWait, TheCardSaysTheSaveWaitsUntilTheLockIsFree) {
+  const LockWaitCase& c = GetParam();
+  const std::string dir = MakeScratchDir(std::string("lock_wait_") + c.name);
+  const std::string seed = Records(2);
+  WriteFile(dir + "/address.dat", seed);
+  const int other = open((dir + "/address.dat").c_str(), O_RDWR | O_CLOEXEC);
+  ASSERT_EQ(flock(other, LOCK_EX), 0);
+  PtySession s(ProgramOptions(dir));
+  ASSERT_TRUE(Shows(s, 5, 1, kMenuBar));
+  std::string expected;
+  ASSERT_TRUE(UpToTheSaveQuestion(s, c.edit, expected));
+  s.Send("y");
+  EXPECT_TRUE(Shows(s, 22, 35, "FILE IN USE, WAITING.."));
+  s.Settle(std::chrono::milliseconds(300));
+  EXPECT_EQ(ReadFile(dir + "/address.dat"), seed)
+      << "nothing is written while the other program holds the lock";
+  if (c.signal != 0) {
+    s.SignalProgram(c.signal);
+    ASSERT_TRUE(s.WaitExit().has_value());
+    EXPECT_EQ(RecordedExitCode(dir), 128 + c.signal);
+    EXPECT_TRUE(SttyRestored(dir));
+    EXPECT_FALSE(s.AltScreen());
+    EXPECT_EQ(s.MouseMode(), 0);
+    close(other);
+    EXPECT_EQ(ReadFile(dir + "/address.dat"), seed);
+    return;
+  }
+  close(other);
+  ASSERT_TRUE(Shows(s, 22, 35, " SAVED! " + std::string(14, ' ')));
+  EXPECT_EQ(ReadFile(dir + "/address.dat"), expected);
+  s.Send(c.edit ? " " : "\r");
+  ASSERT_TRUE(AtTop(s));
+  QuitAndExpectRestored(s, dir);
+}
+
+INSTANTIATE_TEST_SUITE_P(AddAndEdit, LockWait,
+                         ::testing::Values(LockWaitCase{"EditGoesOn", true, 0},
+                                           LockWaitCase{"AddGoesOn", false, 0},
+                                           LockWaitCase{"EditEndedBySigterm", true, SIGTERM},
+                                           LockWaitCase{"AddEndedBySighup", false, SIGHUP}),
+                         [](const ::testing::TestParamInfo<LockWaitCase>& param) {
+                           return param.param.name;
+                         });
+
+// The file tool puts a new file in place of address.dat while a card is on the edit card: the
+// save goes into the new file where the card is still record 2 there, and is refused where not.
+TEST(SharedFile, AnEditSavesIntoTheFileThatReplacedItOnlyWhereTheCardIsStillThere) {
+  const struct {
+    const char* what;
+    std::string seed;
+    std::string tool;  // the file tool's command line, run in the folder
+    bool saved;
+  } kCases[] = {
+      {"an import appends a card", Records(3),
+       "printf 'BEGIN:VCARD\\r\\nVERSION:4.0\\r\\nFN:NEW CARD\\r\\nEND:VCARD\\r\\n' | "
+       "'" MAPLECARDS_FILE_BINARY "' import --format vcard --relation friend",
+       true},
+      {"a compact drops the blank card before it",
+       std::string(kRecordBytes, ' ') + Records(3).substr(kRecordBytes),
+       "'" MAPLECARDS_FILE_BINARY "' compact", false},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.what);
+    const std::string dir = MakeScratchDir("replaced_during_edit");
+    WriteFile(dir + "/address.dat", c.seed);
+    PtySession s(ProgramOptions(dir));
+    ASSERT_TRUE(Shows(s, 5, 1, kMenuBar));
+    ASSERT_TRUE(OpenEditCard(s, 2));
+    ASSERT_TRUE(EditCityToNewington(s));
+    ASSERT_EQ(std::system(("cd '" + dir + "' && " + c.tool + " > /dev/null 2>&1").c_str()), 0);
+    const std::string replaced = ReadFile(dir + "/address.dat");
+    ASSERT_NE(replaced, c.seed);
+    s.Send("y");
+    if (!c.saved) {
+      ExpectFatalReport(s, dir, "File replaced: address.dat was rewritten by another program");
+      EXPECT_EQ(ReadFile(dir + "/address.dat"), replaced);
+      continue;
+    }
+    ASSERT_TRUE(Shows(s, 22, 35, " SAVED! "));
+    EXPECT_EQ(ReadFile(dir + "/address.dat"),
+              Record("CARD 1") + EditedRecord(2) + replaced.substr(2 * kRecordBytes));
+    EXPECT_EQ(replaced.size(), 4 * kRecordBytes) << "the imported card stays";
+    s.Send(" ");
+    ASSERT_TRUE(AtTop(s));
+    QuitAndExpectRestored(s, dir);
+  }
+}
+
+// An edit whose record another program cut off the file is refused; with a standard descriptor
+// closed at start, its message still goes nowhere near address.dat.
+TEST(SharedFile, AnEditOfACardCutOffTheFileIsRefusedWhateverDescriptorsAreClosed) {
+  for (const char* closed : {"", "2>&-", "<&- 2>&-", ">&- 2>&-", "<&- >&-"}) {
+    SCOPED_TRACE(closed);
+    const std::string dir = MakeScratchDir("cut_off_edit");
+    WriteFile(dir + "/address.dat", Records(3));
+    SessionOptions options = ProgramOptions(dir);
+    std::string& script = options.argv[2];
+    const std::string program = "\"$0\" \"$@\"";
+    script.replace(script.find(program), program.size(), program + " " + closed);
+    PtySession s(options);
+    ASSERT_TRUE(Shows(s, 5, 1, kMenuBar));
+    ASSERT_TRUE(OpenEditCard(s, 3));
+    ASSERT_TRUE(EditCityToNewington(s));
+    ASSERT_EQ(truncate((dir + "/address.dat").c_str(), static_cast<off_t>(kRecordBytes)), 0);
+    s.Send("y");
+    ASSERT_TRUE(Shows(s, 25, 1, kHitAnyKey));
+    EXPECT_NE(ScreenText(s).find("NOT SAVED!"), std::string::npos) << s.Dump();
+    ExpectFatalReport(s, dir, "Record gone: address.dat was shortened by another program");
+    EXPECT_EQ(ReadFile(dir + "/address.dat"), Records(1));
+  }
+}
 
 }  // namespace
 }  // namespace e2e

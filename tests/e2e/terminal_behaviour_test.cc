@@ -1,13 +1,13 @@
 // The real binary under several terminal types and locales, resizes, and signals.
+#include <gtest/gtest.h>
 #include <signal.h>
 
 #include <cctype>
+#include <cstdlib>
 #include <cstring>
 #include <fstream>
 #include <string>
 #include <thread>
-
-#include <gtest/gtest.h>
 
 #include "tests/e2e/e2e_support.h"
 
@@ -91,6 +91,41 @@ TEST(TerminalBehaviour, NoColorAndBwGiveTheMonochromeScheme) {
   }
 }
 
+// A terminal the program cannot draw on is refused before anything is sent to it, with a
+// message on standard error that shows TERM only as printable text.
+TEST(TerminalBehaviour, ATerminalWithoutCursorAddressingIsRefusedUntouched) {
+  const struct {
+    const char* term;
+    const char* message;
+  } kCases[] = {
+      {"dumb",
+       "maplecards: Terminal without cursor addressing: dumb; MAPLECARDS needs a terminal that can move"},
+      {"nocup", "maplecards: Terminal without cursor addressing: nocup;"},
+      {"no-such-terminal\x1b]0;owned\x07",
+       "maplecards: Unknown terminal type: no-such-terminal?]0;owned? (in terminal)"},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.term);
+    std::string dir = MakeScratchDir("no_cursor_addressing");
+    // A terminal that can clear its screen but not move the cursor, compiled for this test.
+    WriteFile(dir + "/nocup.ti",
+              "nocup|clears but cannot move the cursor,\n\tam, cols#80, lines#25, bel=^G, "
+              "clear=\\E[H\\E[2J, cr=\\r,\n");
+    ASSERT_EQ(std::system(("tic -o '" + dir + "/terminfo' '" + dir + "/nocup.ti'").c_str()), 0);
+    PtySession s(ProgramOptions(dir, {}, {std::string("TERM=") + c.term, "TERMINFO=" + dir + "/terminfo"}));
+    ASSERT_TRUE(s.WaitExit().has_value());
+    s.Settle();
+    std::string shown;
+    for (int row = 1; row <= 25; ++row) shown += s.Row(row);
+    EXPECT_NE(shown.find(c.message), std::string::npos) << s.Dump();
+    EXPECT_EQ(RecordedExitCode(dir), 1);
+    EXPECT_TRUE(SttyRestored(dir));
+    EXPECT_FALSE(s.AltScreen());
+    EXPECT_EQ(s.MouseMode(), 0);
+    EXPECT_EQ(s.Title(), "");
+  }
+}
+
 TEST(TerminalBehaviour, ResizeRepaintsAndTooSmallShowsANotice) {
   std::string dir = MakeScratchDir(TestName());
   PtySession s(ProgramOptions(dir));
@@ -171,6 +206,36 @@ INSTANTIATE_TEST_SUITE_P(
     [](const ::testing::TestParamInfo<SignalCase>& param) {
       return std::string(sigabbrev_np(param.param.signal)) + "_at_" + param.param.where;
     });
+
+// Every other signal whose default ends the program leaves the terminal as it was too, and the
+// program ends by that signal.
+class EndingSignals : public ::testing::TestWithParam<int> {};
+
+TEST_P(EndingSignals, RestoreTheTerminalAndEndTheProgramByTheSignal) {
+  const int signal = GetParam();
+  std::string dir = MakeScratchDir("ending_signal_" + std::to_string(signal));
+  PtySession s(ProgramOptions(dir));
+  ASSERT_TRUE(s.WaitForText(5, 1, kBar)) << s.Dump();
+  s.MouseMove(10, 10);  // any-motion reporting is on
+  s.SignalProgram(signal);
+  ASSERT_TRUE(s.WaitExit().has_value());
+  EXPECT_EQ(RecordedExitCode(dir), 128 + signal);
+  EXPECT_TRUE(SttyRestored(dir));
+  EXPECT_FALSE(s.AltScreen());
+  EXPECT_TRUE(s.CursorVisible());
+  EXPECT_EQ(s.MouseMode(), 0);
+}
+
+std::string SignalName(int signal) {
+  if (signal >= SIGRTMIN) return "RTMIN_plus_" + std::to_string(signal - SIGRTMIN);
+  return sigabbrev_np(signal);
+}
+
+INSTANTIATE_TEST_SUITE_P(EveryOne, EndingSignals,
+                         ::testing::Values(SIGQUIT, SIGABRT, SIGUSR1, SIGUSR2, SIGALRM, SIGVTALRM, SIGPROF,
+                                           SIGIO, SIGPWR, SIGSTKFLT, SIGXCPU, SIGSYS, SIGTRAP, SIGBUS,
+                                           SIGSEGV, SIGFPE, SIGILL, SIGRTMIN, SIGRTMIN + 5, SIGRTMAX),
+                         [](const ::testing::TestParamInfo<int>& param) { return SignalName(param.param); });
 
 TEST(TerminalBehaviour, StopFromOutsideRestoresAndContinueRepaints) {
   std::string dir = MakeScratchDir(TestName());

@@ -1,0 +1,96 @@
+// Tests of the real binary's standard streams: started with them closed, no message lands in the
+// address file; a report that cannot be written is a failure.
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+
+#include <cstdlib>
+#include <filesystem>
+
+#include "filetool/field_rules.h"
+#include "filetool/test_support.h"
+#include "filetool/vcard_writer.h"
+
+namespace filetool {
+namespace {
+
+using testing::Encoded;
+using testing::ReadBytes;
+using testing::Record;
+using testing::WriteBytes;
+
+// The exit status of the binary run by the shell with these arguments and redirections.
+int RunTool(const std::string& argsAndRedirections) {
+  const int status = std::system((std::string(FILETOOL_BINARY) + " " + argsAndRedirections).c_str());
+  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+std::vector<std::string> Names(const std::string& path) {
+  std::vector<std::string> names;
+  for (const records::AddressRecord& record : testing::Decoded(ReadBytes(path))) {
+    names.emplace_back(TrimPadding(record.payee));
+  }
+  return names;
+}
+
+// A record whose text fields are all blank, which compact removes and check finds sound.
+records::AddressRecord Blank() {
+  records::AddressRecord blank = Record("");
+  blank.address = blank.city = blank.state = blank.comment = "";
+  return blank;
+}
+
+class Reports : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    WriteBytes(path_, old_);
+    WriteBytes(cards_, VcardOf(Record("NEW"), 1));
+  }
+
+  testing::TestDirectory directory_;
+  const std::string path_ = directory_.File("address.dat");
+  const std::string cards_ = directory_.File("one.vcf");
+  const std::string old_ = Encoded({Record("ANN"), Blank(), Record("BEN")});
+};
+
+TEST_F(Reports, NoMessageLandsInTheFileWhenTheToolStartsWithoutItsStreams) {
+  struct {
+    std::string redirections;
+    std::vector<std::string> names;
+  } const kImports[] = {
+      {"< " + cards_ + " 2>&-", {"ANN", "", "BEN", "NEW"}},
+      {"< " + cards_ + " >&- 2>&-", {"ANN", "", "BEN", "NEW"}},
+      {"<&- 2>&-", {"ANN", "", "BEN"}},
+  };
+  for (const auto& c : kImports) {
+    SCOPED_TRACE(c.redirections);
+    WriteBytes(path_, old_);
+    RunTool("import --format vcard " + path_ + " " + c.redirections);
+    EXPECT_EQ(Names(path_), c.names);
+    EXPECT_EQ(ReadBytes(path_).size() % records::kRecordLength, 0u);
+  }
+  WriteBytes(path_, old_);
+  EXPECT_EQ(RunTool("check " + path_ + " >&- 2>&-"), 0);
+  // A compact that fails after its warning, on a backup it cannot write, keeps the file as it was.
+  std::filesystem::create_directory(path_ + ".bak");
+  EXPECT_EQ(RunTool("compact " + path_ + " 2>&-"), 1);
+  EXPECT_EQ(ReadBytes(path_), old_);
+}
+
+TEST_F(Reports, AReportThatCannotBeWrittenIsAFailure) {
+  EXPECT_EQ(RunTool("check " + path_ + " > /dev/full 2>/dev/null"), 1);
+  EXPECT_EQ(RunTool("export --format csv " + path_ + " > /dev/full 2>/dev/null"), 1);
+  EXPECT_EQ(RunTool("--help > /dev/full 2>/dev/null"), 1);
+  EXPECT_EQ(RunTool("check " + path_ + " > /dev/null"), 0) << "the same report written is a success";
+  EXPECT_EQ(ReadBytes(path_), old_);
+
+  // The warning that record numbers change must reach the user before they do.
+  EXPECT_EQ(RunTool("compact " + path_ + " 2> /dev/full"), 1);
+  EXPECT_EQ(ReadBytes(path_), old_);
+  // A card imported stays imported, but the caller learns that the report of it was lost.
+  EXPECT_EQ(RunTool("import --format vcard " + path_ + " < " + cards_ + " 2> /dev/full"), 1);
+  EXPECT_THAT(Names(path_), ::testing::ElementsAre("ANN", "", "BEN", "NEW"));
+}
+
+}  // namespace
+}  // namespace filetool

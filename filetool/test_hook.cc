@@ -1,0 +1,22 @@
+// A test hook: the tool stops itself at a named moment of a write.
+#include "filetool/test_hook.h"
+
+#include <csignal>
+#include <cstdlib>
+
+namespace filetool {
+
+void StopHereForTests(std::string_view point) {
+  const char* const points = std::getenv("MAPLECARDS_FILE_STOP_AT");
+  if (points == nullptr) return;
+  for (std::string_view rest = points; !rest.empty();) {
+    const std::size_t comma = rest.find(',');
+    if (rest.substr(0, comma) == point) {
+      std::raise(SIGSTOP);
+      return;
+    }
+    rest = comma == std::string_view::npos ? std::string_view() : rest.substr(comma + 1);
+  }
+}
+
+}  // namespace filetool

@@ -1,0 +1,36 @@
+// The terminal type TERM names: whether the program can draw on it, and how messages show it.
+#include "platform/terminal_type.h"
+
+#include <curses.h>
+#include <term.h>
+
+#include <cstdlib>
+
+#include "platform/fatal_error.h"
+
+namespace platform {
+
+std::string ShownTermName(const char* term) {
+  if (term == nullptr) return "(TERM not set)";
+  constexpr std::size_t kLongest = 64;
+  std::string shown;
+  for (const char* c = term; *c != '\0' && shown.size() < kLongest; ++c)
+    shown += *c >= ' ' && *c <= '~' ? *c : '?';
+  return shown;
+}
+
+void RequireCursorAddressing(int fd) {
+  const std::string shown = ShownTermName(std::getenv("TERM"));
+  int found = 0;
+  if (::setupterm(nullptr, fd, &found) != OK) throw FatalError("Unknown terminal type: " + shown, "terminal");
+  const char* cup = ::tigetstr("cup");
+  const bool addressing = cup != nullptr && cup != reinterpret_cast<char*>(-1);
+  ::del_curterm(cur_term);
+  if (!addressing) {
+    throw FatalError("Terminal without cursor addressing: " + shown +
+                         "; MAPLECARDS needs a terminal that can move the cursor (such as xterm or linux)",
+                     "terminal");
+  }
+}
+
+}  // namespace platform

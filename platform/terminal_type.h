@@ -1,0 +1,15 @@
+// The terminal type TERM names: whether the program can draw on it, and how messages show it.
+#pragma once
+
+#include <string>
+
+namespace platform {
+
+// TERM as messages show it: printable ASCII only (anything else as '?'), at most 64 characters.
+std::string ShownTermName(const char* term);
+
+// Looks TERM up without sending the terminal anything; a type that terminfo does not know, or
+// one that cannot move the cursor (dumb), throws FatalError, since it would show a scrambled screen.
+void RequireCursorAddressing(int fd);
+
+}  // namespace platform
