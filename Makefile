@@ -13,7 +13,7 @@ PACKAGES := $(BUILD_PACKAGES) $(TEST_PACKAGES)
 run: build-deps
 	cmake -S . -B $(BUILD)
 	cmake --build $(BUILD) -j $(JOBS) --target maplecards
-	./$(BUILD)/maplecards $(ARGS)
+	$(BUILD)/maplecards $(ARGS)
 
 test: build sanitize-build
 	ctest --test-dir $(BUILD) --output-on-failure -j $(JOBS)
