@@ -152,8 +152,8 @@ TEST(Glyphs, WithoutUtf8TheBlocksAndShadesStayApart) {
   EXPECT_EQ(full, L'#');
   EXPECT_EQ(lower, L'_');
   EXPECT_EQ(upper, L'"');
-  const std::set<wchar_t> shown = {full, lower, upper, GlyphFor(176, false), GlyphFor(177, false),
-                                   GlyphFor(178, false), L' '};
+  const std::set<wchar_t> shown = {
+      full, lower, upper, GlyphFor(176, false), GlyphFor(177, false), GlyphFor(178, false), L' '};
   EXPECT_EQ(shown.size(), 7u) << "each block, each shade and the blank look different";
 }
 

@@ -1,13 +1,12 @@
 // The field cursor as a blinking block on terminals that can set the cursor's shape, and the
 // terminal's own shape back on every way out.
+#include <gtest/gtest.h>
 #include <signal.h>
 #include <vterm.h>
 
 #include <fstream>
 #include <regex>
 #include <string>
-
-#include <gtest/gtest.h>
 
 #include "tests/e2e/fault_support.h"
 
@@ -42,11 +41,13 @@ char ProcessState(pid_t pid) {
   // (Whether the emulator shows the cursor is not asked: libvterm takes only the first mode of
   // xterm's "show the cursor", CSI ? 12 ; 25 h.)
   const bool block = s.WaitUntil([&] {
-    return LastShapeSent(s) == kBlinkingBlock && s.CursorShape() == VTERM_PROP_CURSORSHAPE_BLOCK && s.CursorBlinks();
+    return LastShapeSent(s) == kBlinkingBlock && s.CursorShape() == VTERM_PROP_CURSORSHAPE_BLOCK &&
+           s.CursorBlinks();
   });
   if (!block) {
-    return ::testing::AssertionFailure() << "last shape sent " << LastShapeSent(s) << "; the emulator shows shape "
-                                         << s.CursorShape() << ", blink " << s.CursorBlinks();
+    return ::testing::AssertionFailure()
+           << "last shape sent " << LastShapeSent(s) << "; the emulator shows shape " << s.CursorShape()
+           << ", blink " << s.CursorBlinks();
   }
   return ::testing::AssertionSuccess();
 }
@@ -81,7 +82,8 @@ TEST_P(CursorShapeWayOut, TheTerminalsOwnShapeComesBack) {
   EXPECT_EQ(LastShapeSent(s), kTerminalsOwn);
 }
 
-INSTANTIATE_TEST_SUITE_P(EveryWay, CursorShapeWayOut, ::testing::Values("Quit", "FatalReport", "Sigterm", "Sighup"),
+INSTANTIATE_TEST_SUITE_P(EveryWay, CursorShapeWayOut,
+                         ::testing::Values("Quit", "FatalReport", "Sigterm", "Sighup"),
                          [](const ::testing::TestParamInfo<std::string>& way) { return way.param; });
 
 TEST(CursorShape, AStopGivesTheShapeBackAndContinuingTakesTheBlockAgain) {

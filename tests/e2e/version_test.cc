@@ -1,8 +1,8 @@
 // One version everywhere: the title banner, the INFO.. box and --version all show the build's.
+#include <gtest/gtest.h>
+
 #include <cstdio>
 #include <string>
-
-#include <gtest/gtest.h>
 
 #include "tests/e2e/fault_support.h"
 
