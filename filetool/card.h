@@ -8,8 +8,8 @@
 
 namespace filetool {
 
-// The two file formats cards travel in.
-enum class CardFormat { kVcard, kCsv };
+// The file formats cards travel in: vCard 4.0, vCard 3.0 (read as any vCard) and CSV.
+enum class CardFormat { kVcard, kVcard3, kCsv };
 
 // The three telephone fields, as this program's own CSV keeps them apart.
 struct TelephoneParts {
@@ -32,6 +32,15 @@ struct Card {
   // As written: "friend", "BUSINESS", ... or empty when the card names none.
   std::string relation;
   std::string comment;
+  // The organisation (vCard ORG, a CSV Company column), the name of a card that has no other.
+  std::string organisation;
+  // Where the organisation came from ("ORG", a column's name), for the report when it is not used.
+  std::string organisationSource;
+  // The day the card was last changed, MM-DD-YYYY (from a vCard REV or a CSV Date), or empty.
+  std::string date;
+  // What the card held that a record has no field for ("EMAIL", "PHOTO", "2 more TEL", ...), in
+  // the order met; the organisation is added when it is not used as the name.
+  std::vector<std::string> unstored;
   // What the reader met but could not read (an unknown character set, a broken escape), each as
   // "line N: ...".
   std::vector<std::string> notes;

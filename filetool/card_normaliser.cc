@@ -8,6 +8,7 @@
 #include "filetool/field_rules.h"
 #include "filetool/plain_text.h"
 #include "filetool/text_encoding.h"
+#include "filetool/transliteration.h"
 
 namespace filetool {
 namespace {
@@ -108,6 +109,8 @@ class FieldChanges {
   }
   void Cut(std::size_t width) { cutWidth_ = width; }
 
+  const std::vector<std::string>& List() const { return changes_; }
+
   void Report(std::vector<std::string>& messages, std::size_t line, std::string_view field) const {
     if (changes_.empty() && cutWidth_ == 0) return;
     std::string message = AtLine(line, std::string(field) + ": ");
@@ -137,9 +140,19 @@ std::string CutToWidth(std::string text, std::size_t width, FieldChanges& change
 
 std::string StoredTextField(std::string_view utf8, std::size_t width, FieldChanges& changes) {
   std::string typed;
+  bool transliterated = false;
+  char32_t previous = 0;
   for (std::size_t pos = 0; pos < utf8.size();) {
     if (utf8.substr(pos, 2) == "\r\n") ++pos;  // one line break, one blank
     const CodePoint cp = DecodeUtf8(utf8, pos);
+    if (cp.valid && IsTransliterated(cp.value)) {
+      typed += Transliterated(cp.value, previous);
+      transliterated = true;
+      previous = cp.value;
+      pos += cp.length;
+      continue;
+    }
+    previous = cp.valid ? cp.value : 0;
     const std::string standIn = cp.valid ? TextStandIn(cp.value) : std::string();
     if (!cp.valid || standIn != utf8.substr(pos, cp.length)) {
       const std::string was = Describe(utf8, pos, cp);
@@ -152,7 +165,9 @@ std::string StoredTextField(std::string_view utf8, std::size_t width, FieldChang
     typed += standIn;
     pos += cp.length;
   }
-  return CutToWidth(records::StoredText(typed), width, changes);
+  std::string stored = records::StoredText(typed);
+  if (transliterated) changes.Add(QuoteInput(utf8) + " transliterated as \"" + stored + "\"");
+  return CutToWidth(std::move(stored), width, changes);
 }
 
 // The digits of a text; any other character but the blank is a change.
@@ -194,9 +209,9 @@ std::vector<std::string> DigitGroups(std::string_view number) {
 // three and four digits (after a country code 1), the groups are the area code, the prefix and the
 // line number; otherwise the last four digits are the line number, the three before the prefix and
 // the three before those the area code. The number ends at a letter or ';' (an extension).
-TelephoneParts SplitTelephone(std::string_view utf8, FieldChanges& changes) {
-  utf8.remove_prefix(std::min(utf8.find_first_not_of(' '), utf8.size()));
-  if (StartsWithNoCase(utf8, "tel:")) utf8.remove_prefix(4);
+// Nothing for a number of another country: a + and a country code other than 1, or more digits
+// than the three fields hold.
+std::optional<TelephoneParts> SplitTelephone(std::string_view utf8, FieldChanges& changes) {
   std::size_t end = 0;
   const auto isLetter = [](char c) { return LowerAscii(c) >= 'a' && LowerAscii(c) <= 'z'; };
   while (end < utf8.size() && utf8[end] != ';' && !isLetter(utf8[end])) ++end;
@@ -204,20 +219,22 @@ TelephoneParts SplitTelephone(std::string_view utf8, FieldChanges& changes) {
   for (const char c : utf8.substr(0, end)) {
     if (std::string_view("+-()./ ").find(c) == std::string_view::npos) number.push_back(c);
   }
-  std::string digits = DigitsOf(number, changes);
+  FieldChanges numberChanges;
+  std::string digits = DigitsOf(number, numberChanges);
+  const std::string_view written = Trimmed(utf8.substr(0, end));
+  const std::size_t firstDigit = written.find_first_of("0123456789");
+  const bool otherCountry =
+      written.starts_with('+') && firstDigit != std::string_view::npos && written[firstDigit] != '1';
+  if (digits.size() == 11 && digits[0] == '1') digits.erase(0, 1);
+  if (otherCountry || digits.size() > 10) return std::nullopt;
+  for (const std::string& change : numberChanges.List()) changes.Add(change);
   if (!TrimPadding(utf8.substr(end)).empty()) changes.Add("the text after the number dropped");
 
   std::vector<std::string> groups = DigitGroups(utf8.substr(0, end));
   if (groups.size() == 4 && groups[0] == "1") groups.erase(groups.begin());
   const std::size_t n = groups.size();
   if ((n == 2 || n == 3) && groups[n - 1].size() <= 4 && groups[n - 2].size() <= 3 && groups[0].size() <= 3) {
-    return {n == 3 ? groups[0] : std::string(), groups[n - 2], groups[n - 1]};
-  }
-
-  if (digits.size() == 11 && digits[0] == '1') digits.erase(0, 1);
-  if (digits.size() > 10) {
-    changes.Add("leading digits \"" + digits.substr(0, digits.size() - 10) + "\" dropped");
-    digits.erase(0, digits.size() - 10);
+    return TelephoneParts{n == 3 ? groups[0] : std::string(), groups[n - 2], groups[n - 1]};
   }
   const auto take = [&digits](std::size_t count) {
     const std::size_t from = digits.size() - std::min(count, digits.size());
@@ -232,22 +249,31 @@ TelephoneParts SplitTelephone(std::string_view utf8, FieldChanges& changes) {
   return parts;
 }
 
+// A whole number without "tel:" and the blanks around it.
+std::string_view WrittenNumber(std::string_view utf8) {
+  utf8 = Trimmed(utf8);
+  if (StartsWithNoCase(utf8, "tel:")) utf8.remove_prefix(4);
+  return utf8;
+}
+
 }  // namespace
 
 std::optional<std::string_view> RelationNamed(std::string_view text) {
   while (!text.empty()) {
-    const std::size_t comma = std::min(text.find(','), text.size());
-    const std::string_view word = Trimmed(text.substr(0, comma));
-    if (EqualsNoCase(word, "friend")) return records::kFriend;
+    // Categories are separated by commas (vCard), semicolons (Outlook) or " ::: " (Google).
+    const std::size_t end = std::min(text.find_first_of(",;:"), text.size());
+    std::string_view word = Trimmed(text.substr(0, end));
+    if (word.starts_with("* ")) word = Trimmed(word.substr(2));  // Google's "* myContacts"
+    if (EqualsNoCase(word, "friend") || EqualsNoCase(word, "friends")) return records::kFriend;
     if (EqualsNoCase(word, "business")) return records::kBusiness;
-    text.remove_prefix(std::min(comma + 1, text.size()));
+    text.remove_prefix(std::min(end + 1, text.size()));
   }
   return std::nullopt;
 }
 
 StoredCard StoreCard(const Card& card, std::optional<std::string_view> relationForUnnamed,
                      std::string_view date) {
-  StoredCard stored{std::nullopt, card.notes};
+  StoredCard stored{std::nullopt, card.notes, {}};
   std::vector<std::string>& messages = stored.messages;
 
   std::optional<std::string_view> relation = RelationNamed(card.relation);
@@ -273,7 +299,35 @@ StoredCard StoreCard(const Card& card, std::optional<std::string_view> relationF
     field = CutToWidth(DigitsOf(value, changes), field.width(), changes);
     changes.Report(messages, card.line, name);
   };
-  text(record.payee, card.name, "Name");
+
+  // The name; a card whose name the field cannot hold at all (or that has none) takes its
+  // organisation, and without one a name that is there but cannot be held skips the card.
+  FieldChanges nameChanges;
+  record.payee = StoredTextField(card.name, record.payee.width(), nameChanges);
+  bool organisationUsed = false;
+  if (TrimPadding(record.payee).empty()) {
+    const bool nameGiven = !Trimmed(card.name).empty();
+    FieldChanges organisationChanges;
+    const std::string organisation =
+        StoredTextField(card.organisation, record.payee.width(), organisationChanges);
+    if (!TrimPadding(organisation).empty()) {
+      record.payee = organisation;
+      organisationUsed = true;
+      messages.push_back(AtLine(
+          card.line, "Name: " +
+                         (nameGiven ? QuoteInput(card.name) + " has no letter the name field can hold"
+                                    : std::string("none given")) +
+                         "; the organisation " + QuoteInput(card.organisation) + " stored in its place"));
+      organisationChanges.Report(messages, card.line, "Name");
+    } else if (nameGiven) {
+      messages.push_back(AtLine(card.line, "skipped: the name " + QuoteInput(card.name) +
+                                               " has no character the name field can hold, and the card "
+                                               "names no organisation"));
+      return stored;
+    }
+  } else {
+    nameChanges.Report(messages, card.line, "Name");
+  }
   text(record.address, card.street, "Street");
   text(record.city, card.city, "City");
   text(record.state, card.state, "State");
@@ -283,22 +337,55 @@ StoredCard StoreCard(const Card& card, std::optional<std::string_view> relationF
   FieldChanges telephoneChanges;
   TelephoneParts parts;
   if (card.telephoneParts) {
+    // The fields as this program keeps them apart: kept as they are, a short area code too.
     const TelephoneParts& given = *card.telephoneParts;
     const bool noArea = Trimmed(given.area).empty() || EqualsNoCase(Trimmed(given.area), "xxx");
-    parts.area = noArea ? std::string() : DigitsOf(given.area, telephoneChanges);
+    parts.area = noArea ? "XXX" : CutToWidth(DigitsOf(given.area, telephoneChanges), 3, telephoneChanges);
+    if (parts.area.empty()) parts.area = "XXX";
     parts.prenum =
         CutToWidth(DigitsOf(given.prenum, telephoneChanges), record.prenum.width(), telephoneChanges);
     parts.phone = CutToWidth(DigitsOf(given.phone, telephoneChanges), record.phone.width(), telephoneChanges);
+  } else if (const std::string_view number = WrittenNumber(card.telephone);
+             std::optional<TelephoneParts> split = SplitTelephone(number, telephoneChanges)) {
+    parts = std::move(*split);
+    parts.area = StoredArea(parts.area, telephoneChanges);
   } else {
-    parts = SplitTelephone(card.telephone, telephoneChanges);
+    // Another country's number: no made-up area code, prefix and line, but the whole number in
+    // the comment when there is room.
+    parts.area = "XXX";
+    FieldChanges ignored;
+    const std::string kept = StoredTextField(number, record.comment.width(), ignored);
+    const std::string comment(TrimPadding(record.comment));
+    const std::string joined = comment + (comment.empty() ? "" : " ") + kept;
+    const bool fits = joined.size() <= record.comment.width();
+    if (fits) record.comment = joined;
+    telephoneChanges.Add(QuoteInput(number) + " is not a North American number; " +
+                         (fits ? "kept in the comment" : "no room for it in the comment, not stored"));
   }
-  record.area = StoredArea(parts.area, telephoneChanges);
+  record.area = parts.area;
   record.prenum = parts.prenum;
   record.phone = parts.phone;
   telephoneChanges.Report(messages, card.line, "Telephone");
 
   record.relation = *relation;
   record.date = date;
+  if (IsDateText(card.date)) {
+    record.date = card.date;
+  } else if (!Trimmed(card.date).empty()) {
+    messages.push_back(AtLine(
+        card.line, "Date: " + QuoteInput(card.date) + " is not MM-DD-YYYY; the day of the import stored"));
+  }
+
+  std::vector<std::string> unstored = card.unstored;
+  // An organisation that only repeats the name (as phones write a firm's card) loses nothing.
+  const bool organisationLost = !organisationUsed && !Trimmed(card.organisation).empty() &&
+                                Lower(Trimmed(card.organisation)) != Lower(Trimmed(card.name));
+  if (organisationLost) unstored.push_back(card.organisationSource);
+  if (!unstored.empty()) {
+    std::string list;
+    for (std::size_t i = 0; i < unstored.size(); ++i) list += (i == 0 ? "" : ", ") + unstored[i];
+    stored.unstored = AtLine(card.line, "not stored, the record has no field for it: " + list);
+  }
   stored.record = record;
   return stored;
 }

@@ -103,7 +103,10 @@ TEST(StoreCard, SplitsAWholeTelephoneNumber) {
       {"", "XXX", "", "", ""},
       {"000-555-0100", "XXX", "555", "0100", "area code \"000\" stored as XXX"},
       {"55-555-0100", "XXX", "555", "0100", "area code \"55\" stored as XXX"},
-      {"+44 20 7946 0958", "207", "946", "0958", "leading digits \"44\" dropped"},
+      {"+44 20 7946 0958", "XXX", "", "", "\"+44 20 7946 0958\" is not a North American number; kept in"},
+      {"tel:+49-89-1234567", "XXX", "", "", "\"+49-89-1234567\" is not a North American number; kept in"},
+      {"0049 89 1234567", "XXX", "", "", "\"0049 89 1234567\" is not a North American number"},
+      {"+1 212 555 01478", "XXX", "", "", "\"+1 212 555 01478\" is not a North American number"},
       {"(503) 555-0111 ext. 4", "503", "555", "0111", "the text after the number dropped"},
       {"tel:+1-503-555-0111;ext=4", "503", "555", "0111", "the text after the number dropped"},
       {"212*555#0147", "212", "555", "0147", "\"*\" dropped, \"#\" dropped"},
@@ -127,6 +130,107 @@ TEST(StoreCard, SplitsAWholeTelephoneNumber) {
       EXPECT_THAT(stored.messages[0], HasSubstr("line 7: Telephone: " + c.message));
     }
   }
+}
+
+TEST(StoreCard, KeepsAnotherCountrysNumberWholeInTheCommentWhereItFits) {
+  Card card = NamedCard("X");
+  card.telephone = "+49 89 1234567";
+  card.comment = "Munich office";
+  StoredCard stored = StoreCard(card, std::nullopt, kToday);
+  ASSERT_TRUE(stored.record);
+  EXPECT_EQ(Trimmed(stored.record->comment), "MUNICH OFFICE +49 89 1234567");
+  EXPECT_EQ(stored.record->area.view(), "XXX");
+  EXPECT_EQ(stored.record->prenum.view(), "   ");
+  EXPECT_EQ(stored.record->phone.view(), "    ");
+
+  card.comment = std::string(55, 'c');
+  stored = StoreCard(card, std::nullopt, kToday);
+  EXPECT_EQ(Trimmed(stored.record->comment), std::string(55, 'C'));
+  EXPECT_THAT(stored.messages, ElementsAre(HasSubstr("no room for it in the comment, not stored")));
+}
+
+TEST(StoreCard, KeepsTheTelephoneFieldsGivenApartAsTheyAre) {
+  struct {
+    TelephoneParts given;
+    std::string_view area, prenum, phone;
+  } const kCases[] = {
+      {{"21", "555", "0134"}, "21 ", "555", "0134"}, {{"000", "", "12"}, "000", "   ", "12  "},
+      {{"217", "555", ""}, "217", "555", "    "},    {{"XXX", "", "0134"}, "XXX", "   ", "0134"},
+      {{"", "5", ""}, "XXX", "5  ", "    "},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.given.area + "|" + c.given.prenum + "|" + c.given.phone);
+    Card card = NamedCard("X");
+    card.telephoneParts = c.given;
+    const StoredCard stored = StoreCard(card, std::nullopt, kToday);
+    ASSERT_TRUE(stored.record);
+    EXPECT_EQ(stored.record->area.view(), c.area);
+    EXPECT_EQ(stored.record->prenum.view(), c.prenum);
+    EXPECT_EQ(stored.record->phone.view(), c.phone);
+    EXPECT_THAT(stored.messages, IsEmpty());
+  }
+}
+
+TEST(StoreCard, TransliteratesOrTakesTheOrganisationOrSkipsANameTheFieldCannotHold) {
+  struct {
+    std::string name;
+    std::string organisation;
+    std::optional<std::string> stored;  // nothing: skipped
+    std::string message;
+  } const kCases[] = {
+      {"Иван Петров", "", "IVAN PETROV", "Name: \"Иван Петров\" transliterated as \"IVAN PETROV\""},
+      {"Щукин Юрий", "", "SHCHUKIN IURII", "transliterated"},
+      {"Γιώργος Παπαδόπουλος", "", "GIORGOS PAPADOPOULOS", "transliterated"},
+      {"Ευάγγελος Μουρούζης", "", "EUAGGELOS MOUROUZIS", "transliterated"},
+      {"王小明", "Acme Trading", "ACME TRADING",
+       "Name: \"王小明\" has no letter the name field can hold; the organisation \"Acme Trading\" stored in "
+       "its place"},
+      {"", "Acme Trading", "ACME TRADING", "Name: none given; the organisation"},
+      {"山田太郎", "", std::nullopt,
+       "skipped: the name \"山田太郎\" has no character the name field can hold"},
+      {"", "", "", ""},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.name);
+    Card card = NamedCard(c.name);
+    card.organisation = c.organisation;
+    card.organisationSource = "ORG";
+    const StoredCard stored = StoreCard(card, std::nullopt, kToday);
+    EXPECT_EQ(stored.record.has_value(), c.stored.has_value());
+    if (stored.record && c.stored) {
+      EXPECT_EQ(Trimmed(stored.record->payee), *c.stored);
+    }
+    if (c.message.empty()) {
+      EXPECT_THAT(stored.messages, IsEmpty());
+    } else {
+      ASSERT_EQ(stored.messages.size(), 1u);
+      EXPECT_THAT(stored.messages[0], HasSubstr(c.message));
+    }
+    EXPECT_EQ(stored.unstored, "") << "an organisation that became the name is not reported as lost";
+  }
+}
+
+TEST(StoreCard, KeepsTheCardsDateAndReportsWhatHasNoField) {
+  Card card = NamedCard("X");
+  card.date = "03-03-1995";
+  card.unstored = {"EMAIL", "1 more TEL", "PHOTO"};
+  card.organisation = "Acme";
+  card.organisationSource = "ORG";
+  StoredCard stored = StoreCard(card, std::nullopt, kToday);
+  ASSERT_TRUE(stored.record);
+  EXPECT_EQ(stored.record->date.view(), "03-03-1995");
+  EXPECT_EQ(stored.unstored,
+            "line 7: not stored, the record has no field for it: EMAIL, 1 more TEL, PHOTO, ORG");
+
+  card.organisation = "x";  // the name again
+  EXPECT_EQ(StoreCard(card, std::nullopt, kToday).unstored,
+            "line 7: not stored, the record has no field for it: EMAIL, 1 more TEL, PHOTO");
+
+  card.date = "1995-03-03";
+  stored = StoreCard(card, std::nullopt, kToday);
+  EXPECT_EQ(stored.record->date.view(), kToday);
+  EXPECT_THAT(stored.messages,
+              ElementsAre("line 7: Date: \"1995-03-03\" is not MM-DD-YYYY; the day of the import stored"));
 }
 
 TEST(StoreCard, KeepsOnlyDigitsInTheDigitFields) {
@@ -157,7 +261,10 @@ TEST(StoreCard, GivesTheRelationshipTheCardNamesOrTheOneAskedFor) {
       {"", records::kBusiness, records::kBusiness},
       {"", std::nullopt, std::nullopt},
       {"Family", std::nullopt, std::nullopt},
-      {"Friends", records::kBusiness, records::kBusiness},
+      {"Friends", records::kBusiness, records::kFriend},
+      {"Holiday Card;Business", std::nullopt, records::kBusiness},   // Outlook
+      {"* myContacts ::: Friends", std::nullopt, records::kFriend},  // Google Contacts
+      {"Friendship", std::nullopt, std::nullopt},
   };
   for (const auto& c : kCases) {
     SCOPED_TRACE(c.named);

@@ -21,14 +21,16 @@ constexpr std::string_view kUsage =
     "Export, import, check and compact the address file of maplecards: address.dat in the\n"
     "current directory, or FILE.\n"
     "\n"
-    "  export --format vcard|csv [--relation friend|business] [--safe-csv] [FILE]\n"
-    "        write the records to standard output in record order, as vCard 4.0 or CSV;\n"
-    "        the values are exact unless --safe-csv puts an apostrophe before those that\n"
-    "        start with = + - @, which a spreadsheet would take for a formula\n"
-    "  import --format vcard|csv [--relation friend|business] [FILE]\n"
+    "  export --format vcard|vcard3|csv [--relation friend|business] [--safe-csv] [FILE]\n"
+    "        write the records to standard output in record order, as vCard 4.0, vCard 3.0\n"
+    "        or CSV, blank records left out; the values are exact unless --safe-csv puts an\n"
+    "        apostrophe before those that start with = + - @, which a spreadsheet would take\n"
+    "        for a formula\n"
+    "  import --format vcard|csv [--relation friend|business] [--quiet] [FILE]\n"
     "        append the cards read from standard input, stored as the program's add stores\n"
     "        them; --relation names the relationship of cards that name none (without it\n"
-    "        they are skipped); nothing is appended unless every card can be\n"
+    "        they are skipped); --quiet leaves out the list of what a card held that the\n"
+    "        record has no field for; nothing is appended unless every card can be\n"
     "  check [FILE]\n"
     "        report the record count and every field that breaks the content rules; exit\n"
     "        status 0 only for a sound file\n"
@@ -56,8 +58,9 @@ bool IsOption(std::string_view arg, std::string_view name) {
 CardFormat FormatNamed(const std::string& value) {
   const std::string lower = Lower(value);
   if (lower == "vcard") return CardFormat::kVcard;
+  if (lower == "vcard3") return CardFormat::kVcard3;
   if (lower == "csv") return CardFormat::kCsv;
-  throw UsageError("--format is vcard or csv, not '" + value + "'");
+  throw UsageError("--format is vcard, vcard3 or csv, not '" + value + "'");
 }
 
 std::string_view RelationOption(const std::string& value) {
@@ -126,6 +129,9 @@ Invocation ParseCommandLine(const std::vector<std::string>& args) {
     } else if (!optionsEnded && IsOption(arg, "--relation")) {
       if (!cardCommand) refuse();
       invocation.relation = RelationOption(OptionValue(args, i, "--relation"));
+    } else if (!optionsEnded && arg == "--quiet") {
+      if (invocation.command != Command::kImport) refuse();
+      invocation.quiet = true;
     } else if (!optionsEnded && arg == "--safe-csv") {
       if (invocation.command != Command::kExport) refuse();
       invocation.safeCsv = true;
@@ -174,7 +180,8 @@ int RunFileTool(const std::vector<std::string>& args, std::istream& in, std::ost
                       err);
         break;
       case Command::kImport:
-        ImportCards({*invocation.format, invocation.relation, invocation.path, TodayText()}, in, err);
+        ImportCards({*invocation.format, invocation.relation, invocation.path, TodayText(), invocation.quiet},
+                    in, err);
         break;
       case Command::kCheck:
         status = CheckFile(invocation.path, out) ? kExitSuccess : kExitFailure;

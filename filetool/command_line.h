@@ -32,6 +32,8 @@ struct Invocation {
   // "FRIEND  " or "BUSINESS".
   std::optional<std::string_view> relation;
   SortKey sort = SortKey::kNone;
+  // import: leave out the reports of what a card held that the record has no field for.
+  bool quiet = false;
   std::string path = "address.dat";
   bool safeCsv = false;
 };

@@ -46,6 +46,9 @@ TEST(ParseCommandLine, ReadsEveryCommandAndOption) {
   EXPECT_EQ(invocation.sort, SortKey::kZip);
   EXPECT_EQ(invocation.path, "--odd-name");
 
+  invocation = ParseCommandLine({"import", "--quiet", "--format", "vcard3"});
+  EXPECT_EQ(invocation.format, CardFormat::kVcard3);
+  EXPECT_TRUE(invocation.quiet);
   EXPECT_TRUE(ParseCommandLine({"export", "--safe-csv", "--format", "csv"}).safeCsv);
   EXPECT_FALSE(ParseCommandLine({"export", "--format", "csv"}).safeCsv);
 
@@ -61,7 +64,8 @@ TEST(RunFileTool, RefusesWrongUsageWithStatus2) {
       {{}, "no command given"},
       {{"list"}, "no command 'list' (export, import, check or compact)"},
       {{"export"}, "export needs --format vcard or --format csv"},
-      {{"import", "--format", "ldif"}, "--format is vcard or csv, not 'ldif'"},
+      {{"import", "--format", "ldif"}, "--format is vcard, vcard3 or csv, not 'ldif'"},
+      {{"export", "--format", "csv", "--quiet"}, "'--quiet' is not an option of export"},
       {{"export", "--format"}, "option '--format' needs a value"},
       {{"export", "--format", "csv", "--relation", "family"},
        "--relation is friend or business, not 'family'"},
@@ -127,6 +131,37 @@ TEST(RunFileTool, ExportsTheWholeRecordsOfAFileWithAPartialOne) {
   EXPECT_THAT(run.err,
               HasSubstr("ends in a partial record of 4 bytes after record 1; the program counts 1 records; "
                         "the partial record was not exported"));
+}
+
+TEST(RunFileTool, ExportsTheSameUidsEveryTimeAndLeavesOutBlankRecords) {
+  testing::TestDirectory directory;
+  const std::string path = directory.File("address.dat");
+  records::AddressRecord blank;
+  blank.relation = records::kFriend;
+  testing::WriteBytes(path, testing::Encoded({testing::Record("ANN"), blank, testing::Record("ANN"), blank}));
+  const ToolRun first = RunTool({"export", "--format", "vcard", path});
+  EXPECT_EQ(first.status, kExitSuccess);
+  EXPECT_EQ(first.err, "maplecards-file: 2 blank records (every text field blank) were not exported: 2, 4\n");
+  EXPECT_EQ(std::count(first.out.begin(), first.out.end(), 'B'), 2) << "two BEGIN:VCARD";
+  std::vector<std::string> uids;
+  for (std::size_t at = 0; (at = first.out.find("\r\nUID:", at)) != std::string::npos; at += 7) {
+    uids.push_back(first.out.substr(at + 6, 36));
+  }
+  ASSERT_EQ(uids.size(), 2u);
+  EXPECT_NE(uids[0], uids[1]) << "two identical records are two cards";
+  EXPECT_EQ(RunTool({"export", "--format", "vcard", path}).out, first.out);
+  EXPECT_THAT(RunTool({"export", "--format", "vcard3", "--relation", "friend", path}).out,
+              HasSubstr("\r\nUID:" + uids[1] + "\r\n"))
+      << "the UID does not depend on what else is exported";
+}
+
+TEST(RunFileTool, ImportsQuietlyWithoutTheListOfWhatHasNoField) {
+  testing::TestDirectory directory;
+  const std::string card = "BEGIN:VCARD\r\nFN:Ann\r\nEMAIL:a@b.c\r\nCATEGORIES:friend\r\nEND:VCARD\r\n";
+  ToolRun run = RunTool({"import", "--format", "vcard", directory.File("a.dat")}, card);
+  EXPECT_THAT(run.err, HasSubstr("line 1: not stored, the record has no field for it: EMAIL\n"));
+  run = RunTool({"import", "--format", "vcard", "--quiet", directory.File("b.dat")}, card);
+  EXPECT_EQ(run.err, "maplecards-file: imported 1 card as record 1\n");
 }
 
 // The installed binary: ordinary --help and --version, and its exit status.

@@ -6,8 +6,10 @@
 #include <string_view>
 #include <utility>
 
+#include "filetool/card_normaliser.h"
 #include "filetool/diagnostics.h"
 #include "filetool/plain_text.h"
+#include "filetool/text_encoding.h"
 
 namespace filetool {
 namespace {
@@ -15,54 +17,97 @@ namespace {
 constexpr int kEnd = std::char_traits<char>::eof();
 
 struct ColumnName {
-  std::string_view name;  // in lower case; the same with "home " before it means the same
+  std::string_view name;  // in lower case
   CsvColumn column;
 };
 
+// This program's own names first, then those of Thunderbird, Outlook and Google Contacts.
 constexpr std::array kColumnNames = {
     ColumnName{"name", CsvColumn::kName},
+    ColumnName{"street", CsvColumn::kStreet},
+    ColumnName{"city", CsvColumn::kCity},
+    ColumnName{"state", CsvColumn::kState},
+    ColumnName{"zip", CsvColumn::kZip},
+    ColumnName{"area code", CsvColumn::kAreaCode},
+    ColumnName{"prefix", CsvColumn::kPrefix},
+    ColumnName{"line number", CsvColumn::kLineNumber},
+    ColumnName{"relationship", CsvColumn::kRelationship},
+    ColumnName{"comment", CsvColumn::kComment},
+    ColumnName{"date", CsvColumn::kDate},
+    // Common to many address books.
     ColumnName{"full name", CsvColumn::kName},
     ColumnName{"display name", CsvColumn::kName},
     ColumnName{"first name", CsvColumn::kGivenName},
     ColumnName{"given name", CsvColumn::kGivenName},
+    ColumnName{"middle name", CsvColumn::kAdditionalName},
+    ColumnName{"additional name", CsvColumn::kAdditionalName},
     ColumnName{"last name", CsvColumn::kFamilyName},
     ColumnName{"family name", CsvColumn::kFamilyName},
-    ColumnName{"street", CsvColumn::kStreet},
     ColumnName{"address", CsvColumn::kStreet},
-    ColumnName{"city", CsvColumn::kCity},
-    ColumnName{"state", CsvColumn::kState},
     ColumnName{"region", CsvColumn::kState},
-    ColumnName{"zip", CsvColumn::kZip},
     ColumnName{"zip code", CsvColumn::kZip},
     ColumnName{"zipcode", CsvColumn::kZip},
     ColumnName{"postal code", CsvColumn::kZip},
-    ColumnName{"area code", CsvColumn::kAreaCode},
-    ColumnName{"prefix", CsvColumn::kPrefix},
-    ColumnName{"line number", CsvColumn::kLineNumber},
     ColumnName{"phone", CsvColumn::kTelephone},
     ColumnName{"telephone", CsvColumn::kTelephone},
-    ColumnName{"relationship", CsvColumn::kRelationship},
     ColumnName{"categories", CsvColumn::kRelationship},
-    ColumnName{"comment", CsvColumn::kComment},
     ColumnName{"notes", CsvColumn::kComment},
-    ColumnName{"date", CsvColumn::kDate},
-    // As Google Contacts names its columns.
+    ColumnName{"home street", CsvColumn::kStreet},
+    ColumnName{"home address", CsvColumn::kStreet},
+    ColumnName{"home city", CsvColumn::kCity},
+    ColumnName{"home state", CsvColumn::kState},
+    ColumnName{"home region", CsvColumn::kState},
+    ColumnName{"home zip", CsvColumn::kZip},
+    ColumnName{"home postal code", CsvColumn::kZip},
+    ColumnName{"home zip code", CsvColumn::kZip},
+    ColumnName{"home phone", CsvColumn::kHomePhone},
+    // Thunderbird.
+    ColumnName{"home address 2", CsvColumn::kStreet2},
+    ColumnName{"home zipcode", CsvColumn::kZip},
+    ColumnName{"work address", CsvColumn::kWorkStreet},
+    ColumnName{"work address 2", CsvColumn::kWorkStreet2},
+    ColumnName{"work city", CsvColumn::kWorkCity},
+    ColumnName{"work state", CsvColumn::kWorkState},
+    ColumnName{"work zipcode", CsvColumn::kWorkZip},
+    ColumnName{"work phone", CsvColumn::kWorkPhone},
+    ColumnName{"mobile number", CsvColumn::kMobilePhone},
+    ColumnName{"organization", CsvColumn::kOrganisation},
+    // Outlook.
+    ColumnName{"home street 2", CsvColumn::kStreet2},
+    ColumnName{"business street", CsvColumn::kWorkStreet},
+    ColumnName{"business street 2", CsvColumn::kWorkStreet2},
+    ColumnName{"business city", CsvColumn::kWorkCity},
+    ColumnName{"business state", CsvColumn::kWorkState},
+    ColumnName{"business postal code", CsvColumn::kWorkZip},
+    ColumnName{"business phone", CsvColumn::kWorkPhone},
+    ColumnName{"mobile phone", CsvColumn::kMobilePhone},
+    ColumnName{"company", CsvColumn::kOrganisation},
+    // Google Contacts.
+    ColumnName{"organization name", CsvColumn::kOrganisation},
+    ColumnName{"labels", CsvColumn::kRelationship},
+    ColumnName{"group membership", CsvColumn::kRelationship},
     ColumnName{"address 1 - street", CsvColumn::kStreet},
     ColumnName{"address 1 - city", CsvColumn::kCity},
     ColumnName{"address 1 - region", CsvColumn::kState},
     ColumnName{"address 1 - postal code", CsvColumn::kZip},
     ColumnName{"phone 1 - value", CsvColumn::kTelephone},
-    ColumnName{"mobile phone", CsvColumn::kTelephone},
-    ColumnName{"business phone", CsvColumn::kTelephone},
+    ColumnName{"phone 2 - value", CsvColumn::kTelephone},
+    ColumnName{"phone 3 - value", CsvColumn::kTelephone},
 };
 
 CsvColumn ColumnNamed(std::string_view header) {
-  std::string name = Lower(Trimmed(header));
-  if (name.starts_with("home ")) name.erase(0, 5);
+  const std::string name = Lower(Trimmed(header));
   for (const ColumnName& known : kColumnNames) {
     if (known.name == name) return known.column;
   }
   return CsvColumn::kUnread;
+}
+
+// Google Contacts writes several values of one column as "a ::: b"; the first is taken.
+std::string_view FirstValue(std::string_view value, bool& more) {
+  const std::size_t separator = value.find(" ::: ");
+  more = separator != std::string_view::npos;
+  return more ? value.substr(0, separator) : value;
 }
 
 // Passes over a byte order mark, as spreadsheets put before UTF-8; returns the bytes taken when
@@ -126,6 +171,8 @@ void CsvReader::ReadHeader() {
   while (NextRow(header, lineNumber) && IsBlankRow(header)) {
   }
   if (header.empty() || IsBlankRow(header)) return;
+  ToUtf8(header, lineNumber);
+  columnNames_ = header;
   std::string unread;
   bool anyKnown = false;
   for (const std::string& name : header) {
@@ -146,6 +193,18 @@ void CsvReader::ReadHeader() {
   if (!unread.empty()) pendingNotes_.push_back(AtLine(lineNumber, "columns not read: " + unread));
 }
 
+void CsvReader::ToUtf8(std::vector<std::string>& row, std::size_t lineNumber) {
+  for (std::string& value : row) {
+    if (IsValidUtf8(value)) continue;
+    if (!windows1252Noted_) {
+      pendingNotes_.push_back(AtLine(
+          lineNumber, "not UTF-8: read as Windows-1252, as is all text of the file that is not UTF-8"));
+      windows1252Noted_ = true;
+    }
+    value = Windows1252ToUtf8(value);
+  }
+}
+
 std::optional<Card> CsvReader::Next() {
   if (!headerRead_) ReadHeader();
   if (columns_.empty()) return std::nullopt;
@@ -154,29 +213,80 @@ std::optional<Card> CsvReader::Next() {
   do {
     if (!NextRow(row, lineNumber)) return std::nullopt;
   } while (IsBlankRow(row));
+  ToUtf8(row, lineNumber);
 
   Card card;
   card.line = lineNumber;
   card.notes = std::exchange(pendingNotes_, {});
-  std::string givenName;
-  std::string familyName;
-  TelephoneParts parts;
-  // Where each kind of column goes, in the order of CsvColumn; the date is not read, as every
-  // imported card carries the day of the import. A later column of the same kind fills a value
-  // that an earlier one left empty.
-  std::string* const targets[] = {
-      nullptr,      &card.name,      &givenName,     &familyName,   &card.street,
-      &card.city,   &card.state,     &card.zip,      &parts.area,   &parts.prenum,
-      &parts.phone, &card.telephone, &card.relation, &card.comment, nullptr,
-  };
-  static_assert(std::size(targets) == static_cast<std::size_t>(CsvColumn::kDate) + 1);
+  // The first value of each kind of column that is not empty, and the telephone columns in order.
+  constexpr auto kKinds = static_cast<std::size_t>(CsvColumn::kDate) + 1;
+  std::array<std::string, kKinds> value;
+  std::array<std::size_t, kKinds> from{};
+  std::vector<std::size_t> telephones;
   for (std::size_t i = 0; i < row.size() && i < columns_.size(); ++i) {
-    std::string* const target = targets[static_cast<std::size_t>(columns_[i])];
-    if (target != nullptr && target->empty()) *target = std::move(row[i]);
+    const CsvColumn column = columns_[i];
+    if (column == CsvColumn::kUnread || Trimmed(row[i]).empty()) continue;
+    bool more = false;
+    const std::string_view first = column == CsvColumn::kRelationship ? row[i] : FirstValue(row[i], more);
+    if (more) card.unstored.push_back("more values of " + QuoteInput(columnNames_[i]));
+    const bool telephone = column == CsvColumn::kTelephone || column == CsvColumn::kHomePhone ||
+                           column == CsvColumn::kMobilePhone || column == CsvColumn::kWorkPhone;
+    if (telephone) telephones.push_back(i);
+    std::string& kept = value[static_cast<std::size_t>(column)];
+    if (kept.empty()) {
+      kept = first;
+      from[static_cast<std::size_t>(column)] = i;
+    }
   }
+  const auto at = [&value](CsvColumn column) -> std::string& {
+    return value[static_cast<std::size_t>(column)];
+  };
+
+  card.name = at(CsvColumn::kName);
   if (Trimmed(card.name).empty()) {
-    card.name = givenName + (givenName.empty() || familyName.empty() ? "" : " ") + familyName;
+    card.name = JoinNonBlank(
+        {at(CsvColumn::kGivenName), at(CsvColumn::kAdditionalName), at(CsvColumn::kFamilyName)}, " ");
   }
+  // The home address, or the work address when there is no home address at all.
+  const bool home = !JoinNonBlank({at(CsvColumn::kStreet), at(CsvColumn::kStreet2), at(CsvColumn::kCity),
+                                   at(CsvColumn::kState), at(CsvColumn::kZip)},
+                                  "")
+                         .empty();
+  const auto pick = [&](CsvColumn homeColumn, CsvColumn workColumn) {
+    return at(home ? homeColumn : workColumn);
+  };
+  card.street = JoinNonBlank(
+      {pick(CsvColumn::kStreet, CsvColumn::kWorkStreet), pick(CsvColumn::kStreet2, CsvColumn::kWorkStreet2)},
+      ", ");
+  card.city = pick(CsvColumn::kCity, CsvColumn::kWorkCity);
+  card.state = pick(CsvColumn::kState, CsvColumn::kWorkState);
+  card.zip = pick(CsvColumn::kZip, CsvColumn::kWorkZip);
+  card.relation = at(CsvColumn::kRelationship);
+  card.comment = at(CsvColumn::kComment);
+  card.date = at(CsvColumn::kDate);
+  card.organisation = at(CsvColumn::kOrganisation);
+  if (!card.organisation.empty()) {
+    card.organisationSource =
+        QuoteInput(columnNames_[from[static_cast<std::size_t>(CsvColumn::kOrganisation)]]);
+  }
+
+  // One number: a business card's work number first, anyone else's home number first.
+  const bool business = RelationNamed(card.relation) == records::kBusiness;
+  const CsvColumn order[] = {business ? CsvColumn::kWorkPhone : CsvColumn::kHomePhone, CsvColumn::kTelephone,
+                             CsvColumn::kMobilePhone,
+                             business ? CsvColumn::kHomePhone : CsvColumn::kWorkPhone};
+  std::optional<std::size_t> chosen;
+  for (const CsvColumn column : order) {
+    if (!chosen && !at(column).empty()) {
+      chosen = from[static_cast<std::size_t>(column)];
+      card.telephone = at(column);
+    }
+  }
+  for (const std::size_t i : telephones) {
+    if (i != chosen) card.unstored.push_back(QuoteInput(columnNames_[i]));
+  }
+
+  TelephoneParts parts{at(CsvColumn::kAreaCode), at(CsvColumn::kPrefix), at(CsvColumn::kLineNumber)};
   const bool partsGiven =
       !Trimmed(parts.area).empty() || !Trimmed(parts.prenum).empty() || !Trimmed(parts.phone).empty();
   if (hasTelephoneParts_ && (partsGiven || Trimmed(card.telephone).empty())) {

@@ -13,26 +13,38 @@
 namespace filetool {
 
 // The first row names the columns. Besides this program's own names (Name, Street, City, State,
-// Zip, Area Code, Prefix, Line Number, Relationship, Comment, Date) it knows the usual names of
-// other address books: First/Given Name and Last/Family Name, Address, Region, Postal Code,
-// Phone or Telephone for a whole number, Categories, Notes, and these with "Home " before them.
-// Other columns are not read; the first card's messages name them. Blank rows are passed over.
-// What a column of the header holds.
+// Zip, Area Code, Prefix, Line Number, Relationship, Comment, Date) it knows the columns of
+// Thunderbird, Outlook and Google Contacts (see kColumnNames): names in parts, a home and a work
+// address (the work one only when the home one is empty), home, mobile and work telephones,
+// categories and labels, notes and the organisation. Other columns are not read; the first
+// card's messages name them. Blank rows are passed over. Text that is not UTF-8 is read as
+// Windows-1252, as Outlook writes it.
 enum class CsvColumn {
   kUnread,
   kName,
   kGivenName,
+  kAdditionalName,
   kFamilyName,
   kStreet,
+  kStreet2,
   kCity,
   kState,
   kZip,
+  kWorkStreet,
+  kWorkStreet2,
+  kWorkCity,
+  kWorkState,
+  kWorkZip,
   kAreaCode,
   kPrefix,
   kLineNumber,
   kTelephone,
+  kHomePhone,
+  kMobilePhone,
+  kWorkPhone,
   kRelationship,
   kComment,
+  kOrganisation,
   kDate,
 };
 
@@ -44,12 +56,16 @@ class CsvReader : public CardReader {
  private:
   // The next row's values and the line it starts on; false at the end.
   bool NextRow(std::vector<std::string>& row, std::size_t& lineNumber);
+  // Values that are not UTF-8 read as Windows-1252, said once a file.
+  void ToUtf8(std::vector<std::string>& row, std::size_t lineNumber);
   void ReadHeader();
 
   std::istream& in_;
   std::size_t linesRead_ = 0;
   bool headerRead_ = false;
   std::vector<CsvColumn> columns_;
+  std::vector<std::string> columnNames_;
+  bool windows1252Noted_ = false;
   bool hasTelephoneParts_ = false;
   std::vector<std::string> pendingNotes_;
 };

@@ -72,11 +72,70 @@ TEST(CsvReader, ReadsAnOutlookExportWithQuotedCommasAndLineBreaks) {
   EXPECT_FALSE(cards[0].telephoneParts);
   EXPECT_EQ(cards[0].comment, "Met at \"the\" club,\r\nsecond line");
   EXPECT_EQ(cards[0].relation, "Friend");
-  EXPECT_THAT(cards[0].notes, ElementsAre("line 1: columns not read: \"Middle Name\", \"E-mail Address\""));
+  EXPECT_THAT(cards[0].notes, ElementsAre("line 1: columns not read: \"E-mail Address\""));
   EXPECT_EQ(cards[1].line, 4u) << "the quoted line break counts as a line";
   EXPECT_EQ(cards[1].name, "Bob Smith, Jr.");
   EXPECT_EQ(cards[2].line, 6u) << "the blank row is passed over";
   EXPECT_EQ(cards[2].name, "Carol King");
+}
+
+TEST(CsvReader, ReadsAThunderbirdExport) {
+  const std::vector<Card> cards = ReadAll(testing::Fixture("thunderbird.csv"));
+  ASSERT_EQ(cards.size(), 3u);
+  EXPECT_EQ(cards[0].name, "Ann Lee");
+  EXPECT_EQ(cards[0].street, "12 Oak St, Apt 2") << "the home address, not the work one";
+  EXPECT_EQ(cards[0].zip, "62701");
+  EXPECT_EQ(cards[0].telephone, "217-555-0134") << "the home number first";
+  EXPECT_THAT(cards[0].unstored, ElementsAre("\"Work Phone\"", "\"Mobile Number\""));
+  ASSERT_EQ(cards[0].notes.size(), 1u);
+  EXPECT_THAT(cards[0].notes[0], HasSubstr("columns not read: \"Nickname\", \"Primary Email\""));
+  EXPECT_EQ(cards[1].name, "");
+  EXPECT_EQ(cards[1].organisation, "Acme Plumbing");
+  EXPECT_EQ(cards[1].street, "400 Main St") << "the work address where there is no home one";
+  EXPECT_EQ(cards[1].city, "Peoria");
+  EXPECT_EQ(cards[1].state, "IL");
+  EXPECT_EQ(cards[1].zip, "61602");
+  EXPECT_EQ(cards[1].telephone, "309-555-0100");
+  EXPECT_EQ(cards[2].name, "Иван Петров");
+  EXPECT_EQ(cards[2].telephone, "+7 495 123-45-67");
+}
+
+TEST(CsvReader, ReadsAnOutlookExportInWindows1252) {
+  const std::vector<Card> cards = ReadAll(testing::Fixture("outlook_windows1252.csv"));
+  ASSERT_EQ(cards.size(), 3u);
+  EXPECT_EQ(cards[0].name, "François Dupré");
+  EXPECT_EQ(cards[0].comment, "Met at the café – call after 6");
+  EXPECT_EQ(cards[0].relation, "Friends;Holiday Card");
+  EXPECT_EQ(cards[0].street, "12 Beacon St");
+  EXPECT_EQ(cards[0].telephone, "(617) 555-0188");
+  EXPECT_THAT(cards[0].notes, ::testing::Contains(HasSubstr("line 2: not UTF-8: read as Windows-1252")));
+  EXPECT_EQ(cards[1].name, "Šárka Žáková");
+  EXPECT_EQ(cards[1].organisation, "Harbor Supply Co.");
+  EXPECT_EQ(cards[1].organisationSource, "\"Company\"");
+  EXPECT_EQ(cards[1].street, "1 Harbor St");
+  EXPECT_EQ(cards[1].zip, "02110");
+  EXPECT_EQ(cards[1].telephone, "(617) 555-0100");
+  EXPECT_THAT(cards[1].notes, ElementsAre()) << "the file is said to be Windows-1252 once";
+}
+
+TEST(CsvReader, ReadsAGoogleContactsExport) {
+  const std::vector<Card> cards = ReadAll(testing::Fixture("google_contacts.csv"));
+  ASSERT_EQ(cards.size(), 2u);
+  EXPECT_EQ(cards[0].name, "Jürgen Müller");
+  EXPECT_EQ(cards[0].relation, "* myContacts ::: Friends");
+  EXPECT_EQ(cards[0].telephone, "+1 212-555-0147") << "the first of several values";
+  EXPECT_THAT(cards[0].unstored, ElementsAre("more values of \"Phone 1 - Value\"", "\"Phone 2 - Value\""));
+  EXPECT_EQ(cards[0].street, "12 W 4th St");
+  EXPECT_EQ(cards[0].city, "New York");
+  EXPECT_EQ(cards[0].zip, "10012");
+  EXPECT_EQ(cards[1].name, "小明 王");
+  EXPECT_EQ(cards[1].organisation, "Acme Trading");
+}
+
+TEST(CsvReader, KeepsTheDateColumnOfItsOwnExport) {
+  const std::vector<Card> cards = ReadAll(CsvHeader() + CsvRowOf(testing::Record("JOHN SMITH")));
+  ASSERT_EQ(cards.size(), 1u);
+  EXPECT_EQ(cards[0].date, "03-03-1995");
 }
 
 TEST(CsvReader, TakesByteOrderMarkBareLineEndsAndShortRows) {

@@ -16,10 +16,10 @@ namespace filetool {
 
 void ImportCards(const ImportOptions& options, std::istream& in, std::ostream& err) {
   std::unique_ptr<CardReader> reader;
-  if (options.format == CardFormat::kVcard) {
-    reader = std::make_unique<VcardReader>(in);
-  } else {
+  if (options.format == CardFormat::kCsv) {
     reader = std::make_unique<CsvReader>(in);
+  } else {
+    reader = std::make_unique<VcardReader>(in);
   }
   const std::string unchanged = "; " + options.path + " is unchanged";
 
@@ -30,6 +30,7 @@ void ImportCards(const ImportOptions& options, std::istream& in, std::ostream& e
     while (const std::optional<Card> card = reader->Next()) {
       const StoredCard stored = StoreCard(*card, options.relation, options.date);
       for (const std::string& message : stored.messages) Warn(err, message);
+      if (!stored.unstored.empty() && !options.quiet) Warn(err, stored.unstored);
       if (!stored.record) {
         ++skipped;
         continue;

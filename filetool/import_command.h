@@ -16,8 +16,10 @@ struct ImportOptions {
   // "FRIEND  " or "BUSINESS" for the cards that name no relationship; without it they are skipped.
   std::optional<std::string_view> relation;
   std::string path = "address.dat";
-  // The date every new record carries, MM-DD-YYYY.
+  // The date of a new record whose card carries none (a vCard REV, a CSV Date), MM-DD-YYYY.
   std::string date;
+  // Leave out the reports of what a card held that the record has no field for.
+  bool quiet = false;
 };
 
 // Reads every card first, then puts the records after the file's own, under its lock, by a new copy

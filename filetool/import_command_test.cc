@@ -17,6 +17,7 @@
 #include "filetool/csv_writer.h"
 #include "filetool/diagnostics.h"
 #include "filetool/export_command.h"
+#include "filetool/field_rules.h"
 #include "filetool/test_support.h"
 #include "filetool/vcard_writer.h"
 
@@ -44,45 +45,104 @@ std::string Import(const std::string& path, CardFormat format, const std::string
 
 std::string Vcards(const std::vector<records::AddressRecord>& all) {
   std::string text;
-  for (std::size_t i = 0; i < all.size(); ++i) text += VcardOf(all[i], static_cast<std::int64_t>(i + 1));
+  for (std::size_t i = 0; i < all.size(); ++i)
+    text += VcardOf(all[i], static_cast<std::int64_t>(i + 1), "uid", VcardVersion::k4);
   return text;
 }
 
-// Records that use every corner of what the add command stores.
-std::vector<records::AddressRecord> AwkwardRecords() {
+// Records that use every corner of what the add and edit commands store: every shape of the
+// telephone fields (edit keeps a short area code as typed), blank and full-width fields, every
+// character the text editor takes, both relationships and different days.
+std::vector<records::AddressRecord> StorableRecords() {
+  std::vector<records::AddressRecord> all;
+  int n = 0;
+  for (const std::string_view area : {"217", "XXX", "21 ", "000", "0  "}) {
+    for (const std::string_view prenum : {"555", "55 ", "   "}) {
+      for (const std::string_view phone : {"0134", "12  ", "    "}) {
+        ++n;
+        records::AddressRecord record = Record("PHONE " + std::to_string(n), "SPRINGFIELD", "62701",
+                                               n % 2 == 0 ? records::kFriend : records::kBusiness);
+        record.area = area;
+        record.prenum = prenum;
+        record.phone = phone;
+        record.date = n % 3 == 0 ? "12-31-1999" : "02-29-2024";
+        all.push_back(record);
+      }
+    }
+  }
   records::AddressRecord punctuation = Record(";,.?()!@#$%&*-+=/: 0123456789 ABCD");
   punctuation.address = "1234567890123456789012345";
   punctuation.city = "SAULT STE. MAR";
   punctuation.comment = "SAYS: NO? NO - 50% OFF, A/B; C & D (E) #1 @ HOME! +=*" + std::string(12, 'Z');
-  records::AddressRecord local = Record("LOCAL ONLY", "BOSTON", "021  ", records::kBusiness);
-  local.area = "XXX";
-  local.prenum = "55 ";
-  local.phone = "12  ";
-  records::AddressRecord empty;
-  empty.payee = "NOBODY";
-  empty.area = "XXX";
-  empty.relation = records::kBusiness;
-  return {Record("JOHN SMITH"), punctuation, local, empty};
+  all.push_back(punctuation);
+  records::AddressRecord full = Record(std::string(35, 'N'), std::string(14, 'C'), "99999");
+  full.address = "1 " + std::string(23, 'S');
+  full.state = "ZZ";
+  full.comment = "X  Y" + std::string(61, 'W');  // inner blanks kept
+  all.push_back(full);
+  records::AddressRecord nameless = Record("");  // a name of blanks is stored as typed
+  nameless.zip = "021  ";
+  all.push_back(nameless);
+  records::AddressRecord onlyComment;
+  onlyComment.comment = "CALL BACK";
+  onlyComment.area = "XXX";
+  onlyComment.relation = records::kBusiness;
+  onlyComment.date = "01-01-2000";
+  all.push_back(onlyComment);
+  return all;
 }
 
-TEST(Import, RoundTripsWithExportInBothFormats) {
-  for (const CardFormat format : {CardFormat::kVcard, CardFormat::kCsv}) {
-    SCOPED_TRACE(format == CardFormat::kVcard ? "vcard" : "csv");
+TEST(Import, GivesBackEveryStorableRecordByteForByteInEveryFormat) {
+  const std::vector<records::AddressRecord> original = StorableRecords();
+  for (const CardFormat format : {CardFormat::kVcard, CardFormat::kVcard3, CardFormat::kCsv}) {
+    SCOPED_TRACE(static_cast<int>(format));
     testing::TestDirectory directory;
-    const std::vector<records::AddressRecord> original = AwkwardRecords();
     WriteBytes(directory.File("address.dat"), Encoded(original));
     std::ostringstream exported;
     std::ostringstream err;
     ExportRecords({format, std::nullopt, directory.File("address.dat")}, exported, err);
     EXPECT_EQ(err.str(), "");
 
-    EXPECT_EQ(Import(directory.File("new.dat"), format, exported.str()),
-              "maplecards-file: imported 4 cards as records 1 to 4\n")
+    const std::string said = Import(directory.File("new.dat"), format, exported.str());
+    EXPECT_EQ(said, "maplecards-file: imported " + std::to_string(original.size()) +
+                        " cards as records 1 to " + std::to_string(original.size()) + "\n")
         << "nothing needed a change";
-    std::vector<records::AddressRecord> expected = original;
-    for (records::AddressRecord& record : expected) record.date = kToday;
-    EXPECT_EQ(Decoded(ReadBytes(directory.File("new.dat"))), expected);
+    const std::string back = ReadBytes(directory.File("new.dat"));
+    ASSERT_EQ(back.size(), original.size() * records::kRecordLength);
+    for (std::size_t i = 0; i < original.size(); ++i) {
+      EXPECT_EQ(back.substr(i * records::kRecordLength, records::kRecordLength),
+                records::EncodeRecord(original[i]))
+          << "record " << i + 1;
+    }
   }
+}
+
+TEST(Import, ReportsEveryByteAbove127ThatNoEditorCouldHaveStored) {
+  // No byte above 127 passes the text editor, so a file holding one was not written by the
+  // program; import must say what it made of each.
+  std::vector<records::AddressRecord> all;
+  for (int b = 128; b < 256; ++b) {
+    ASSERT_FALSE(IsEditorCharacter(static_cast<char>(b)));
+    records::AddressRecord record = Record("HIGH");
+    record.comment = std::string("A") + static_cast<char>(b);
+    all.push_back(record);
+  }
+  testing::TestDirectory directory;
+  WriteBytes(directory.File("address.dat"), Encoded(all));
+  std::ostringstream exported;
+  std::ostringstream err;
+  ExportRecords({CardFormat::kVcard, std::nullopt, directory.File("address.dat")}, exported, err);
+  std::istringstream said(Import(directory.File("new.dat"), CardFormat::kVcard, exported.str()));
+  int reported = 0;
+  for (std::string line; std::getline(said, line);) reported += line.find(": Comment: ") != std::string::npos;
+  EXPECT_EQ(reported, 128);
+}
+
+TEST(Import, TakesTheDayOfImportForACardWithoutOne) {
+  testing::TestDirectory directory;
+  Import(directory.File("new.dat"), CardFormat::kVcard, "BEGIN:VCARD\r\nFN:ANN\r\nEND:VCARD\r\n",
+         records::kFriend);
+  EXPECT_EQ(Decoded(ReadBytes(directory.File("new.dat"))).at(0).date.view(), kToday);
 }
 
 TEST(Import, StoresTheCardsOfAPhoneExport) {
@@ -111,6 +171,39 @@ TEST(Import, StoresTheCardsOfAPhoneExport) {
   EXPECT_EQ(stored[0], expected);
   EXPECT_EQ(stored[1].relation.view(), records::kBusiness) << "the card without one gets --relation";
   EXPECT_EQ(stored[1].area.view(), "XXX");
+}
+
+TEST(Import, StoresTheCardsOfOutlookAndGoogleExports) {
+  testing::TestDirectory directory;
+  const std::string outlook = directory.File("outlook.dat");
+  const std::string err = Import(outlook, CardFormat::kCsv, testing::Fixture("outlook_windows1252.csv"));
+  EXPECT_THAT(err, HasSubstr("line 2: not UTF-8: read as Windows-1252"));
+  EXPECT_THAT(err, HasSubstr("line 2: not stored, the record has no field for it: \"Mobile Phone\"\n"));
+  EXPECT_THAT(err,
+              HasSubstr("line 4: Telephone: \"+49 89 1234567\" is not a North American number; kept in the "
+                        "comment"));
+  std::vector<records::AddressRecord> stored = Decoded(ReadBytes(outlook));
+  ASSERT_EQ(stored.size(), 3u);
+  EXPECT_EQ(stored[0].payee.view().substr(0, 15), "FRANCOIS DUPRE ");
+  EXPECT_EQ(stored[0].comment.view().substr(0, 31), "MET AT THE CAFE - CALL AFTER 6 ");
+  EXPECT_EQ(stored[0].relation.view(), records::kFriend);
+  EXPECT_EQ(stored[0].date.view(), kToday);
+  EXPECT_EQ(stored[1].payee.view().substr(0, 13), "SARKA ZAKOVA ");
+  EXPECT_EQ(stored[1].address.view().substr(0, 12), "1 HARBOR ST ");
+  EXPECT_EQ(stored[1].relation.view(), records::kBusiness);
+  EXPECT_EQ(stored[2].comment.view().substr(0, 15), "+49 89 1234567 ");
+  EXPECT_EQ(stored[2].prenum.view(), "   ");
+
+  const std::string google = directory.File("google.dat");
+  Import(google, CardFormat::kCsv, testing::Fixture("google_contacts.csv"));
+  stored = Decoded(ReadBytes(google));
+  ASSERT_EQ(stored.size(), 2u);
+  EXPECT_EQ(stored[0].payee.view().substr(0, 14), "JURGEN MULLER ");
+  EXPECT_EQ(stored[0].relation.view(), records::kFriend);
+  EXPECT_EQ(stored[1].payee.view().substr(0, 13), "ACME TRADING ")
+      << "the name has no letter the field holds";
+  EXPECT_EQ(stored[1].relation.view(), records::kBusiness);
+  EXPECT_EQ(stored[1].area.view(), "415");
 }
 
 TEST(Import, AppendsAfterTheRecordsAlreadyThere) {
@@ -144,7 +237,7 @@ TEST(Import, ChangesNothingWhenTheInputIsBroken) {
   EXPECT_EQ(testing::ErrorOf([&] {
               Import(path, CardFormat::kVcard, Vcards({Record("FINE")}) + "BEGIN:VCARD\r\nFN:CUT SHORT\r\n");
             }),
-            "standard input: line 11: the card has no END:VCARD; " + path + " is unchanged");
+            "standard input: line 13: the card has no END:VCARD; " + path + " is unchanged");
   EXPECT_FALSE(std::filesystem::exists(path)) << "not even created";
 }
 

@@ -1,7 +1,8 @@
-// Small text helpers of the readers and the command line: trimming and ASCII case.
+// Small text helpers of the readers and the command line: trimming, joining and ASCII case.
 #pragma once
 
 #include <algorithm>
+#include <initializer_list>
 #include <string>
 #include <string_view>
 
@@ -12,6 +13,17 @@ inline std::string_view Trimmed(std::string_view text) {
   const std::size_t first = text.find_first_not_of(" \t");
   if (first == std::string_view::npos) return {};
   return text.substr(first, text.find_last_not_of(" \t") - first + 1);
+}
+
+// The parts that are not blank, joined by the separator.
+inline std::string JoinNonBlank(std::initializer_list<std::string_view> parts, std::string_view separator) {
+  std::string joined;
+  for (const std::string_view part : parts) {
+    if (Trimmed(part).empty()) continue;
+    if (!joined.empty()) joined.append(separator);
+    joined.append(part);
+  }
+  return joined;
 }
 
 inline char LowerAscii(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }

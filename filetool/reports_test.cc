@@ -44,7 +44,7 @@ class Reports : public ::testing::Test {
  protected:
   void SetUp() override {
     WriteBytes(path_, old_);
-    WriteBytes(cards_, VcardOf(Record("NEW"), 1));
+    WriteBytes(cards_, VcardOf(Record("NEW"), 1, "uid", VcardVersion::k4));
   }
 
   testing::TestDirectory directory_;

@@ -1,6 +1,10 @@
 // UTF-8 for the outside world: record bytes (code page 437) out as UTF-8, and UTF-8 read back in.
 #include "filetool/text_encoding.h"
 
+#include <iconv.h>
+
+#include <algorithm>
+#include <cerrno>
 #include <cstdint>
 
 #include "platform/cp437.h"
@@ -65,10 +69,65 @@ std::string Cp437ToUtf8(std::string_view bytes) {
   return out;
 }
 
-std::string Latin1ToUtf8(std::string_view bytes) {
+bool IsValidUtf8(std::string_view text) {
+  for (std::size_t pos = 0; pos < text.size();) {
+    const CodePoint cp = DecodeUtf8(text, pos);
+    if (!cp.valid) return false;
+    pos += cp.length;
+  }
+  return true;
+}
+
+std::string Windows1252ToUtf8(std::string_view bytes) {
+  // 0x80 to 0x9F; the rest is ISO 8859-1.
+  static constexpr char16_t kHigh[32] = {
+      0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021,  // 0x80
+      0x02C6, 0x2030, 0x0160, 0x2039, 0x0152, 0x008D, 0x017D, 0x008F,  // 0x88
+      0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014,  // 0x90
+      0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178,  // 0x98
+  };
   std::string out;
   out.reserve(bytes.size());
-  for (const char c : bytes) AppendUtf8(out, static_cast<unsigned char>(c));
+  for (const char c : bytes) {
+    const auto b = static_cast<unsigned char>(c);
+    AppendUtf8(out, b >= 0x80 && b < 0xA0 ? kHigh[b - 0x80] : b);
+  }
+  return out;
+}
+
+std::optional<std::string> CharsetToUtf8(std::string_view bytes, std::string_view charset, bool& lossy) {
+  // A name of letters, digits and - _ . : ( ) only: no "//" options, no path.
+  const bool plainName =
+      !charset.empty() && charset.size() <= 40 && std::all_of(charset.begin(), charset.end(), [](char c) {
+        return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') ||
+               std::string_view("-_.:()").find(c) != std::string_view::npos;
+      });
+  if (!plainName) return std::nullopt;
+  const std::string name(charset);
+  const iconv_t converter = ::iconv_open("UTF-8", name.c_str());
+  if (converter == reinterpret_cast<iconv_t>(-1)) return std::nullopt;
+  std::string out;
+  std::string input(bytes);
+  char* in = input.data();
+  std::size_t inLeft = input.size();
+  char buffer[4096];
+  while (true) {
+    char* outPos = buffer;
+    std::size_t outLeft = sizeof buffer;
+    const std::size_t done = ::iconv(converter, inLeft > 0 ? &in : nullptr, &inLeft, &outPos, &outLeft);
+    out.append(buffer, static_cast<std::size_t>(outPos - buffer));
+    if (done != static_cast<std::size_t>(-1)) {
+      if (inLeft == 0) break;
+      continue;
+    }
+    if (errno == E2BIG) continue;
+    // EILSEQ or EINVAL (cut short at the end): leave the byte out and go on.
+    lossy = true;
+    if (inLeft == 0) break;
+    ++in;
+    --inLeft;
+  }
+  ::iconv_close(converter);
   return out;
 }
 

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstddef>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -22,7 +23,15 @@ void AppendUtf8(std::string& out, char32_t c);
 // Every byte as the glyph the PC shows for it, in UTF-8.
 std::string Cp437ToUtf8(std::string_view bytes);
 
-// ISO 8859-1 text, as older phones write it with CHARSET=ISO-8859-1, in UTF-8.
-std::string Latin1ToUtf8(std::string_view bytes);
+bool IsValidUtf8(std::string_view text);
+
+// Windows-1252 text, as Outlook and old phones write it, in UTF-8; the five bytes it leaves
+// undefined become the control characters of the same value, as Windows reads them.
+std::string Windows1252ToUtf8(std::string_view bytes);
+
+// Text in a character set that glibc's iconv knows, in UTF-8; nothing when the set is unknown (or
+// its name is not a plain character set name). Bytes that are not valid in the set are left out
+// and `lossy` is set.
+std::optional<std::string> CharsetToUtf8(std::string_view bytes, std::string_view charset, bool& lossy);
 
 }  // namespace filetool

@@ -57,10 +57,26 @@ TEST(Cp437ToUtf8, WritesEveryByteAsTheGlyphThePcShows) {
   EXPECT_EQ(Cp437ToUtf8("\x0A"), "◙") << "a line feed byte must not break a vCard or CSV line";
 }
 
-TEST(Latin1ToUtf8, ConvertsEachByte) {
-  EXPECT_EQ(Latin1ToUtf8("Jos\xE9 Garc\xED"
-                         "a"),
-            "José García");
+TEST(Windows1252ToUtf8, ReadsTheLettersAndPunctuationOfOutlookAndOldPhones) {
+  EXPECT_EQ(Windows1252ToUtf8("FRAN\xC7OIS \x8A\x9E \x96\x97 \x80 \x93q\x94"), "FRANÇOIS Šž –— € “q”");
+  EXPECT_EQ(Windows1252ToUtf8("\x81"), "\xC2\x81") << "an undefined byte stays a control, not a letter";
+}
+
+TEST(CharsetToUtf8, ReadsAnyCharacterSetIconvKnows) {
+  bool lossy = false;
+  EXPECT_EQ(CharsetToUtf8("\x8A\x9E\x96", "WINDOWS-1252", lossy), "Šž–");
+  EXPECT_EQ(CharsetToUtf8("\xE9\xD7\xC1\xCE", "KOI8-R", lossy), "Иван");
+  EXPECT_EQ(CharsetToUtf8("Jos\xE9", "ISO-8859-1", lossy), "José");
+  EXPECT_FALSE(lossy);
+  EXPECT_EQ(CharsetToUtf8("a\xFF\xFE"
+                          "b",
+                          "UTF-8", lossy),
+            "ab");
+  EXPECT_TRUE(lossy) << "bytes that are not of the set are left out";
+  for (const std::string_view refused : {"NO-SUCH-SET", "", "UTF-8//TRANSLIT", "../../tmp/x"}) {
+    SCOPED_TRACE(refused);
+    EXPECT_FALSE(CharsetToUtf8("x", refused, lossy));
+  }
 }
 
 }  // namespace

@@ -2,12 +2,16 @@
 #include "filetool/vcard_reader.h"
 
 #include <algorithm>
+#include <cstdio>
+#include <ctime>
 #include <utility>
 #include <vector>
 
 #include "filetool/diagnostics.h"
+#include "filetool/field_rules.h"
 #include "filetool/plain_text.h"
 #include "filetool/text_encoding.h"
+#include "filetool/vcard_writer.h"
 
 namespace filetool {
 namespace {
@@ -116,7 +120,7 @@ std::string DecodeQuotedPrintable(std::string_view text, bool& broken) {
 
 // The value as UTF-8 text, still escaped; nothing for a base64 value, which only pictures and keys use.
 std::optional<std::string> DecodedValue(const Property& property, std::vector<std::string>& notes,
-                                        std::size_t line) {
+                                        std::size_t line, bool& windows1252Noted) {
   const std::string at = AtLine(line, property.name + ": ");
   const std::string encoding = Parameter(property, "ENCODING");
   if (encoding == "B" || encoding == "BASE64") {
@@ -130,11 +134,20 @@ std::optional<std::string> DecodedValue(const Property& property, std::vector<st
     if (broken) notes.push_back(at + "a broken quoted-printable escape was kept as written");
   }
   const std::string charset = Parameter(property, "CHARSET");
-  if (charset == "ISO-8859-1" || charset == "ISO8859-1" || charset == "LATIN1" || charset == "WINDOWS-1252" ||
-      charset == "CP1252") {
-    value = Latin1ToUtf8(value);
-  } else if (!charset.empty() && charset != "UTF-8" && charset != "US-ASCII") {
-    notes.push_back(at + "the character set " + QuoteInput(charset) + " was read as UTF-8");
+  if (!charset.empty() && charset != "UTF-8" && charset != "UTF8") {
+    bool lossy = false;
+    if (std::optional<std::string> converted = CharsetToUtf8(value, charset, lossy)) {
+      if (lossy) notes.push_back(at + "bytes that are not " + QuoteInput(charset) + " were left out");
+      return converted;
+    }
+    notes.push_back(at + "the character set " + QuoteInput(charset) + " is unknown; read as UTF-8");
+  }
+  if (!IsValidUtf8(value)) {
+    if (!windows1252Noted) {
+      notes.push_back(at + "not UTF-8: read as Windows-1252, as is all text of the file that is not UTF-8");
+      windows1252Noted = true;
+    }
+    value = Windows1252ToUtf8(value);
   }
   return value;
 }
@@ -161,14 +174,62 @@ std::string Component(const std::vector<std::string>& parts, std::size_t index) 
   return index < parts.size() ? parts[index] : std::string();
 }
 
-std::string JoinNonEmpty(std::initializer_list<std::string> parts, std::string_view separator) {
-  std::string joined;
-  for (const std::string& part : parts) {
-    if (part.empty()) continue;
-    if (!joined.empty()) joined.append(separator);
-    joined.append(part);
+// Properties that say nothing a user would miss: the card's frame, what it is kept as, and the
+// names and the date that the record does hold.
+bool IsSilentlyPassed(std::string_view name) {
+  static constexpr std::string_view kPassed[] = {
+      "BEGIN", "END",    "VERSION",   "PRODID",     "UID",          "REV",
+      "FN",    "N",      "KIND",      "CATEGORIES", "CLIENTPIDMAP", "SORT-STRING",
+      "NAME",  "SOURCE", "X-ABLABEL", "X-ABADR",    "X-ABUID",      "X-ABSHOWAS"};
+  for (const std::string_view passed : kPassed) {
+    if (name == passed) return true;
   }
-  return joined;
+  return name.starts_with("X-MAPLECARDS-");
+}
+
+// The day of a REV timestamp (19950303T000000, 1995-03-03T00:00:00Z, 1995-03-03 ...) as
+// MM-DD-YYYY: the local day when the time is UTC or has an offset, else the day as written.
+std::optional<std::string> DateOfTimestamp(std::string_view value) {
+  const std::size_t t = std::min(value.find_first_of("Tt"), value.size());
+  std::string digits;
+  for (const char c : value.substr(0, t)) {
+    if (c >= '0' && c <= '9') digits.push_back(c);
+  }
+  if (digits.size() != 8) return std::nullopt;
+  std::string date = digits.substr(4, 2) + "-" + digits.substr(6, 2) + "-" + digits.substr(0, 4);
+  if (!IsDateText(date)) return std::nullopt;
+  std::string_view time = t < value.size() ? value.substr(t + 1) : std::string_view();
+  const std::size_t zone = std::min(time.find_first_of("Zz+-"), time.size());
+  if (zone == time.size()) return date;
+  std::string clock;
+  for (const char c : time.substr(0, zone)) {
+    if (c >= '0' && c <= '9') clock.push_back(c);
+  }
+  std::string offset;
+  for (const char c : time.substr(zone + 1)) {
+    if (c >= '0' && c <= '9') offset.push_back(c);
+  }
+  if (clock.size() < 4 ||
+      (time[zone] != 'Z' && time[zone] != 'z' && offset.size() != 2 && offset.size() != 4)) {
+    return date;
+  }
+  std::tm utc{};
+  utc.tm_year = std::stoi(digits.substr(0, 4)) - 1900;
+  utc.tm_mon = std::stoi(digits.substr(4, 2)) - 1;
+  utc.tm_mday = std::stoi(digits.substr(6, 2));
+  utc.tm_hour = std::stoi(clock.substr(0, 2));
+  utc.tm_min = std::stoi(clock.substr(2, 2));
+  std::time_t instant = ::timegm(&utc);
+  if (!offset.empty()) {
+    const int minutes =
+        std::stoi(offset.substr(0, 2)) * 60 + (offset.size() == 4 ? std::stoi(offset.substr(2)) : 0);
+    instant -= (time[zone] == '-' ? -1 : 1) * minutes * 60;
+  }
+  std::tm local{};
+  if (::localtime_r(&instant, &local) == nullptr) return date;
+  char text[40];
+  std::snprintf(text, sizeof text, "%02d-%02d-%04d", local.tm_mon + 1, local.tm_mday, local.tm_year + 1900);
+  return std::string(text);
 }
 
 // What a card collects while its lines are read.
@@ -179,15 +240,59 @@ struct CardDraft {
   int telephonePreference = kNoPreference + 1000;
   bool hasName = false;
   bool hasComment = false;
+  // This program's exact telephone fields, and the TEL they were written with.
+  std::optional<TelephoneParts> exactTelephone;
+  // Every property not passed silently, by name in the order met, with how often it came; past
+  // kNamesKept names only counted.
+  std::vector<std::pair<std::string, int>> seen;
+  int othersSeen = 0;
 };
 
-void TakeProperty(const Property& property, CardDraft& draft, std::size_t line) {
-  const std::string& name = property.name;
-  if (name != "FN" && name != "N" && name != "ADR" && name != "TEL" && name != "CATEGORIES" &&
-      name != "NOTE") {
-    return;
+constexpr std::size_t kNamesKept = 16;
+
+void Count(CardDraft& draft, const std::string& name) {
+  for (auto& [known, count] : draft.seen) {
+    if (known == name) {
+      ++count;
+      return;
+    }
   }
-  const std::optional<std::string> value = DecodedValue(property, draft.card.notes, line);
+  if (draft.seen.size() == kNamesKept) {
+    ++draft.othersSeen;
+  } else {
+    draft.seen.emplace_back(name, 1);
+  }
+}
+
+// The properties the record could not hold, as the card's report names them: "EMAIL", "2 URL",
+// "1 more TEL" where one was taken.
+std::vector<std::string> Unstored(const CardDraft& draft) {
+  std::vector<std::string> items;
+  for (const auto& [name, count] : draft.seen) {
+    const bool oneTaken = name == "ADR" || name == "TEL" || name == "NOTE" || name == "ORG";
+    const int dropped = count - (oneTaken ? 1 : 0);
+    if (dropped == 0) continue;
+    const bool plain = std::all_of(name.begin(), name.end(), [](char c) {
+      return (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '-';
+    });
+    const std::string shown = plain ? name : QuoteInput(name);
+    if (oneTaken) {
+      items.push_back(std::to_string(dropped) + " more " + shown);
+    } else {
+      items.push_back(dropped == 1 ? shown : std::to_string(dropped) + " " + shown);
+    }
+  }
+  if (draft.othersSeen > 0) items.push_back(std::to_string(draft.othersSeen) + " other properties");
+  return items;
+}
+
+void TakeProperty(const Property& property, CardDraft& draft, std::size_t line, bool& windows1252Noted) {
+  const std::string& name = property.name;
+  if (!IsSilentlyPassed(name)) Count(draft, name);
+  const bool read = name == "FN" || name == "N" || name == "ADR" || name == "TEL" || name == "CATEGORIES" ||
+                    name == "NOTE" || name == "ORG" || name == "REV" || name == kTelephoneProperty;
+  if (!read) return;
+  const std::optional<std::string> value = DecodedValue(property, draft.card.notes, line, windows1252Noted);
   if (!value) return;
   Card& card = draft.card;
   if (name == "FN" && !draft.hasName) {
@@ -196,13 +301,13 @@ void TakeProperty(const Property& property, CardDraft& draft, std::size_t line) 
   } else if (name == "N" && draft.structuredName.empty()) {
     // Family; given; additional; prefixes; suffixes, written in the order they are spoken.
     const std::vector<std::string> parts = Components(*value, ';');
-    draft.structuredName = JoinNonEmpty({Component(parts, 3), Component(parts, 1), Component(parts, 2),
+    draft.structuredName = JoinNonBlank({Component(parts, 3), Component(parts, 1), Component(parts, 2),
                                          Component(parts, 0), Component(parts, 4)},
                                         " ");
   } else if (name == "ADR" && Preference(property) < draft.addressPreference) {
     draft.addressPreference = Preference(property);
     const std::vector<std::string> parts = Components(*value, ';');
-    card.street = JoinNonEmpty({Component(parts, 2), Component(parts, 1), Component(parts, 0)}, ", ");
+    card.street = JoinNonBlank({Component(parts, 2), Component(parts, 1), Component(parts, 0)}, ", ");
     card.city = Component(parts, 3);
     card.state = Component(parts, 4);
     card.zip = Component(parts, 5);
@@ -221,7 +326,36 @@ void TakeProperty(const Property& property, CardDraft& draft, std::size_t line) 
   } else if (name == "NOTE" && !draft.hasComment) {
     card.comment = Components(*value).front();
     draft.hasComment = true;
+  } else if (name == "ORG" && card.organisation.empty()) {
+    // Organisation name; unit; ...: the name alone.
+    card.organisation = Components(*value, ';').front();
+    card.organisationSource = "ORG";
+  } else if (name == "REV") {
+    if (std::optional<std::string> date = DateOfTimestamp(*value)) {
+      card.date = *date;
+    } else {
+      card.notes.push_back(AtLine(line, "REV: " + QuoteInput(*value) + " is not a date; not read"));
+    }
+  } else if (name == kTelephoneProperty) {
+    const std::vector<std::string> parts = Components(*value, ';');
+    draft.exactTelephone = TelephoneParts{Component(parts, 0), Component(parts, 1), Component(parts, 2)};
   }
+}
+
+// Ends the card: the name from N when FN gave none, this program's telephone fields when the TEL
+// is still the one they were written with (another program may have changed it), the report.
+Card Finished(CardDraft& draft) {
+  Card& card = draft.card;
+  if (!draft.hasName) card.name = draft.structuredName;
+  if (draft.exactTelephone) {
+    bool exact = false;
+    const std::string written = TelephoneText(*draft.exactTelephone, exact);
+    std::string_view telephone = card.telephone;
+    if (StartsWithNoCase(telephone, "tel:")) telephone.remove_prefix(4);
+    if (telephone == written) card.telephoneParts = std::move(draft.exactTelephone);
+  }
+  card.unstored = Unstored(draft);
+  return std::move(card);
 }
 
 bool IsBlank(std::string_view line) { return line.find_first_not_of(" \t") == std::string_view::npos; }
@@ -299,14 +433,11 @@ std::optional<Card> VcardReader::Next() {
       throw ToolError(
           AtLine(lineNumber, "a card inside the card of line " + std::to_string(draft->card.line)));
     }
-    if (end) {
-      if (!draft->hasName) draft->card.name = draft->structuredName;
-      return std::move(draft->card);
-    }
+    if (end) return Finished(*draft);
     if (!parsed && !IsBlank(line)) {
       draft->card.notes.push_back(AtLine(lineNumber, "a line without ':' was not read"));
     } else if (parsed) {
-      TakeProperty(property, *draft, lineNumber);
+      TakeProperty(property, *draft, lineNumber, windows1252Noted_);
     }
   }
   if (draft) throw ToolError(AtLine(draft->card.line, "the card has no END:VCARD"));

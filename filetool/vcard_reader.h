@@ -10,9 +10,10 @@
 
 namespace filetool {
 
-// Reads FN (or N), the preferred ADR and TEL, CATEGORIES and NOTE of each card; unfolds folded
-// lines and quoted-printable soft breaks, decodes quoted-printable values and ISO-8859-1 text.
-// Other properties are passed over.
+// Reads FN (or N), the preferred ADR and TEL, CATEGORIES, NOTE, ORG and REV of each card, and
+// this program's own telephone fields; unfolds folded lines and quoted-printable soft breaks,
+// decodes quoted-printable values, text in any CHARSET iconv knows, and text that is not UTF-8 as
+// Windows-1252. Other properties are passed over and named in the card's `unstored`.
 class VcardReader : public CardReader {
  public:
   explicit VcardReader(std::istream& in) : in_(in) {}
@@ -26,6 +27,8 @@ class VcardReader : public CardReader {
 
   std::istream& in_;
   std::size_t linesRead_ = 0;
+  // Whether a card has said that text of the file is not UTF-8: said once a file.
+  bool windows1252Noted_ = false;
   bool peeked_ = false;
   std::string peekedLine_;
 };

@@ -4,6 +4,10 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <ctime>
+#include <optional>
+#include <string>
 #include <vector>
 
 #include "filetool/diagnostics.h"
@@ -60,6 +64,85 @@ TEST(VcardReader, ReadsAThunderbirdVersion4Card) {
   EXPECT_EQ(cards[0].relation, "business");
 }
 
+// The local time zone for one test, put back afterwards.
+class LocalTime {
+ public:
+  explicit LocalTime(const char* zone) {
+    if (const char* old = std::getenv("TZ")) old_ = old;
+    ::setenv("TZ", zone, 1);
+    ::tzset();
+  }
+  ~LocalTime() {
+    if (old_) {
+      ::setenv("TZ", old_->c_str(), 1);
+    } else {
+      ::unsetenv("TZ");
+    }
+    ::tzset();
+  }
+
+ private:
+  std::optional<std::string> old_;
+};
+
+TEST(VcardReader, ReadsOutlooksWindows1252AndNamesWhatTheRecordCannotHold) {
+  const LocalTime local("UTC0");
+  const std::vector<Card> cards = ReadAll(testing::Fixture("outlook_2_1_windows1252.vcf"));
+  ASSERT_EQ(cards.size(), 2u);
+  EXPECT_EQ(cards[0].name, "Šimon Žák") << "CHARSET=Windows-1252 under quoted-printable";
+  EXPECT_EQ(cards[0].organisation, "Žák & Co.");
+  EXPECT_EQ(cards[0].comment, "Supplier – pays in 30 days");
+  EXPECT_EQ(cards[0].street, "200 W Madison St");
+  EXPECT_EQ(cards[0].telephone, "(312) 555-0142");
+  EXPECT_EQ(cards[0].date, "01-05-2024") << "REV in UTC, read as the local day";
+  EXPECT_THAT(cards[0].unstored, ElementsAre("TITLE", "1 more TEL", "URL", "EMAIL", "NICKNAME", "PHOTO",
+                                             "X-MS-OL-DEFAULT-POSTAL-ADDRESS"));
+  EXPECT_THAT(cards[0].notes, ElementsAre());
+  EXPECT_EQ(cards[1].name, "FRANÇOIS DUPRÉ") << "no CHARSET and not UTF-8: Windows-1252";
+  EXPECT_THAT(cards[1].notes,
+              ElementsAre("line 23: N: not UTF-8: read as Windows-1252, as is all text of the "
+                          "file that is not UTF-8"))
+      << "said once, for the first value";
+}
+
+TEST(VcardReader, ReadsTheDayOfEveryFormOfRev) {
+  const LocalTime local("EST5");  // five hours behind UTC, no summer time
+  struct {
+    std::string rev;
+    std::string date;
+  } const kCases[] = {
+      {"19950303T000000", "03-03-1995"},
+      {"1995-03-03T00:00:00", "03-03-1995"},
+      {"1995-03-03", "03-03-1995"},
+      {"20240105T031500Z", "01-04-2024"},
+      {"2024-01-05T03:15:00+01:00", "01-04-2024"},
+      {"2024-01-05T21:15:00-0800", "01-06-2024"},
+      {"19950230T000000", ""},
+      {"yesterday", ""},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.rev);
+    const std::vector<Card> cards = ReadAll("BEGIN:VCARD\r\nFN:A\r\nREV:" + c.rev + "\r\nEND:VCARD\r\n");
+    ASSERT_EQ(cards.size(), 1u);
+    EXPECT_EQ(cards[0].date, c.date);
+    EXPECT_EQ(cards[0].notes.size(), c.date.empty() ? 1u : 0u);
+  }
+}
+
+TEST(VcardReader, TakesItsOwnTelephoneFieldsOnlyWhileTheTelIsTheOneWrittenWithThem) {
+  const std::string head = "BEGIN:VCARD\r\nFN:A\r\nX-MAPLECARDS-TELEPHONE:217;555;\r\n";
+  std::vector<Card> cards = ReadAll(head + "TEL;VALUE=text:(217) 555\r\nEND:VCARD\r\n");
+  ASSERT_EQ(cards.size(), 1u);
+  ASSERT_TRUE(cards[0].telephoneParts);
+  EXPECT_EQ(cards[0].telephoneParts->area, "217");
+  EXPECT_EQ(cards[0].telephoneParts->prenum, "555");
+  EXPECT_EQ(cards[0].telephoneParts->phone, "");
+  cards = ReadAll(head + "TEL:(217) 555-0199\r\nEND:VCARD\r\n");
+  ASSERT_EQ(cards.size(), 1u);
+  EXPECT_FALSE(cards[0].telephoneParts) << "another program changed the number: the new one counts";
+  EXPECT_EQ(cards[0].telephone, "(217) 555-0199");
+}
+
 TEST(VcardReader, TakesBareLineFeedsTabFoldsAndAnyCase) {
   const std::vector<Card> cards =
       ReadAll("\n\nbegin:vcard\nversion:4.0\nfn:Ann\n\tLee\nnote;language=en:a\\;b\\nc\\\\d\nEnd:VCard\n");
@@ -72,7 +155,7 @@ TEST(VcardReader, TakesBareLineFeedsTabFoldsAndAnyCase) {
 TEST(VcardReader, NotesWhatItCannotRead) {
   const std::vector<Card> cards = ReadAll(
       "BEGIN:VCARD\r\n"
-      "FN;CHARSET=KOI8-R:Ivan\r\n"
+      "FN;CHARSET=X-NO-SUCH-SET:Ivan\r\n"
       "NOTE;ENCODING=QUOTED-PRINTABLE:=ZZ\r\n"
       "just some words\r\n"
       "END:VCARD\r\n");
@@ -80,7 +163,7 @@ TEST(VcardReader, NotesWhatItCannotRead) {
   EXPECT_EQ(cards[0].name, "Ivan");
   EXPECT_EQ(cards[0].comment, "=ZZ");
   EXPECT_THAT(cards[0].notes,
-              ElementsAre("line 2: FN: the character set \"KOI8-R\" was read as UTF-8",
+              ElementsAre("line 2: FN: the character set \"X-NO-SUCH-SET\" is unknown; read as UTF-8",
                           "line 3: NOTE: a broken quoted-printable escape was kept as written",
                           "line 4: a line without ':' was not read"));
 }

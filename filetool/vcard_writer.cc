@@ -1,7 +1,8 @@
-// The records as vCard 4.0 cards (RFC 6350), for phones and mail clients.
+// The records as vCard cards: 4.0 (RFC 6350) for phones and mail clients, 3.0 for older readers.
 #include "filetool/vcard_writer.h"
 
 #include "filetool/field_rules.h"
+#include "filetool/plain_text.h"
 #include "filetool/text_encoding.h"
 
 namespace filetool {
@@ -9,15 +10,23 @@ namespace {
 
 constexpr std::size_t kFoldAt = 75;
 
-// A field as a vCard text value: padding trimmed, UTF-8, with \ , ; escaped.
-std::string TextValue(std::string_view field) {
+// UTF-8 text as a vCard text value: \ , ; escaped, a line break as \n.
+std::string Escaped(std::string_view utf8) {
   std::string value;
-  for (const char c : Cp437ToUtf8(TrimPadding(field))) {
+  for (const char c : utf8) {
+    if (c == '\r') continue;
+    if (c == '\n') {
+      value.append("\\n");
+      continue;
+    }
     if (c == '\\' || c == ',' || c == ';') value.push_back('\\');
     value.push_back(c);
   }
   return value;
 }
+
+// A field as a vCard text value: padding trimmed, UTF-8, escaped.
+std::string TextValue(std::string_view field) { return Escaped(Cp437ToUtf8(TrimPadding(field))); }
 
 // Appends a content line, folded so that no line is longer than 75 bytes and no UTF-8 character
 // is split between two lines.
@@ -35,13 +44,65 @@ void AppendLine(std::string& out, std::string_view line) {
   out.append("\r\n");
 }
 
-std::string Trimmed(std::string_view field) { return std::string(TrimPadding(field)); }
+bool IsDigits(std::string_view text, std::size_t count) {
+  return text.size() == count && IsDigitsValue(text);
+}
+
+// An area code that dials: three digits, not all zero.
+bool IsDialledArea(std::string_view area) { return IsDigits(area, 3) && area != "000"; }
+
+void AppendTelephone(std::string& out, const records::AddressRecord& record, VcardVersion version) {
+  const TelephoneParts parts = TelephonePartsOf(record);
+  bool exact = false;
+  const std::string text = TelephoneText(parts, exact);
+  if (!text.empty()) {
+    const std::string_view relation = record.relation;
+    // abook and phones file a number by home or work; one typed only voice is dropped.
+    const std::string type = relation == records::kFriend     ? "home,voice"
+                             : relation == records::kBusiness ? "work,voice"
+                                                              : "voice";
+    const bool uri = text.starts_with('+');
+    if (version == VcardVersion::k3) {
+      AppendLine(out, "TEL;TYPE=" + Upper(type) + ":" + Escaped(text));
+    } else {
+      AppendLine(out, (uri ? "TEL;VALUE=uri;TYPE=" + type + ":tel:" : "TEL;VALUE=text;TYPE=" + type + ":") +
+                          Escaped(text));
+    }
+  }
+  if (!exact) {
+    AppendLine(out, std::string(kTelephoneProperty) + ":" + Escaped(parts.area) + ";" +
+                        Escaped(parts.prenum) + ";" + Escaped(parts.phone));
+  }
+}
 
 }  // namespace
 
-std::string VcardOf(const records::AddressRecord& record, std::int64_t recordNumber) {
-  std::string out = "BEGIN:VCARD\r\nVERSION:4.0\r\n";
-  AppendLine(out, "FN:" + TextValue(record.payee));
+TelephoneParts TelephonePartsOf(const records::AddressRecord& record) {
+  return {Cp437ToUtf8(TrimPadding(record.area)), Cp437ToUtf8(TrimPadding(record.prenum)),
+          Cp437ToUtf8(TrimPadding(record.phone))};
+}
+
+std::string TelephoneText(const TelephoneParts& parts, bool& exact) {
+  const bool noArea = parts.area == "XXX";
+  const bool fullLocal = IsDigits(parts.prenum, 3) && IsDigits(parts.phone, 4);
+  if (fullLocal && IsDialledArea(parts.area)) {
+    exact = true;
+    return "+1-" + parts.area + "-" + parts.prenum + "-" + parts.phone;
+  }
+  exact = noArea && (fullLocal || (parts.prenum.empty() && parts.phone.empty()));
+  std::string local = parts.prenum + (parts.prenum.empty() || parts.phone.empty() ? "" : "-") + parts.phone;
+  if (local.empty()) return {};
+  return noArea || parts.area.empty() ? local : "(" + parts.area + ") " + local;
+}
+
+std::string VcardOf(const records::AddressRecord& record, std::int64_t recordNumber, std::string_view uid,
+                    VcardVersion version) {
+  std::string out =
+      version == VcardVersion::k3 ? "BEGIN:VCARD\r\nVERSION:3.0\r\n" : "BEGIN:VCARD\r\nVERSION:4.0\r\n";
+  const std::string name = TextValue(record.payee);
+  AppendLine(out, "FN:" + name);
+  // The record keeps one name, which cannot be told into given and family names.
+  AppendLine(out, "N:" + name + ";;;;");
 
   const std::string street = TextValue(record.address);
   const std::string city = TextValue(record.city);
@@ -50,16 +111,7 @@ std::string VcardOf(const records::AddressRecord& record, std::int64_t recordNum
   if (!(street + city + state + zip).empty()) {
     AppendLine(out, "ADR:;;" + street + ";" + city + ";" + state + ";" + zip + ";");
   }
-
-  const std::string area = Trimmed(record.area);
-  const std::string prenum = Trimmed(record.prenum);
-  const std::string phone = Trimmed(record.phone);
-  const std::string local = TextValue(prenum + (prenum.empty() || phone.empty() ? "" : "-") + phone);
-  if (!local.empty()) {
-    const bool withArea = area.size() == 3 && IsDigitsValue(area);
-    AppendLine(out, withArea ? "TEL;VALUE=uri;TYPE=voice:tel:+1-" + area + "-" + local
-                             : "TEL;VALUE=text;TYPE=voice:" + local);
-  }
+  AppendTelephone(out, record, version);
 
   const std::string_view relation = record.relation;
   if (relation == records::kFriend) out.append("CATEGORIES:friend\r\n");
@@ -70,12 +122,17 @@ std::string VcardOf(const records::AddressRecord& record, std::int64_t recordNum
   // REV is a timestamp; the record keeps only the day, so the time is midnight, local time.
   const std::string_view date = record.date;
   if (IsDateText(date)) {
-    out.append("REV:")
-        .append(date.substr(6, 4))
-        .append(date.substr(0, 2))
-        .append(date.substr(3, 2))
-        .append("T000000\r\n");
+    const std::string_view year = date.substr(6, 4);
+    const std::string_view month = date.substr(0, 2);
+    const std::string_view day = date.substr(3, 2);
+    out.append("REV:").append(year);
+    if (version == VcardVersion::k3) {
+      out.append("-").append(month).append("-").append(day).append("T00:00:00\r\n");
+    } else {
+      out.append(month).append(day).append("T000000\r\n");
+    }
   }
+  AppendLine(out, "UID:" + Escaped(uid));
   out.append(kRecordProperty).append(":").append(std::to_string(recordNumber)).append("\r\n");
   out.append("END:VCARD\r\n");
   return out;

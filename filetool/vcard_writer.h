@@ -1,19 +1,35 @@
-// The records as vCard 4.0 cards (RFC 6350), for phones and mail clients.
+// The records as vCard cards: 4.0 (RFC 6350) for phones and mail clients, 3.0 for older readers.
 #pragma once
 
 #include <cstdint>
 #include <string>
 #include <string_view>
 
+#include "filetool/card.h"
 #include "records/address_record.h"
 
 namespace filetool {
 
+enum class VcardVersion { k3, k4 };
+
 // The property that carries the record number, so that a card sent round keeps it.
 inline constexpr std::string_view kRecordProperty = "X-MAPLECARDS-RECORD";
+// The three telephone fields exactly ("area;prefix;line"), on a card whose TEL cannot say them:
+// a prefix without a line number, a short area code, an area code alone.
+inline constexpr std::string_view kTelephoneProperty = "X-MAPLECARDS-TELEPHONE";
 
-// One card: FN, ADR, TEL, CATEGORIES, NOTE, REV and the record number, lines folded at 75 bytes
-// and ended by CRLF. Empty fields give no property, except FN, which every card must have.
-std::string VcardOf(const records::AddressRecord& record, std::int64_t recordNumber);
+// One card: FN, N, ADR, TEL (home for a friend, work for a business card), CATEGORIES, NOTE, REV,
+// UID and the record number, lines folded at 75 bytes and ended by CRLF. Empty fields give no
+// property, except FN and N, which every card must have.
+std::string VcardOf(const records::AddressRecord& record, std::int64_t recordNumber, std::string_view uid,
+                    VcardVersion version);
+
+// The telephone fields as they stand in the record, padding trimmed, in UTF-8.
+TelephoneParts TelephonePartsOf(const records::AddressRecord& record);
+
+// The TEL value written for the telephone fields, without "tel:" and before escaping; empty when
+// there is no number.
+// `exact` says whether splitting that value gives the same fields back.
+std::string TelephoneText(const TelephoneParts& parts, bool& exact);
 
 }  // namespace filetool

@@ -1,4 +1,4 @@
-// Tests of the vCard 4.0 cards that export writes.
+// Tests of the vCard 4.0 and 3.0 cards that export writes.
 #include "filetool/vcard_writer.h"
 
 #include <gtest/gtest.h>
@@ -8,46 +8,96 @@
 namespace filetool {
 namespace {
 
+constexpr std::string_view kUid = "0f8b2c1e-1d2e-8a3b-9c4d-5e6f7a8b9c0d";
+
+std::string Card4(const records::AddressRecord& record, std::int64_t number = 1) {
+  return VcardOf(record, number, kUid, VcardVersion::k4);
+}
+
 TEST(VcardOf, WritesEveryFieldOfAFullRecord) {
-  EXPECT_EQ(VcardOf(testing::Record("JOHN SMITH"), 12),
+  EXPECT_EQ(Card4(testing::Record("JOHN SMITH"), 12),
             "BEGIN:VCARD\r\n"
             "VERSION:4.0\r\n"
             "FN:JOHN SMITH\r\n"
+            "N:JOHN SMITH;;;;\r\n"
             "ADR:;;12 MAIN ST;SPRINGFIELD;IL;62701;\r\n"
-            "TEL;VALUE=uri;TYPE=voice:tel:+1-217-555-0134\r\n"
+            "TEL;VALUE=uri;TYPE=home,voice:tel:+1-217-555-0134\r\n"
             "CATEGORIES:friend\r\n"
             "NOTE:MET AT THE FAIR\r\n"
             "REV:19950303T000000\r\n"
+            "UID:0f8b2c1e-1d2e-8a3b-9c4d-5e6f7a8b9c0d\r\n"
             "X-MAPLECARDS-RECORD:12\r\n"
             "END:VCARD\r\n");
 }
 
-TEST(VcardOf, WritesALocalNumberWithoutAreaCode) {
-  for (const std::string_view area : {"XXX", "   ", "21 "}) {
-    SCOPED_TRACE(area);
-    records::AddressRecord record = testing::Record("A");
-    record.area = area;
-    EXPECT_NE(VcardOf(record, 1).find("\r\nTEL;VALUE=text;TYPE=voice:555-0134\r\n"), std::string::npos);
-  }
+TEST(VcardOf, WritesVersion3ForOlderReaders) {
+  records::AddressRecord record = testing::Record("ACME", "BOSTON", "02110", records::kBusiness);
+  EXPECT_EQ(VcardOf(record, 2, kUid, VcardVersion::k3),
+            "BEGIN:VCARD\r\n"
+            "VERSION:3.0\r\n"
+            "FN:ACME\r\n"
+            "N:ACME;;;;\r\n"
+            "ADR:;;12 MAIN ST;BOSTON;IL;02110;\r\n"
+            "TEL;TYPE=WORK,VOICE:+1-217-555-0134\r\n"
+            "CATEGORIES:business\r\n"
+            "NOTE:MET AT THE FAIR\r\n"
+            "REV:1995-03-03T00:00:00\r\n"
+            "UID:0f8b2c1e-1d2e-8a3b-9c4d-5e6f7a8b9c0d\r\n"
+            "X-MAPLECARDS-RECORD:2\r\n"
+            "END:VCARD\r\n");
 }
 
-TEST(VcardOf, LeavesOutEmptyFieldsButTheName) {
-  records::AddressRecord record;
-  record.area = "XXX";
-  EXPECT_EQ(VcardOf(record, 3),
-            "BEGIN:VCARD\r\nVERSION:4.0\r\nFN:\r\nX-MAPLECARDS-RECORD:3\r\nEND:VCARD\r\n");
+TEST(VcardOf, WritesTheTelephoneFieldsExactlyWhereTheTelCannot) {
+  struct {
+    std::string_view area, prenum, phone;
+    std::string tel;    // the TEL line, or empty for none
+    std::string exact;  // the X-MAPLECARDS-TELEPHONE line, or empty for none
+  } const kCases[] = {
+      {"217", "555", "0134", "TEL;VALUE=uri;TYPE=home,voice:tel:+1-217-555-0134", ""},
+      {"XXX", "555", "0134", "TEL;VALUE=text;TYPE=home,voice:555-0134", ""},
+      {"XXX", "   ", "    ", "", ""},
+      {"217", "555", "    ", "TEL;VALUE=text;TYPE=home,voice:(217) 555", "X-MAPLECARDS-TELEPHONE:217;555;"},
+      {"XXX", "   ", "0134", "TEL;VALUE=text;TYPE=home,voice:0134", "X-MAPLECARDS-TELEPHONE:XXX;;0134"},
+      {"21 ", "555", "0134", "TEL;VALUE=text;TYPE=home,voice:(21) 555-0134",
+       "X-MAPLECARDS-TELEPHONE:21;555;0134"},
+      {"000", "555", "0134", "TEL;VALUE=text;TYPE=home,voice:(000) 555-0134",
+       "X-MAPLECARDS-TELEPHONE:000;555;0134"},
+      {"217", "   ", "    ", "", "X-MAPLECARDS-TELEPHONE:217;;"},
+      {"217", "55 ", "12  ", "TEL;VALUE=text;TYPE=home,voice:(217) 55-12",
+       "X-MAPLECARDS-TELEPHONE:217;55;12"},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(std::string(c.area) + "|" + std::string(c.prenum) + "|" + std::string(c.phone));
+    records::AddressRecord record = testing::Record("A");
+    record.area = c.area;
+    record.prenum = c.prenum;
+    record.phone = c.phone;
+    const std::string card = Card4(record);
+    const auto line = [&card](std::string_view property) {
+      const std::size_t at = card.find("\r\n" + std::string(property));
+      return at == std::string::npos ? std::string()
+                                     : card.substr(at + 2, card.find("\r\n", at + 2) - at - 2);
+    };
+    EXPECT_EQ(line("TEL"), c.tel);
+    EXPECT_EQ(line("X-MAPLECARDS-TELEPHONE"), c.exact);
+  }
 }
 
 TEST(VcardOf, EscapesTextAndWritesCodePage437AsUtf8) {
   records::AddressRecord record = testing::Record("SMITH, JR.; \\ JOS\x82");
-  const std::string card = VcardOf(record, 1);
+  const std::string card = VcardOf(record, 1, "a,b\r\nc", VcardVersion::k4);
   EXPECT_NE(card.find("\r\nFN:SMITH\\, JR.\\; \\\\ JOSé\r\n"), std::string::npos) << card;
+  EXPECT_NE(card.find("\r\nUID:a\\,b\\nc\r\n"), std::string::npos) << "a UID cannot break the card";
+  record.area = "1;\x82";  // no program wrote it, but a file may hold it
+  record.phone = "\n";
+  EXPECT_NE(VcardOf(record, 1, kUid, VcardVersion::k4).find("\r\nX-MAPLECARDS-TELEPHONE:1\\;é;555;◙\r\n"),
+            std::string::npos);
 }
 
 TEST(VcardOf, FoldsLongLinesWithoutSplittingACharacter) {
   records::AddressRecord record = testing::Record("A");
   record.comment = std::string(59, 'C') + std::string(6, '\x82');  // each é is two bytes in UTF-8
-  const std::string card = VcardOf(record, 1);
+  const std::string card = Card4(record);
   const std::size_t note = card.find("NOTE:");
   const std::string expected = "NOTE:" + std::string(59, 'C') + "éééééé";
   std::string unfolded;
@@ -68,7 +118,7 @@ TEST(VcardOf, WritesRevOnlyForARealDate) {
   for (const std::string_view date : {"02-30-1995", "          ", "1995-03-03"}) {
     SCOPED_TRACE(date);
     record.date = date;
-    EXPECT_EQ(VcardOf(record, 1).find("REV:"), std::string::npos);
+    EXPECT_EQ(Card4(record).find("REV:"), std::string::npos);
   }
 }
 

@@ -13,9 +13,11 @@
 #include <array>
 #include <cerrno>
 #include <climits>
+#include <cstdint>
 #include <cstdlib>
 #include <utility>
 
+#include "platform/cp437.h"
 #include "platform/fatal_error.h"
 #include "platform/own_terminal.h"
 
@@ -42,6 +44,33 @@ std::string OneLine(std::string text) {
     if (c == '\n' || c == '\r' || c == '\t') c = ' ';
   }
   while (!text.empty() && text.back() == ' ') text.pop_back();
+  return text;
+}
+
+// CUPS's text filter reads UTF-8: each code page 437 byte goes as the character the PC prints
+// for it, except the line ends and the form feed, which stay the controls they are.
+std::string SpoolerText(std::string_view job) {
+  std::string text;
+  text.reserve(job.size());
+  for (const char c : job) {
+    const auto b = static_cast<std::uint8_t>(c);
+    if ((b >= 0x20 && b < 0x7F) || b == '\r' || b == '\n' || b == '\f') {
+      text.push_back(c);
+      continue;
+    }
+    const char32_t u = Cp437ToUnicode(b);
+    if (u < 0x80) {
+      text.push_back(static_cast<char>(u));  // byte 0, a blank
+      continue;
+    }
+    if (u < 0x800) {
+      text.push_back(static_cast<char>(0xC0 | (u >> 6)));
+    } else {
+      text.push_back(static_cast<char>(0xE0 | (u >> 12)));
+      text.push_back(static_cast<char>(0x80 | ((u >> 6) & 0x3F)));
+    }
+    text.push_back(static_cast<char>(0x80 | (u & 0x3F)));
+  }
   return text;
 }
 
@@ -141,7 +170,7 @@ void LinuxPrinter::EndJob() {
   }
   if (job_.empty()) return;
   // The job leaves the printer whatever the spooler makes of it.
-  Spool(std::exchange(job_, {}));
+  Spool(SpoolerText(std::exchange(job_, {})));
 }
 
 void LinuxPrinter::Spool(std::string_view job) {

@@ -156,6 +156,24 @@ TEST_F(PrinterTest, SpoolerGetsThePrintoutAsOneJobAtItsEnd) {
   EXPECT_EQ(ReadFile(jobs), "LINE 1\r\n" + big + "<end>\nsecond\r\n<end>\n");
 }
 
+TEST_F(PrinterTest, SpoolerGetsUtf8AndAFileTheCodePage437Bytes) {
+  // é, the rule and shade of the listings, a control byte of a record, and byte 0.
+  const std::string printout = std::string("JOS\x82 \xC4\xB1\xDB \x1B\x01", 11) + '\0' + "\r\n\x0c";
+  const fs::path jobs = dir_ / "jobs";
+  WriteScript(dir_ / "lp", "/bin/cat > '" + jobs.string() + "'");
+  SearchOnlyScratch();
+  LinuxPrinter spooler(std::nullopt);
+  spooler.Write(printout);
+  spooler.EndJob();
+  EXPECT_EQ(ReadFile(jobs), "JOSé ─▒█ ←☺ \r\n\x0c") << "line ends and the form feed stay controls";
+
+  const fs::path file = dir_ / "printer.out";
+  LinuxPrinter printer(file.string());
+  printer.Write(printout);
+  printer.EndJob();
+  EXPECT_EQ(ReadFile(file), printout);
+}
+
 TEST_F(PrinterTest, MissingOrFailingSpoolerIsAFault) {
   SearchOnlyScratch();
   LinuxPrinter printer(std::nullopt);
