@@ -1,8 +1,10 @@
 // Program entry: the Unix options, the real devices, the main loop and the fatal error report.
+#include <cerrno>
 #include <clocale>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <string>
 #include <string_view>
 
@@ -15,7 +17,8 @@
 namespace {
 
 // Shows the report, waits for a key where a terminal is there to give one, and restores it.
-int ReportFatal(platform::LinuxDevices& devices, console::Console& console, const platform::FatalError& error) {
+int ReportFatal(platform::LinuxDevices& devices, console::Console& console,
+                const platform::FatalError& error) {
   try {
     // What was printed before the error stays printed.
     devices.devices().printer.EndJob();
@@ -31,18 +34,19 @@ int ReportFatal(platform::LinuxDevices& devices, console::Console& console, cons
   return 1;
 }
 
+// Writes --help or --version; a text that could not be written is a failure, as for any tool.
+int WriteText(std::string_view text) {
+  if (std::fwrite(text.data(), 1, text.size(), stdout) == text.size() && std::fflush(stdout) == 0) return 0;
+  std::fprintf(stderr, "maplecards: standard output: %s\n", std::strerror(errno));
+  return 1;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
   if (!platform::OpenMissingStandardStreams()) return 1;
-  if (argc == 2 && std::string_view(argv[1]) == "--help") {
-    std::fputs(std::string(app::kUsage).c_str(), stdout);
-    return 0;
-  }
-  if (argc == 2 && std::string_view(argv[1]) == "--version") {
-    std::fputs(std::string(app::kVersion).c_str(), stdout);
-    return 0;
-  }
+  if (argc == 2 && std::string_view(argv[1]) == "--help") return WriteText(app::kUsage);
+  if (argc == 2 && std::string_view(argv[1]) == "--version") return WriteText(app::kVersion);
   std::setlocale(LC_ALL, "");
   // A file-size limit then shows as a failed write, which the file code reports.
   std::signal(SIGXFSZ, SIG_IGN);

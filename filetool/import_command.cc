@@ -1,6 +1,7 @@
 // import: cards from standard input appended to the address file, all of them or none.
 #include "filetool/import_command.h"
 
+#include <ios>
 #include <memory>
 
 #include "filetool/card_normaliser.h"
@@ -43,6 +44,9 @@ void ImportCards(const ImportOptions& options, std::istream& in, std::ostream& e
     }
   } catch (const ToolError& error) {
     throw ToolError("standard input: " + std::string(error.what()) + unchanged);
+  } catch (const std::ios_base::failure& error) {
+    // A read error (a file buffer throws it) is no end of input: the cards read so far are no import.
+    throw ToolError("standard input: " + error.code().message() + unchanged);
   }
   const std::string skippedText = skipped == 0 ? "" : "; " + std::to_string(skipped) + " skipped";
   if (accepted == 0) {

@@ -241,6 +241,39 @@ TEST(Import, ChangesNothingWhenTheInputIsBroken) {
   EXPECT_FALSE(std::filesystem::exists(path)) << "not even created";
 }
 
+// Standard input that fails after a whole card, as a file buffer does on a read error.
+class FailingInput : public std::stringbuf {
+ public:
+  explicit FailingInput(const std::string& text) : std::stringbuf(text) {}
+
+ protected:
+  int_type underflow() override {
+    const int_type c = std::stringbuf::underflow();
+    if (c == traits_type::eof()) {
+      throw std::ios_base::failure("error reading the file", std::error_code(EIO, std::system_category()));
+    }
+    return c;
+  }
+};
+
+TEST(Import, ChangesNothingWhenStandardInputCannotBeRead) {
+  testing::TestDirectory directory;
+  const std::string path = directory.File("address.dat");
+  const std::string old = Encoded({Record("OLD")});
+  WriteBytes(path, old);
+  for (const CardFormat format : {CardFormat::kVcard, CardFormat::kCsv}) {
+    FailingInput buffer(format == CardFormat::kVcard ? Vcards({Record("READ")})
+                                                     : CsvHeader() + CsvRowOf(Record("READ")));
+    std::istream in(&buffer);
+    std::ostringstream err;
+    EXPECT_EQ(testing::ErrorOf([&] {
+                ImportCards({format, std::nullopt, path, kToday}, in, err);
+              }),
+              "standard input: Input/output error; " + path + " is unchanged");
+    EXPECT_EQ(ReadBytes(path), old);
+  }
+}
+
 TEST(Import, SkipsCardsWithoutRelationshipAndWritesNothingWhenNoneIsLeft) {
   testing::TestDirectory directory;
   const std::string path = directory.File("address.dat");

@@ -7,6 +7,7 @@
 #include <grp.h>
 #include <gtest/gtest.h>
 #include <sys/file.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -129,6 +130,29 @@ TEST(RewriteLocked, RemovesTheCopyAKilledRewriteLeftBehind) {
   WriteBytes(path + ".new-keep", "NOT OURS");
   EXPECT_TRUE(Append(path, "+NEW"));
   EXPECT_THAT(testing::NamesIn(directory), ElementsAre("address.dat", "address.dat.new-keep"));
+}
+
+// With descriptors for the file and its copy but none for the directory, the rename that could not
+// be made lasting is never made: the caller is told the file is unchanged, and it is.
+TEST(RewriteLocked, ADirectoryThatCannotBeOpenedToSyncChangesNothing) {
+  testing::TestDirectory directory;
+  const std::string path = directory.File("address.dat");
+  WriteBytes(path, "OLD");
+  const pid_t child = fork();
+  if (child == 0) {
+    for (int fd = 3; fd < 1024; ++fd) close(fd);
+    // 0 to 2, the locked file and its new copy.
+    const rlimit limit{5, 5};
+    if (setrlimit(RLIMIT_NOFILE, &limit) != 0) _exit(10);
+    const std::string error = testing::ErrorOf([&] { Append(path, "+NEW"); });
+    _exit(error.find("; it was left as it was") != std::string::npos ? 0 : error == "no error" ? 1 : 2);
+  }
+  int status = 0;
+  waitpid(child, &status, 0);
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 0) << "1: rewritten, 2: another error";
+  EXPECT_EQ(ReadBytes(path), "OLD");
+  EXPECT_THAT(testing::NamesIn(directory), ElementsAre("address.dat"));
 }
 
 TEST(RewriteLocked, KeepsTheOwnerGroupAndModeOfAnotherUsersFile) {

@@ -92,5 +92,15 @@ TEST_F(Reports, AReportThatCannotBeWrittenIsAFailure) {
   EXPECT_THAT(Names(path_), ::testing::ElementsAre("ANN", "", "BEN", "NEW"));
 }
 
+TEST_F(Reports, StandardInputThatCannotBeReadIsAFailureAndChangesNothing) {
+  // Reading a directory fails at once, as a failing disk would midway.
+  for (const char* format : {"vcard", "csv"}) {
+    EXPECT_EQ(RunTool(std::string("import --format ") + format + " " + path_ + " < " +
+                      directory_.path().string() + " 2>/dev/null"),
+              1);
+    EXPECT_EQ(ReadBytes(path_), old_);
+  }
+}
+
 }  // namespace
 }  // namespace filetool

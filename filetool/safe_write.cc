@@ -26,11 +26,10 @@ std::string DirectoryOf(const std::string& path) {
   return parent.empty() ? "." : parent;
 }
 
-// Makes a new name in the directory, or a rename, lasting.
-int SyncDirectory(const std::string& path) {
-  const platform::UniqueFd fd(open(DirectoryOf(path).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-  if (!fd.valid()) return errno;
-  return fsync(fd.get()) == 0 ? 0 : errno;
+// The directory, opened before the rename so that a rename is only made where it can be made
+// lasting.
+platform::UniqueFd OpenDirectory(const std::string& path) {
+  return platform::UniqueFd(open(DirectoryOf(path).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
 }
 
 // Gives the new copy the old file's owner and group where they differ from this user's; a user
@@ -75,6 +74,11 @@ platform::UniqueFd ReplaceAtomically(const std::string& path, std::string_view b
   if (error == 0 && flock(fd.get(), LOCK_EX) != 0) error = errno;
   if (error == 0) error = platform::WriteAllAt(fd.get(), bytes, 0);
   if (error == 0 && fsync(fd.get()) != 0) error = errno;
+  platform::UniqueFd directory;
+  if (error == 0 && !(directory = OpenDirectory(path)).valid()) {
+    error = errno;
+    why = SystemErrorText(DirectoryOf(path), error).insert(0, "its directory ");
+  }
   if (error == 0) StopHereForTests("before-rename");
   if (error == 0 && rename(temporary.c_str(), path.c_str()) != 0) error = errno;
   if (error != 0) {
@@ -83,7 +87,8 @@ platform::UniqueFd ReplaceAtomically(const std::string& path, std::string_view b
                     "; it was left as it was");
   }
   StopHereForTests("renamed");
-  if ((error = SyncDirectory(path)) != 0) {
+  if (fsync(directory.get()) != 0) {
+    error = errno;
     throw ToolError(SystemErrorText(DirectoryOf(path), error) + "; " + path +
                     " was replaced, but the change may not survive a power loss");
   }

@@ -98,13 +98,21 @@ void OpenPath(AddressFile& file, const std::string& path, int flags, const char*
 }
 
 // Opens the path and takes the lock. A file replaced while this waited (a compacted or imported
-// copy put in place under the same name) is left for the one that now bears the name.
+// copy put in place under the same name) is left for the one that now bears the name; one that
+// keeps being replaced is refused, since whatever went into a replaced copy would be lost.
 void OpenLocked(AddressFile& file, const std::string& path, int flags, const char* where,
                 const LockWait& wait) {
   for (int attempt = 0;; ++attempt) {
     OpenPath(file, path, flags, where);
     Lock(file.fd(), path, where, wait);
-    if (StillNamed(file.fd(), path) || attempt == kReopenAttempts) return;
+    if (StillNamed(file.fd(), path)) return;
+    if (attempt == kReopenAttempts) {
+      file.Reset();
+      throw platform::FatalError("File replaced: " + path +
+                                     " was replaced again and again by another program while the card waited;"
+                                     " the card was not saved",
+                                 where);
+    }
   }
 }
 

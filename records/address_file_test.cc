@@ -12,6 +12,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <map>
+#include <memory>
 #include <string>
 
 #include "platform/fatal_error.h"
@@ -447,6 +448,52 @@ TEST_F(AddressFileTest, AWriterHandsTheTimeToItsWaitWhileAnotherProgramHoldsTheL
     CloseAddressFile(state);
     EXPECT_EQ(waits, 3);
     EXPECT_EQ(ReadBytes(state.path), access == Access::kAppend ? Named({"ONE", "SAVED"}) : Named({"SAVED"}));
+  }
+}
+
+// Another writer that puts a new copy in place each time this one waits, many times over: the
+// card goes into the file the name holds at last, or nowhere, never into a copy already replaced.
+TEST_F(AddressFileTest, AWriterNeverSavesIntoACopyReplacedWhileItWaited) {
+  for (Access access : {Access::kAppend, Access::kReadWrite}) {
+    for (const int replacements : {3, 12}) {
+      SCOPED_TRACE(std::string(access == Access::kAppend ? "add, " : "edit, ") +
+                   std::to_string(replacements) + " replacements");
+      const std::string before = Named({"ONE", "TWO"});
+      WriteBytes(state.path, before);
+      OpenAddressFile(state, Access::kReadWrite);
+      ReadRecord(state, 2);
+      auto other = std::make_unique<HeldLock>(state.path);
+      int done = 0;
+      const LockWait wait = [&] {
+        if (done++ == replacements) {
+          other->Release();
+          return;
+        }
+        ReplaceFile(state.path, before);
+        auto next = std::make_unique<HeldLock>(state.path);  // the new copy, locked as the tool does
+        other = std::move(next);
+      };
+      state.currentRecord = NamedRecord("SAVED");
+      std::string expected = before;
+      bool saved = true;
+      try {
+        if (access == Access::kAppend) {
+          OpenAddressFile(state, access, wait);
+          WriteRecord(state, 3);
+          expected += EncodeRecord(state.currentRecord);
+        } else {
+          WriteRecord(state, 2, wait);
+          expected.replace(174, 174, EncodeRecord(state.currentRecord));
+        }
+      } catch (const platform::FatalError& error) {
+        saved = false;
+        EXPECT_NE(std::string(error.what()).find("not saved"), std::string::npos) << error.what();
+      }
+      CloseAddressFile(state);
+      other.reset();
+      EXPECT_TRUE(saved || replacements > 3) << "a few replacements are waited out";
+      EXPECT_EQ(ReadBytes(state.path), saved ? expected : before);
+    }
   }
 }
 

@@ -13,6 +13,10 @@ version="$("$prefix/bin/maplecards" --version)"
 case "$version" in "maplecards "[0-9]*) ;; *) echo "unexpected --version: $version"; exit 1;; esac
 version="${version#maplecards }"
 "$prefix/bin/maplecards" --help | grep -q "^Usage: maplecards" || { echo "no usage from --help"; exit 1; }
+# A text that could not be written is a failure.
+for option in --help --version; do
+  if "$prefix/bin/maplecards" "$option" >/dev/full 2>/dev/null; then echo "$option ended with 0 into /dev/full"; exit 1; fi
+done
 # The pages are gzip-compressed, carry the build's version and name each other.
 for page in maplecards maplecards-file; do
   text="$(gzip -dc "$prefix/share/man/man1/$page.1.gz")"
