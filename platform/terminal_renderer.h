@@ -1,11 +1,13 @@
 // The text screen drawn into curses: only the cells that changed, the mouse pointer and the cursor.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "platform/curses_output.h"
 #include "platform/curses_style.h"
 #include "platform/mouse_driver.h"
 #include "platform/text_screen.h"
@@ -16,8 +18,8 @@ namespace platform {
 // the cells that changed. The curses screen must be set up (TerminalSession).
 class TerminalRenderer {
  public:
-  // The cursor's shape goes straight to `outputFd`, the terminal curses writes to.
-  TerminalRenderer(ColourMode mode, bool utf8, int outputFd);
+  // The cursor's shape goes straight to `terminalFd`, after what curses wrote.
+  TerminalRenderer(ColourMode mode, bool utf8, CursesOutput& output, int terminalFd);
 
   // Draws the screen at the terminal's top-left corner, rings the bells and sends one update.
   void Render(const TextScreen& screen, const MouseDriverEmulation& mouse, int bells);
@@ -25,29 +27,39 @@ class TerminalRenderer {
   // The terminal's content is unknown (resize, a stop): the next Render repaints everything.
   void Invalidate() {
     sentRows_ = 0;
-    cursorShape_ = -1;
+    sentShape_ = -1;
   }
 
   // Replaces the display with a plain text, wrapped at blanks to the terminal's width.
   void ShowNotice(std::string_view text);
 
  private:
-  void DrawCell(int row, int column, Cell cell);
+  // The cell as curses holds it.
+  cchar_t CursesCell(Cell cell) const;
   void ShowCursor(const TextCursor& cursor, int rows, int columns);
   void SetCursorVisibility(int visibility);
-  void SetCursorShape(const TextCursor& cursor);
+
+  // Sends what curses wrote for an update on to the terminal, then the cursor's shape.
+  void SendUpdate(int bells);
+  void SendCursorShape();
 
   ColourMode mode_;
-  bool utf8_;
+  CursesOutput& output_;
+  // The glyph of every byte and the style of every attribute, worked out once: a full screen
+  // asked the locale for thousands of glyph widths.
+  std::array<wchar_t, 256> glyphs_;
+  std::array<CellStyle, 256> styles_;
   // What each cell of the visible screen shows, as character | attribute << 8.
   std::vector<std::uint32_t> sent_;
+  std::vector<cchar_t> run_;  // the changed cells of a row being drawn
   int sentRows_ = 0;  // 0: nothing known
   int sentColumns_ = 0;
   int cursorVisibility_ = -1;  // as curs_set takes it; -1 not known
-  int outputFd_;
+  int terminalFd_;
   std::string blockCursor_;  // empty: the terminal keeps its own shape
   std::string lineCursor_;
-  int cursorShape_ = -1;  // the DECSCUSR number sent; -1 none or not known
+  int wantedShape_ = -1;  // DECSCUSR numbers; -1 none or not known
+  int sentShape_ = -1;
 };
 
 }  // namespace platform

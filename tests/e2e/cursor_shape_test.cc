@@ -21,11 +21,17 @@ constexpr int kTerminalsOwn = 2;
 int LastShapeSent(const PtySession& s) {
   static const std::regex kSetShape("\x1b\\[([0-9]+) q");
   int shape = -1;
-  const std::string& out = s.Output();
+  const std::string& out = s.RecordedOutput();
   for (std::sregex_iterator it(out.begin(), out.end(), kSetShape), end; it != end; ++it) {
     shape = std::stoi((*it)[1]);
   }
   return shape;
+}
+
+// ProgramOptions with every byte the program writes kept.
+SessionOptions Recorded(SessionOptions options) {
+  options.recordOutput = true;
+  return options;
 }
 
 char ProcessState(pid_t pid) {
@@ -58,7 +64,7 @@ TEST_P(CursorShapeWayOut, TheTerminalsOwnShapeComesBack) {
   const std::string& way = GetParam();
   const std::string dir = MakeScratchDir("cursor_" + way);
   WriteFile(dir + "/address.dat", Record("JOHN SMITH"));
-  PtySession s(ProgramOptions(dir));
+  PtySession s(Recorded(ProgramOptions(dir)));
   ASSERT_TRUE(Shows(s, 5, 1, kMenuBar));
   ASSERT_TRUE(BlockWhileTheEditorWaits(s));
   if (way == "Quit") {
@@ -88,7 +94,7 @@ INSTANTIATE_TEST_SUITE_P(EveryWay, CursorShapeWayOut,
 
 TEST(CursorShape, AStopGivesTheShapeBackAndContinuingTakesTheBlockAgain) {
   const std::string dir = MakeScratchDir(CurrentTestName());
-  SessionOptions options = ProgramOptions(dir);
+  SessionOptions options = Recorded(ProgramOptions(dir));
   // The program itself, not the wrapper, so that the stop signal reaches it alone.
   options.argv = {MAPLECARDS_BINARY};
   PtySession s(options);
@@ -107,7 +113,7 @@ TEST(CursorShape, AStopGivesTheShapeBackAndContinuingTakesTheBlockAgain) {
 
 TEST(CursorShape, ATerminalThatCannotSetTheShapeGetsNoSuchBytes) {
   const std::string dir = MakeScratchDir(CurrentTestName());
-  PtySession s(ProgramOptions(dir, {}, {"TERM=linux"}));
+  PtySession s(Recorded(ProgramOptions(dir, {}, {"TERM=linux"})));
   ASSERT_TRUE(Shows(s, 5, 1, kMenuBar));
   ASSERT_TRUE(OpenAddCard(s));
   s.Send(std::string(kEsc));
