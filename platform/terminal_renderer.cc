@@ -55,6 +55,19 @@ TerminalRenderer::TerminalRenderer(ColourMode mode, bool utf8, CursesOutput& out
     glyphs_[static_cast<std::size_t>(n)] = GlyphFor(static_cast<std::uint8_t>(n), utf8);
     styles_[static_cast<std::size_t>(n)] = StyleFor(static_cast<std::uint8_t>(n), mode);
   }
+  for (int n = 0; n < PairCount(mode); ++n) {
+    const PairColours pair = PairAt(mode, n);
+    if (pair.pair > 0 && static_cast<std::size_t>(pair.pair) < pairs_.size()) {
+      pairs_[static_cast<std::size_t>(pair.pair)] = pair;
+    }
+  }
+}
+
+void TerminalRenderer::DefinePair(short pair) {
+  const auto index = static_cast<std::size_t>(pair);
+  if (pair <= 0 || index >= pairs_.size() || pairsDefined_[index] || pairs_[index].pair != pair) return;
+  ::init_pair(pair, pairs_[index].foreground, pairs_[index].background);
+  pairsDefined_[index] = true;
 }
 
 void TerminalRenderer::Render(const TextScreen& screen, const MouseDriverEmulation& mouse, int bells) {
@@ -62,6 +75,7 @@ void TerminalRenderer::Render(const TextScreen& screen, const MouseDriverEmulati
   const int columns = std::min(screen.Columns(), COLS);
   if (rows != sentRows_ || columns != sentColumns_) {
     // Everything outside the text screen shows black.
+    DefinePair(BlackStyle(mode_).pair);
     SetBackground(BlackStyle(mode_));
     ::werase(stdscr);
     ::clearok(curscr, TRUE);
@@ -114,8 +128,9 @@ void TerminalRenderer::SendCursorShape() {
   sentShape_ = wantedShape_;
 }
 
-cchar_t TerminalRenderer::CursesCell(Cell cell) const {
+cchar_t TerminalRenderer::CursesCell(Cell cell) {
   const CellStyle& style = styles_[cell.attr];
+  DefinePair(style.pair);
   const wchar_t text[] = {style.blank ? L' ' : glyphs_[cell.ch], L'\0'};
   cchar_t shown;
   ::setcchar(&shown, text, style.attributes, style.pair, nullptr);

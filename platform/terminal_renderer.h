@@ -2,6 +2,7 @@
 #pragma once
 
 #include <array>
+#include <bitset>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -35,7 +36,10 @@ class TerminalRenderer {
 
  private:
   // The cell as curses holds it.
-  cchar_t CursesCell(Cell cell) const;
+  cchar_t CursesCell(Cell cell);
+  // Defines a colour pair with curses the first time a cell or the background uses it: a
+  // screen uses a few of the 128 pairs, and defining them all took a twentieth of the start.
+  void DefinePair(short pair);
   void ShowCursor(const TextCursor& cursor, int rows, int columns);
   void SetCursorVisibility(int visibility);
 
@@ -49,6 +53,8 @@ class TerminalRenderer {
   // asked the locale for thousands of glyph widths.
   std::array<wchar_t, 256> glyphs_;
   std::array<CellStyle, 256> styles_;
+  std::array<PairColours, 256> pairs_{};  // by pair number; pair 0 is curses' own
+  std::bitset<256> pairsDefined_;
   // What each cell of the visible screen shows, as character | attribute << 8.
   std::vector<std::uint32_t> sent_;
   std::vector<cchar_t> run_;  // the changed cells of a row being drawn

@@ -262,11 +262,8 @@ void TerminalSession::StartCurses(bool monochromeWanted) {
   ::leaveok(stdscr, FALSE);
   if (!monochromeWanted && ::has_colors()) {
     ::start_color();
+    // The renderer defines each pair when it first draws with it.
     mode_ = ChooseColourMode(COLORS, COLOR_PAIRS, false);
-    for (int n = 0; n < PairCount(mode_); ++n) {
-      const PairColours pair = PairAt(mode_, n);
-      ::init_pair(pair.pair, pair.foreground, pair.background);
-    }
   }
   utf8_ = std::strcmp(::nl_langinfo(CODESET), "UTF-8") == 0;
 }
