@@ -4,6 +4,7 @@
 #include "app/set_up_screen.h"
 #include "help/user_guide.h"
 #include "menu/mouse_call.h"
+#include "platform/pc_keys.h"
 #include "print/reports.h"
 #include "records/add_addresses.h"
 #include "records/edit_record.h"
@@ -77,7 +78,7 @@ void AskPrintGuide(console::Console& console) {
   console.MoveCursor(12, 29);
   console.WriteLine("PRINT OUT USER GUIDE?");
   std::string key = console.WaitKey();
-  if (key == "\x1b" || key == "N" || key == "n") return;
+  if (key == platform::kEscKey || key == "N" || key == "n") return;
   console.SetColour(30);
   console.MoveCursor(14, 35);
   console.WriteLine("PRINTING");

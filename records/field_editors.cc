@@ -5,16 +5,14 @@
 #include <stdexcept>
 #include <string>
 
+#include "platform/pc_keys.h"
+
 namespace records {
 namespace {
 
 constexpr int kFieldColour = 14;  // yellow on blue
 constexpr int kFieldBackground = 1;
-constexpr char kBackspace = 8;
-constexpr char kTab = 9;
-constexpr char kEnter = 13;
 constexpr char kCtrlC = 3;
-constexpr char kEsc = 27;
 constexpr std::string_view kPunctuation = ";,.?()!@#$%&*-+=/:";
 
 struct KeyedPlace {
@@ -71,7 +69,7 @@ void EditField(console::Console& console, std::string& text, std::string_view ke
       text += c;
       console.WriteText(keystroke);
       if (count == place.width) return;
-    } else if (c == kBackspace) {
+    } else if (c == platform::kBackspaceChar) {
       if (count > 0) {
         const int row = console.CursorRow();
         const int column = console.CursorColumn();
@@ -81,10 +79,10 @@ void EditField(console::Console& console, std::string& text, std::string_view ke
         console.MoveCursor(row, column - 1);
         --count;
       }
-    } else if (c == kEsc) {
+    } else if (c == platform::kEscChar) {
       status = "on";
       return;
-    } else if (c == kEnter) {
+    } else if (c == platform::kEnterChar) {
       return;
     } else if (!ignores(c)) {
       console.Beep();
@@ -102,7 +100,7 @@ FieldPlace FieldPlaceOf(std::string_view key) {
 }
 
 void EditTextField(console::Console& console, std::string& text, std::string_view key, std::string& status) {
-  EditField(console, text, key, status, IsTextCharacter, [](char c) { return c == kTab || c == kCtrlC; });
+  EditField(console, text, key, status, IsTextCharacter, [](char c) { return c == platform::kTabChar || c == kCtrlC; });
 }
 
 void EditDigitsField(console::Console& console, std::string& text, std::string_view key,

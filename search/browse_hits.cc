@@ -1,24 +1,10 @@
 // The browse of a search's hits, card by card, and the auto-dial of the card on screen (F10).
 #include "search/browse_hits.h"
 
-#include <string_view>
-
+#include "platform/pc_keys.h"
 #include "records/card_screens.h"
 
 namespace search {
-namespace {
-
-constexpr std::string_view kEsc = "\x1b";
-constexpr int kF10Value = 17408;  // NUL, scan code 68
-
-// The code of the first character plus 256 times the code of the second (0 when there is none).
-int KeyValue(std::string_view key) {
-  const int first = key.empty() ? 0 : static_cast<unsigned char>(key[0]);
-  const int second = key.size() < 2 ? 0 : static_cast<unsigned char>(key[1]);
-  return first + 256 * second;
-}
-
-}  // namespace
 
 void BrowseHits(console::Console& console, records::RecordState& state, const SearchState& hits,
                 modem::ModemState& modem) {
@@ -46,8 +32,8 @@ BrowseStep WaitNextOrDial(console::Console& console, const records::AddressRecor
     console.MoveCursor(23, 31);
     console.WriteLine("F10 to Dial Modem");
     const std::string key = console.WaitKey();
-    if (key == kEsc) return BrowseStep::kLeave;
-    if (KeyValue(key) != kF10Value) return BrowseStep::kNextCard;
+    if (key == platform::kEscKey) return BrowseStep::kLeave;
+    if (platform::KeyValue(key) != platform::KeyValue(platform::Scan::kF10)) return BrowseStep::kNextCard;
     DialShownCard(console, shown, modem);
   }
 }
