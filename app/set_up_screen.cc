@@ -3,8 +3,12 @@
 
 #include "menu/menu_settings.h"
 #include "menu/mouse_call.h"
+#include "platform/attribute.h"
 
 namespace app {
+
+using enum platform::Colour;
+
 namespace {
 
 void CallDriver(console::Console& console, std::int16_t ax, std::int16_t bx, std::int16_t cx,
@@ -24,7 +28,7 @@ void SetUpScreen(console::Console& console, AppState& state) {
   ResetCommandState(state);
   console.MoveCursor(1, 1);
   console.SetCursorShape(0, 0, 0);
-  console.SetColour(4, 0);
+  console.SetColour(kRed, kBlack);
   console.SetTextMode(80, ScreenRowsFor(state.switches));
   console.ClearScreen();
   DrawTitleBanner(console);
@@ -32,7 +36,7 @@ void SetUpScreen(console::Console& console, AppState& state) {
   menu::LoadMenuTable(state.menuTable);
   state.menuSettings = menu::MainMenuSettings(static_cast<std::int16_t>(state.switches.mouseEnabled));
   state.choice.menu = -1;
-  console.SetColour(0, 3);
+  console.SetColour(kBlack, kCyan);
   // The driver is reset and its pointer shown whatever the IM switch says.
   CallDriver(console, 0, 0, 0, 0);
   CallDriver(console, 1, 0, 0, 0);

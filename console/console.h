@@ -6,6 +6,7 @@
 #include <string>
 #include <string_view>
 
+#include "platform/attribute.h"
 #include "platform/devices.h"
 #include "platform/fatal_error.h"
 
@@ -90,7 +91,7 @@ class Console {
 
   platform::Devices& devices_;
   int textModeRows_ = 0;  // 0 until the first SetTextMode, which always sets the mode
-  std::uint8_t attribute_ = 0x07;
+  std::uint8_t attribute_ = platform::MakeAttribute(platform::kLightGrey, platform::kBlack);
   bool wrapped_ = false;  // the last character written filled column 80
   int printerColumn_ = 1;
 };

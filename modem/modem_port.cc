@@ -9,11 +9,15 @@
 #include <cstring>
 #include <string_view>
 
+#include "platform/attribute.h"
 #include "platform/fatal_error.h"
 #include "platform/file_error.h"
 #include "platform/unique_fd.h"
 
 namespace modem {
+
+using enum platform::Colour;
+
 namespace {
 
 constexpr const char* kSetWhere = "SetModemPort";
@@ -77,9 +81,9 @@ void SetModemPort(console::Console& console, ModemState& modem, int item) {
     WriteWholeFile(modem.comPath, std::string{digit, '\r', '\n'});
   }
   console.MoveCursor(8, 25);
-  console.SetColour(11, 0);
+  console.SetColour(kLightCyan, kBlack);
   console.WriteText("MODEM Port Set at #");
-  console.SetColour(26);
+  console.SetColour(Blinking(kLightGreen));
   console.WriteLine(modem.modemPort);
   console.Pause(2);
 }

@@ -5,13 +5,19 @@
 #include <stdexcept>
 #include <string>
 
+#include "platform/attribute.h"
 #include "platform/pc_keys.h"
 
 namespace records {
+
+using platform::Colour;
+using enum platform::Colour;
+
 namespace {
 
-constexpr int kFieldColour = 14;  // yellow on blue
-constexpr int kFieldBackground = 1;
+// The editors' colour, yellow on blue, which the callers keep for printing accepted values.
+constexpr Colour kFieldColour = kYellow;
+constexpr Colour kFieldBackground = kBlue;
 constexpr char kCtrlC = 3;
 constexpr std::string_view kPunctuation = ";,.?()!@#$%&*-+=/:";
 
