@@ -106,7 +106,8 @@ FieldPlace FieldPlaceOf(std::string_view key) {
 }
 
 void EditTextField(console::Console& console, std::string& text, std::string_view key, std::string& status) {
-  EditField(console, text, key, status, IsTextCharacter, [](char c) { return c == platform::kTabChar || c == kCtrlC; });
+  EditField(console, text, key, status, IsTextCharacter,
+            [](char c) { return c == platform::kTabChar || c == kCtrlC; });
 }
 
 void EditDigitsField(console::Console& console, std::string& text, std::string_view key,
