@@ -76,6 +76,7 @@ struct MenuEngine {
   bool lastTurnRepeated = false;
 };
 
+// A setting as the attribute byte it holds.
 std::uint8_t Attribute(std::int16_t value);
 // A hot-key letter on the base attribute: its background, the hot-key colour as foreground.
 std::uint8_t HotKeyAttribute(const MenuEngine& engine, std::int16_t base);
