@@ -29,7 +29,8 @@ class Console {
   void MoveCursor(int row, int column);
   // (0, 0, 0) hides the cursor; (1, 0, 7) shows it as a block.
   void SetCursorShape(int visible, int start, int stop);
-  // Foreground 0 to 15, + 16 blinks; background 0 to 7. The one-argument form keeps the background.
+  // Foreground a platform::Colour, or Blinking(colour); background one of the first eight colours.
+  // The one-argument form keeps the background.
   void SetColour(int foreground);
   void SetColour(int foreground, int background);
   std::uint8_t Attribute() const { return attribute_; }

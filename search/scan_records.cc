@@ -18,7 +18,7 @@ void ScanRecords(console::Console& console, records::RecordState& state, SearchS
     const auto index = static_cast<std::size_t>(hits.hitCount);
     if (hits.hitList.size() <= index) hits.hitList.resize(index + 1);
     hits.hitList[index] = r;
-    console.SetColour(12);
+    console.SetColour(platform::kLightRed);
     console.MoveCursor(12, 25);
     console.WriteText("RECORDS FOUND:");
     console.WriteNumber(hits.hitCount, true);
