@@ -30,24 +30,25 @@ LockedFile LockedFile::Open(const std::string& path, Access access) {
   LockedFile file(fd, path);
   StopHereForTests("opened");
 
-  struct stat status {};
-  if (fstat(fd, &status) != 0) throw ToolError(SystemErrorText(path, errno));
-  if (!S_ISREG(status.st_mode)) throw ToolError(path + ": not a regular file");
   while (flock(fd, access == Access::kRead ? LOCK_SH : LOCK_EX) != 0) {
     if (errno != EINTR) throw ToolError(SystemErrorText(path, errno));
   }
   StopHereForTests("locked");
+  // One look at the file, under the lock: its kind, and what the commands use of it.
+  if (fstat(fd, &file.status_) != 0) throw ToolError(SystemErrorText(path, errno));
+  if (!S_ISREG(file.status_.st_mode)) throw ToolError(path + ": not a regular file");
   return file;
 }
 
 LockedFile::LockedFile(LockedFile&& other) noexcept
-    : fd_(std::exchange(other.fd_, -1)), path_(std::move(other.path_)) {}
+    : fd_(std::exchange(other.fd_, -1)), path_(std::move(other.path_)), status_(other.status_) {}
 
 LockedFile& LockedFile::operator=(LockedFile&& other) noexcept {
   if (this != &other) {
     if (fd_ >= 0) close(fd_);
     fd_ = std::exchange(other.fd_, -1);
     path_ = std::move(other.path_);
+    status_ = other.status_;
   }
   return *this;
 }
@@ -55,12 +56,6 @@ LockedFile& LockedFile::operator=(LockedFile&& other) noexcept {
 LockedFile::~LockedFile() {
   // Every write was synced before this, so a failing close loses nothing.
   if (fd_ >= 0) close(fd_);
-}
-
-std::int64_t LockedFile::Length() const {
-  struct stat status {};
-  if (fstat(fd_, &status) != 0) throw ToolError(SystemErrorText(path_, errno));
-  return status.st_size;
 }
 
 std::string LockedFile::ReadAt(std::int64_t offset, std::size_t size) const {

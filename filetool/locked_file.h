@@ -1,6 +1,8 @@
 // The address file opened under an advisory lock, so that the program's add cannot interleave.
 #pragma once
 
+#include <sys/stat.h>
+
 #include <cstdint>
 #include <string>
 
@@ -24,7 +26,9 @@ class LockedFile {
 
   int fd() const { return fd_; }
   const std::string& path() const { return path_; }
-  std::int64_t Length() const;
+  // What fstat said of the file when it was opened and locked, and its length then.
+  const struct stat& Status() const { return status_; }
+  std::int64_t Length() const { return status_.st_size; }
   // Up to `size` bytes from `offset`; fewer where the file ends.
   std::string ReadAt(std::int64_t offset, std::size_t size) const;
   std::string ReadAll() const { return ReadAt(0, static_cast<std::size_t>(Length())); }
@@ -33,6 +37,7 @@ class LockedFile {
   LockedFile(int fd, std::string path) : fd_(fd), path_(std::move(path)) {}
   int fd_ = -1;
   std::string path_;
+  struct stat status_ {};
 };
 
 // "address.dat: No such file or directory", from errno.

@@ -5,6 +5,7 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <string_view>
 
 #include "records/address_record.h"
 
@@ -83,6 +84,10 @@ void OpenAddressFile(RecordState& state, Access access = Access::kReadWrite, con
 std::int64_t CountRecords(std::int64_t fileLength);
 // Reads record n (1-based) into currentRecord; bytes missing at the end of the file read as blanks.
 void ReadRecord(RecordState& state, std::int32_t n);
+// The stored bytes of record n and of the records read ahead with it, as ReadRecord reads them,
+// without copying them into currentRecord: whole records, and a shorter last one where the file
+// ends. Valid until the next read, write or close.
+std::string_view RecordBytes(RecordState& state, std::int32_t n);
 // Writes currentRecord as record n: n = recordCount + 1 appends (on a file opened with kAppend
 // only), 1..recordCount rewrites in place (kReadWrite or kAppend).
 // A kReadWrite rewrite takes the lock first (waited for with `wait`) and refuses, with
