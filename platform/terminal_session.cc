@@ -170,6 +170,15 @@ std::FILE* OpenStream(int fd, const char* mode) {
 
 }  // namespace
 
+std::string CursorShapeBytes(int shape) {
+  const auto present = [](const char* capability) {
+    return capability != nullptr && capability != reinterpret_cast<char*>(-1);
+  };
+  char* setShape = ::tigetstr("Ss");
+  if (!present(setShape) || !present(::tigetstr("Se"))) return {};
+  return ::tiparm(setShape, shape);
+}
+
 DeferSignals::DeferSignals() {
   const sigset_t set = HeldBackSignals();
   ::pthread_sigmask(SIG_BLOCK, &set, &previous_);
@@ -284,6 +293,8 @@ void TerminalSession::PrepareLeavingBytes() {
   leaving += TerminfoBytes("sgr0");
   if (mode_ != ColourMode::kMonochrome) leaving += TerminfoBytes("op");
   leaving += TerminfoBytes("cnorm");
+  if (!CursorShapeBytes(1).empty()) shapeRestore_ = TerminfoBytes("Se");
+  leaving += shapeRestore_;
   leaving += TerminfoBytes("rmcup");
   leaving.resize(std::min(leaving.size(), gSignals.leaving.size()));
   std::memcpy(gSignals.leaving.data(), leaving.data(), leaving.size());
@@ -348,6 +359,7 @@ void TerminalSession::Restore() noexcept {
   ::endwin();
   output_.Finish();
   WriteAll(outputFd_, kMouseOff);
+  WriteAll(outputFd_, shapeRestore_);
   ::tcsetattr(inputFd_, TCSADRAIN, &original_);
 }
 

@@ -7,6 +7,7 @@
 #include <termios.h>
 
 #include <cstdio>
+#include <string>
 
 #include "platform/curses_output.h"
 #include "platform/curses_style.h"
@@ -52,6 +53,7 @@ class TerminalSession {
   bool Active() const { return active_; }
 
   int InputFd() const { return inputFd_; }
+  int OutputFd() const { return outputFd_; }
   // Readable when a signal has news: then DrainWake empties it, and TakeSignals tells the news
   // (from the handlers' flags, without a system call).
   int WakeFd() const { return wakePipe_[0].get(); }
@@ -90,7 +92,13 @@ class TerminalSession {
   SCREEN* screen_ = nullptr;
   ColourMode mode_ = ColourMode::kMonochrome;
   bool utf8_ = false;
+  std::string shapeRestore_;  // Se, when the cursor's shape may be changed
 };
+
+// The bytes that give the cursor a shape (terminfo Ss, DECSCUSR: 1 blinking block, 3 blinking
+// underline); empty when the terminal cannot set the shape or cannot put its own back (Se). The
+// session sends Se on every way out.
+std::string CursorShapeBytes(int shape);
 
 // Holds the session's signals back while curses writes, so that the handlers' bytes never land in
 // the middle of an escape sequence.
