@@ -6,7 +6,7 @@ endif()
 
 # The whole program under 20,000 random keys and mouse reports.
 add_executable(soak_test ${PROJECT_SOURCE_DIR}/tests/soak/soak_test.cc)
-target_link_libraries(soak_test PRIVATE mc_app mc_platform_testing GTest::gtest GTest::gtest_main)
+target_link_libraries(soak_test PRIVATE mc_app mc_platform_testing mc_test_support GTest::gtest GTest::gtest_main)
 add_test(NAME Soak COMMAND soak_test)
 set_tests_properties(Soak PROPERTIES TIMEOUT 120)
 
@@ -47,9 +47,11 @@ function(maplecards_fuzz name source runs)
   maplecards_fuzz_run(fuzz_${name} ${runs} ${seeds})
 endfunction()
 
-maplecards_fuzz(key_decoder ${PROJECT_SOURCE_DIR}/platform/fuzz_key_decoder.cc 200000 mc_platform)
-maplecards_fuzz(address_file ${PROJECT_SOURCE_DIR}/records/fuzz_address_file.cc 20000 mc_records)
-maplecards_fuzz(modem_port ${PROJECT_SOURCE_DIR}/modem/fuzz_modem_port.cc 50000 mc_modem mc_platform_testing)
+maplecards_fuzz(key_decoder ${PROJECT_SOURCE_DIR}/platform/fuzz_key_decoder.cc 200000 mc_platform_core)
+maplecards_fuzz(address_file ${PROJECT_SOURCE_DIR}/records/fuzz_address_file.cc 20000 mc_records_core
+                mc_test_support)
+maplecards_fuzz(modem_port ${PROJECT_SOURCE_DIR}/modem/fuzz_modem_port.cc 50000 mc_modem mc_platform_testing
+                mc_test_support)
 
 # maplecards-file's readers, fuzzed from its test files (filetool/CMakeLists.txt defines them).
 file(GLOB filetool_seeds CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/filetool/testdata/*)

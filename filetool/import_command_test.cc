@@ -20,6 +20,7 @@
 #include "filetool/field_rules.h"
 #include "filetool/test_support.h"
 #include "filetool/vcard_writer.h"
+#include "records/card_rules.h"
 
 namespace filetool {
 namespace {
@@ -122,7 +123,7 @@ TEST(Import, ReportsEveryByteAbove127ThatNoEditorCouldHaveStored) {
   // program; import must say what it made of each.
   std::vector<records::AddressRecord> all;
   for (int b = 128; b < 256; ++b) {
-    ASSERT_FALSE(IsEditorCharacter(static_cast<char>(b)));
+    ASSERT_FALSE(records::IsTextCharacter(static_cast<char>(b)));
     records::AddressRecord record = Record("HIGH");
     record.comment = std::string("A") + static_cast<char>(b);
     all.push_back(record);

@@ -3,6 +3,9 @@
 
 #include <cstdint>
 #include <string>
+#include <utility>
+
+#include "platform/unique_fd.h"
 
 namespace filetool {
 
@@ -16,13 +19,7 @@ class LockedFile {
   // Opens and locks a regular file; waits while another process holds a conflicting lock.
   static LockedFile Open(const std::string& path, Access access);
 
-  LockedFile(LockedFile&& other) noexcept;
-  LockedFile& operator=(LockedFile&& other) noexcept;
-  LockedFile(const LockedFile&) = delete;
-  LockedFile& operator=(const LockedFile&) = delete;
-  ~LockedFile();
-
-  int fd() const { return fd_; }
+  int fd() const { return fd_.get(); }
   const std::string& path() const { return path_; }
   std::int64_t Length() const;
   // Up to `size` bytes from `offset`; fewer where the file ends.
@@ -30,8 +27,9 @@ class LockedFile {
   std::string ReadAll() const { return ReadAt(0, static_cast<std::size_t>(Length())); }
 
  private:
-  LockedFile(int fd, std::string path) : fd_(fd), path_(std::move(path)) {}
-  int fd_ = -1;
+  LockedFile(platform::UniqueFd fd, std::string path) : fd_(std::move(fd)), path_(std::move(path)) {}
+  // Every write was synced before the file is closed, so a failing close loses nothing.
+  platform::UniqueFd fd_;
   std::string path_;
 };
 

@@ -157,7 +157,7 @@ void LinuxPrinter::WriteToDevice(std::string_view bytes) {
 }
 
 void LinuxPrinter::WriteHeld() {
-  const int error = WriteAll(file_.get(), job_) ? 0 : errno;
+  const int error = WriteAll(file_.get(), job_);
   job_.clear();
   if (error != 0) ThrowFault(error);
 }
