@@ -10,7 +10,7 @@ report="$root/docs/benchmark-results.md"
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT INT TERM
 
-for program in search/search_bench print/print_bench bench/terminal_bench; do
+for program in search/search_bench print/print_bench filetool/filetool_bench bench/terminal_bench; do
   if [ ! -x "$build/$program" ]; then
     echo "run_benchmarks: $build/$program is missing; build with MAPLECARDS_BUILD_BENCHMARKS and" \
          "MAPLECARDS_BUILD_TESTS on (the terminal figures use the end-to-end tests' harness)" >&2
@@ -41,9 +41,10 @@ ms() {
 # A figure line: name, measured, limit, unit, what it is (tab-separated, as terminal_bench prints).
 figure() { printf '%s\t%s\t%s\t%s\t%s\n' "$1" "$2" "$3" "$4" "$5"; }
 
-echo "run_benchmarks: search and listing (about 30 s), then the program on a pseudo-terminal (about 30 s)" >&2
+echo "run_benchmarks: search and listing (about 30 s), sync (about 30 s), then the program on a pseudo-terminal (about 30 s)" >&2
 medians search/search_bench > "$work/search"
 medians print/print_bench > "$work/print"
+medians filetool/filetool_bench > "$work/filetool"
 # Assignments, so that a missing figure ends the run (set -e).
 scan_read=$(ms search BM_ReadFileInBlocks)
 hit_all=$(ms search BM_ScanEveryRecordHits)
@@ -52,6 +53,11 @@ every_record=$(ms search BM_ReadEveryRecord)
 listing_read=$(ms print BM_PlainSequentialRead)
 listing_write=$(ms print BM_PlainSequentialWrite)
 listing=$(ms print BM_PrintFullListingIntoFile)
+file_read=$(ms filetool BM_PlainRead)
+cards_read=$(ms filetool BM_PlainReadOfTheCards)
+cards_write=$(ms filetool BM_PlainWriteOfTheCards)
+sync_first=$(ms filetool BM_SyncFirst)
+sync_idle=$(ms filetool BM_SyncNothingToDo)
 {
   figure search_hit_all "$hit_all" "$scan_read" ms \
     "city search that every one of 32,767 records matches; limit: plain read of the file in 64 KiB blocks"
@@ -63,6 +69,10 @@ listing=$(ms print BM_PrintFullListingIntoFile)
     "full listing of 32,767 records into a file (MAPLECARDS_PRINTER); limit: plain read of the file"
   figure full_listing_vs_its_io "$listing" "$(awk -v r="$listing_read" -v w="$listing_write" 'BEGIN { print r + w }')" ms \
     "the same listing; limit: the plain read plus a plain write of the 11 MB it prints"
+  figure sync_first "$sync_first" "$(awk -v r="$file_read" -v w="$cards_write" 'BEGIN { print r + w }')" ms \
+    "first sync of 32,767 records with an empty vdir; limit: plain read of address.dat plus a plain write of the 32,767 card files"
+  figure sync_nothing_to_do "$sync_idle" "$(awk -v r="$file_read" -v c="$cards_read" 'BEGIN { print r + c }')" ms \
+    "sync with nothing to do on either side; limit: plain read of address.dat plus a plain read of the 32,767 card files"
   "$build/bench/terminal_bench"
 } > "$work/figures"
 
@@ -105,6 +115,11 @@ EOF
 - `full_listing_*`: `print/print_bench`, the full listing (PRINT, All Names & Addresses) of the
   same book through the real printer into a file; the limits are a plain read of the file, and
   that read plus a plain write of the 11 MB the listing prints.
+- `sync_*`: `filetool/filetool_bench`, median CPU time of five repetitions: `maplecards-file sync`
+  of a copy of the same book with a vdir, first with the folder empty (it writes every card file to
+  a temporary name, syncs the file system once and renames them), then again with nothing to do (it
+  reads every card file and the book and writes nothing). The limits are plain reads of the book
+  and of the card files, and a plain write of the card files (no temporary names, no sync).
 - `start_to_full_screen`, `bytes_*`, `idle_*`, `peak_memory_scan`: `bench/terminal_bench` runs the
   real `maplecards` on a pseudo-terminal inside libvterm (the end-to-end tests' harness), with
   TERM=xterm-256color and a UTF-8 locale.

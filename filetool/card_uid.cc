@@ -4,17 +4,10 @@
 #include <cstdint>
 #include <map>
 
+#include "filetool/fnv_hash.h"
+
 namespace filetool {
 namespace {
-
-// FNV-1a over the bytes, from a given starting value; two different starts give 128 bits.
-std::uint64_t Fnv1a(std::string_view bytes, std::uint64_t hash) {
-  for (const char c : bytes) {
-    hash ^= static_cast<unsigned char>(c);
-    hash *= 0x100000001b3ULL;
-  }
-  return hash;
-}
 
 void AppendHex(std::string& out, std::uint64_t value, int digits) {
   static constexpr char kHex[] = "0123456789abcdef";
@@ -25,7 +18,8 @@ void AppendHex(std::string& out, std::uint64_t value, int digits) {
 
 std::string ContentUid(std::string_view recordBytes, int occurrence) {
   const std::string salted = std::string(recordBytes) + '#' + std::to_string(occurrence);
-  std::uint64_t high = Fnv1a(salted, 0xcbf29ce484222325ULL);
+  // Two different starts give 128 bits.
+  std::uint64_t high = Fnv1a(salted, kFnvOffsetBasis);
   std::uint64_t low = Fnv1a(salted, 0x84222325cbf29ce4ULL);
   // Version 8 (a UUID of the maker's own kind) and the RFC 4122 variant bits.
   high = (high & ~0xF000ULL) | 0x8000ULL;

@@ -7,6 +7,7 @@
 #include "filetool/field_rules.h"
 #include "filetool/import_command.h"
 #include "filetool/plain_text.h"
+#include "filetool/sync_command.h"
 #include "records/address_record.h"
 
 #ifndef MAPLECARDS_VERSION
@@ -18,8 +19,8 @@ namespace {
 
 constexpr std::string_view kUsage =
     "Usage: maplecards-file COMMAND [OPTION]... [FILE]\n"
-    "Export, import, check and compact the address file of maplecards: address.dat in the\n"
-    "current directory, or FILE.\n"
+    "Export, import, check, compact and sync the address file of maplecards: address.dat\n"
+    "in the current directory, or FILE.\n"
     "\n"
     "  export --format vcard|vcard3|csv [--relation friend|business] [--safe-csv] [FILE]\n"
     "        write the records to standard output in record order, as vCard 4.0, vCard 3.0\n"
@@ -37,6 +38,11 @@ constexpr std::string_view kUsage =
     "  compact [--sort name|city|zip] [FILE]\n"
     "        remove the blank records (every text field blank), sort if asked; record\n"
     "        numbers change; the old file is kept as FILE.bak\n"
+    "  sync [--prefer local|remote] DIR [FILE]\n"
+    "        two-way sync with the vdir DIR (one .vcf file per card, as vdirsyncer and\n"
+    "        khard keep it): new, changed and deleted cards and records go across; a card\n"
+    "        changed on both sides is a conflict, reported and left alone unless --prefer\n"
+    "        names the side that wins; what was synced is kept in FILE.sync\n"
     "\n"
     "  --help     show this help and exit\n"
     "  --version  show the version and exit\n"
@@ -70,6 +76,13 @@ std::string_view RelationOption(const std::string& value) {
   throw UsageError("--relation is friend or business, not '" + value + "'");
 }
 
+Prefer PreferNamed(const std::string& value) {
+  const std::string lower = Lower(value);
+  if (lower == "local") return Prefer::kLocal;
+  if (lower == "remote") return Prefer::kRemote;
+  throw UsageError("--prefer is local or remote, not '" + value + "'");
+}
+
 SortKey SortNamed(const std::string& value) {
   const std::string lower = Lower(value);
   if (lower == "name") return SortKey::kName;
@@ -83,7 +96,8 @@ Command CommandNamed(const std::string& word) {
   if (word == "import") return Command::kImport;
   if (word == "check") return Command::kCheck;
   if (word == "compact") return Command::kCompact;
-  throw UsageError("no command '" + word + "' (export, import, check or compact)");
+  if (word == "sync") return Command::kSync;
+  throw UsageError("no command '" + word + "' (export, import, check, compact or sync)");
 }
 
 std::string_view CommandWord(Command command) {
@@ -94,6 +108,8 @@ std::string_view CommandWord(Command command) {
       return "import";
     case Command::kCheck:
       return "check";
+    case Command::kSync:
+      return "sync";
     default:
       return "compact";
   }
@@ -114,7 +130,7 @@ Invocation ParseCommandLine(const std::vector<std::string>& args) {
   if (args.empty()) throw UsageError("no command given");
   invocation.command = CommandNamed(args[0]);
   const bool cardCommand = invocation.command == Command::kExport || invocation.command == Command::kImport;
-  std::optional<std::string> path;
+  std::vector<std::string> operands;
   bool optionsEnded = false;
   for (std::size_t i = 1; i < args.size(); ++i) {
     const std::string& arg = args[i];
@@ -138,14 +154,23 @@ Invocation ParseCommandLine(const std::vector<std::string>& args) {
     } else if (!optionsEnded && IsOption(arg, "--sort")) {
       if (invocation.command != Command::kCompact) refuse();
       invocation.sort = SortNamed(OptionValue(args, i, "--sort"));
+    } else if (!optionsEnded && IsOption(arg, "--prefer")) {
+      if (invocation.command != Command::kSync) refuse();
+      invocation.prefer = PreferNamed(OptionValue(args, i, "--prefer"));
     } else if (!optionsEnded && arg.size() > 1 && arg[0] == '-') {
       refuse();
-    } else if (path) {
-      throw UsageError("one FILE at most, not '" + *path + "' and '" + arg + "'");
     } else {
-      path = arg;
+      operands.push_back(arg);
     }
   }
+  if (invocation.command == Command::kSync) {
+    if (operands.empty()) throw UsageError("sync needs the folder DIR");
+    invocation.dir = operands.front();
+    operands.erase(operands.begin());
+  }
+  if (operands.size() > 1) throw UsageError("one FILE at most, not '" + operands[0] + "' and '" + operands[1] + "'");
+  const std::optional<std::string> path =
+      operands.empty() ? std::nullopt : std::optional<std::string>(operands.front());
   if (cardCommand && !invocation.format) {
     throw UsageError(std::string(CommandWord(invocation.command)) + " needs --format vcard or --format csv");
   }
@@ -188,6 +213,11 @@ int RunFileTool(const std::vector<std::string>& args, std::istream& in, std::ost
         break;
       case Command::kCompact:
         CompactFile(invocation.path, invocation.sort, err);
+        break;
+      case Command::kSync:
+        if (!SyncWithFolder({invocation.dir, invocation.path, invocation.prefer, TodayText()}, err)) {
+          return kExitFailure;
+        }
         break;
     }
   } catch (const ToolError& error) {

@@ -11,6 +11,7 @@
 
 #include "filetool/card.h"
 #include "filetool/compact_command.h"
+#include "filetool/sync_plan.h"
 
 namespace filetool {
 
@@ -24,7 +25,7 @@ class UsageError : public std::runtime_error {
   using std::runtime_error::runtime_error;
 };
 
-enum class Command { kHelp, kVersion, kExport, kImport, kCheck, kCompact };
+enum class Command { kHelp, kVersion, kExport, kImport, kCheck, kCompact, kSync };
 
 struct Invocation {
   Command command = Command::kHelp;
@@ -32,6 +33,9 @@ struct Invocation {
   // "FRIEND  " or "BUSINESS".
   std::optional<std::string_view> relation;
   SortKey sort = SortKey::kNone;
+  // sync: the folder, and which side settles a conflict.
+  std::string dir;
+  Prefer prefer = Prefer::kNeither;
   // import: leave out the reports of what a card held that the record has no field for.
   bool quiet = false;
   std::string path = "address.dat";

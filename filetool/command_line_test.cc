@@ -52,6 +52,15 @@ TEST(ParseCommandLine, ReadsEveryCommandAndOption) {
   EXPECT_TRUE(ParseCommandLine({"export", "--safe-csv", "--format", "csv"}).safeCsv);
   EXPECT_FALSE(ParseCommandLine({"export", "--format", "csv"}).safeCsv);
 
+  invocation = ParseCommandLine({"sync", "--prefer=Remote", "cards", "book.dat"});
+  EXPECT_EQ(invocation.command, Command::kSync);
+  EXPECT_EQ(invocation.prefer, Prefer::kRemote);
+  EXPECT_EQ(invocation.dir, "cards");
+  EXPECT_EQ(invocation.path, "book.dat");
+  invocation = ParseCommandLine({"sync", "cards"});
+  EXPECT_EQ(invocation.prefer, Prefer::kNeither);
+  EXPECT_EQ(invocation.path, "address.dat");
+
   EXPECT_EQ(ParseCommandLine({"check", "--help"}).command, Command::kHelp);
   EXPECT_EQ(ParseCommandLine({"--version"}).command, Command::kVersion);
 }
@@ -62,7 +71,7 @@ TEST(RunFileTool, RefusesWrongUsageWithStatus2) {
     std::string message;
   } const kCases[] = {
       {{}, "no command given"},
-      {{"list"}, "no command 'list' (export, import, check or compact)"},
+      {{"list"}, "no command 'list' (export, import, check, compact or sync)"},
       {{"export"}, "export needs --format vcard or --format csv"},
       {{"import", "--format", "ldif"}, "--format is vcard, vcard3 or csv, not 'ldif'"},
       {{"export", "--format", "csv", "--quiet"}, "'--quiet' is not an option of export"},
@@ -76,6 +85,10 @@ TEST(RunFileTool, RefusesWrongUsageWithStatus2) {
       {{"check", "a.dat", "b.dat"}, "one FILE at most, not 'a.dat' and 'b.dat'"},
       {{"export", "--format", "vcard", "--safe-csv"}, "--safe-csv goes with --format csv"},
       {{"import", "--format", "csv", "--safe-csv"}, "'--safe-csv' is not an option of import"},
+      {{"sync"}, "sync needs the folder DIR"},
+      {{"sync", "--prefer", "both", "cards"}, "--prefer is local or remote, not 'both'"},
+      {{"sync", "cards", "a.dat", "b.dat"}, "one FILE at most, not 'a.dat' and 'b.dat'"},
+      {{"compact", "--prefer", "local"}, "'--prefer' is not an option of compact"},
   };
   for (const auto& c : kCases) {
     SCOPED_TRACE(c.message);

@@ -2,6 +2,7 @@
 #include "filetool/compact_command.h"
 
 #include <algorithm>
+#include <numeric>
 #include <tuple>
 #include <vector>
 
@@ -10,6 +11,7 @@
 #include "filetool/locked_rewrite.h"
 #include "filetool/record_scan.h"
 #include "filetool/safe_write.h"
+#include "filetool/sync_state.h"
 #include "records/address_record.h"
 
 namespace filetool {
@@ -26,9 +28,13 @@ std::string_view SortField(const records::AddressRecord& record, SortKey sort) {
   }
 }
 
-// The records kept, sorted if asked, and how many blank ones were dropped.
-std::string Compacted(std::string_view old, SortKey sort, std::size_t& kept, std::int64_t& removed) {
+// The records kept, sorted if asked, and how many blank ones were dropped; `newNumberOf` gets the
+// new number of each old record, 0 for a dropped one.
+std::string Compacted(std::string_view old, SortKey sort, std::size_t& kept, std::int64_t& removed,
+                      std::vector<std::int64_t>& newNumberOf) {
   std::vector<records::AddressRecord> records;
+  std::vector<std::size_t> oldIndex;
+  newNumberOf.clear();
   for (std::size_t at = 0; at < old.size(); at += records::kRecordLength) {
     // A partial trailing record is kept, padded with blanks, as the program's add would make it.
     const records::AddressRecord record = records::DecodeRecord(old.substr(at, records::kRecordLength));
@@ -36,16 +42,25 @@ std::string Compacted(std::string_view old, SortKey sort, std::size_t& kept, std
       ++removed;
     } else {
       records.push_back(record);
+      oldIndex.push_back(newNumberOf.size());
     }
+    newNumberOf.push_back(0);
   }
+  std::vector<std::size_t> order(records.size());
+  std::iota(order.begin(), order.end(), std::size_t{0});
   if (sort != SortKey::kNone) {
-    std::stable_sort(records.begin(), records.end(), [sort](const auto& a, const auto& b) {
+    std::stable_sort(order.begin(), order.end(), [&](std::size_t i, std::size_t j) {
+      const records::AddressRecord& a = records[i];
+      const records::AddressRecord& b = records[j];
       return std::tuple(SortField(a, sort), a.payee.view()) < std::tuple(SortField(b, sort), b.payee.view());
     });
   }
   std::string compacted;
   compacted.reserve(records.size() * records::kRecordLength);
-  for (const records::AddressRecord& record : records) compacted += records::EncodeRecord(record);
+  for (std::size_t k = 0; k < order.size(); ++k) {
+    compacted += records::EncodeRecord(records[order[k]]);
+    newNumberOf[oldIndex[order[k]]] = static_cast<std::int64_t>(k) + 1;
+  }
   kept = records.size();
   return compacted;
 }
@@ -55,9 +70,19 @@ std::string Compacted(std::string_view old, SortKey sort, std::size_t& kept, std
 void CompactFile(const std::string& path, SortKey sort, std::ostream& err) {
   std::size_t kept = 0;
   std::string backup;
+  std::vector<std::int64_t> newNumberOf;
+  // The sync's state follows the records to their new numbers, so that every card keeps its UID.
+  // Should that fail, the next sync still finds the moved records by their bytes.
+  const auto carryState = [&] {
+    try {
+      CarrySyncStateThroughCompact(path, newNumberOf);
+    } catch (const ToolError& error) {
+      Warn(err, std::string(error.what()) + "; the next sync finds the moved records by their contents");
+    }
+  };
   const bool replaced = RewriteExistingLocked(path, [&](std::string_view old) -> std::optional<std::string> {
     std::int64_t removed = 0;
-    std::string compacted = Compacted(old, sort, kept, removed);
+    std::string compacted = Compacted(old, sort, kept, removed, newNumberOf);
     if (compacted == old) return std::nullopt;
     if (const std::string warning = ShapeWarning(path, ShapeOf(static_cast<std::int64_t>(old.size())));
         !warning.empty()) {
@@ -75,7 +100,7 @@ void CompactFile(const std::string& path, SortKey sort, std::ostream& err) {
     RemoveLeftoverCopies(backup);
     ReplaceAtomically(backup, old, OwnershipOf(real));
     return compacted;
-  });
+  }, carryState);
   if (!replaced) {
     Warn(err, path + " is already compact; it was left as it was");
     return;

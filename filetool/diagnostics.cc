@@ -19,11 +19,13 @@ bool IsShownAsItself(char32_t c) {
   return true;
 }
 
-std::string QuoteInput(std::string_view utf8) {
+namespace {
+
+std::string Quoted(std::string_view utf8, std::size_t shownAtMost) {
   std::string quoted = "\"";
   std::size_t shown = 0;
   for (std::size_t pos = 0; pos < utf8.size(); pos += DecodeUtf8(utf8, pos).length) {
-    if (shown++ == kQuotedCharacters) {
+    if (shown++ == shownAtMost) {
       quoted += "...";
       break;
     }
@@ -42,5 +44,11 @@ std::string QuoteInput(std::string_view utf8) {
   }
   return quoted + "\"";
 }
+
+}  // namespace
+
+std::string QuoteInput(std::string_view utf8) { return Quoted(utf8, kQuotedCharacters); }
+
+std::string QuoteName(std::string_view utf8) { return Quoted(utf8, std::string_view::npos); }
 
 }  // namespace filetool

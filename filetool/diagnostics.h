@@ -32,6 +32,9 @@ inline std::string AtLine(std::size_t line, std::string_view what) {
 // \u{...} or \x.., so that no input can move the cursor or colour the user's terminal; long texts cut.
 std::string QuoteInput(std::string_view utf8);
 
+// The same, whole however long: for a file's name, which a message must give in full.
+std::string QuoteName(std::string_view utf8);
+
 // True for a character that a terminal shows as itself (no control, format or bidi character).
 bool IsShownAsItself(char32_t c);
 

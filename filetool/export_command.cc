@@ -3,12 +3,12 @@
 
 #include <vector>
 
-#include "filetool/card_uid.h"
 #include "filetool/csv_writer.h"
 #include "filetool/diagnostics.h"
 #include "filetool/field_rules.h"
 #include "filetool/locked_file.h"
 #include "filetool/record_scan.h"
+#include "filetool/sync_command.h"
 #include "filetool/vcard_writer.h"
 #include "records/address_record.h"
 
@@ -39,8 +39,9 @@ void ExportRecords(const ExportOptions& options, std::ostream& out, std::ostream
   for (std::size_t at = 0; at + records::kRecordLength <= bytes.size(); at += records::kRecordLength) {
     whole.push_back(std::string_view(bytes).substr(at, records::kRecordLength));
   }
-  // Over every record, whatever is exported, so that a card's UID does not depend on the options.
-  const std::vector<std::string> uids = ContentUids(whole);
+  // Over every record, whatever is exported, so that a card's UID does not depend on the options;
+  // a record the sync knows keeps the UID its card has in the vdir.
+  const std::vector<std::string> uids = RecordUids(whole, SyncStateBeside(options.path, err));
 
   if (options.format == CardFormat::kCsv) out << CsvHeader();
   std::vector<std::int64_t> blank;

@@ -1,10 +1,13 @@
 // Benchmark of maplecards-file over a full address file of 32,767 records: export and import in
-// both formats beside a plain read of the file.
+// both formats beside a plain read of the file; sync with a vdir beside plain reads of the file
+// and of the card files, and a plain write of those.
 #include <benchmark/benchmark.h>
 #include <stdlib.h>
 #include <unistd.h>
 
 #include <filesystem>
+#include <iterator>
+#include <vector>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -15,6 +18,8 @@
 #include "filetool/import_command.h"
 #include "filetool/locked_file.h"
 #include "filetool/record_scan.h"
+#include "filetool/sync_command.h"
+#include "filetool/sync_state.h"
 #include "records/address_record.h"
 
 namespace filetool {
@@ -106,12 +111,98 @@ void BM_Import(benchmark::State& state, CardFormat format) {
   state.SetItemsProcessed(state.iterations() * kMaxRecords);
 }
 
+// A copy of the full file beside its vdir, for the sync alone (export reads a sync's state).
+class SyncScratch {
+ public:
+  SyncScratch() : directory_(std::filesystem::path(File().Path()).parent_path() / "sync") {
+    std::filesystem::create_directories(directory_);
+    std::filesystem::copy_file(File().Path(), Path(), std::filesystem::copy_options::overwrite_existing);
+  }
+  std::string Path() const { return (directory_ / "address.dat").string(); }
+  std::string Cards() const { return (directory_ / "cards").string(); }
+  // Back to no sync at all.
+  void Forget() const {
+    std::filesystem::remove_all(Cards());
+    std::filesystem::remove(StatePathFor(Path()));
+  }
+  void Sync() const {
+    std::ostringstream err;
+    if (!SyncWithFolder({Cards(), Path(), Prefer::kNeither, "12-24-2026"}, err)) std::abort();
+  }
+
+ private:
+  std::filesystem::path directory_;
+};
+
+const SyncScratch& Scratch() {
+  static const SyncScratch scratch;
+  return scratch;
+}
+
+// The first sync with an empty folder: a card file for every record.
+void BM_SyncFirst(benchmark::State& state) {
+  for (auto _ : state) {
+    state.PauseTiming();
+    Scratch().Forget();
+    state.ResumeTiming();
+    Scratch().Sync();
+  }
+  state.SetItemsProcessed(state.iterations() * kMaxRecords);
+}
+
+// A sync when nothing changed on either side: both read whole, nothing written.
+void BM_SyncNothingToDo(benchmark::State& state) {
+  Scratch().Forget();
+  Scratch().Sync();
+  for (auto _ : state) Scratch().Sync();
+  state.SetItemsProcessed(state.iterations() * kMaxRecords);
+}
+
+// Every card file of the synced folder opened and read, as any reader of a vdir must.
+void BM_PlainReadOfTheCards(benchmark::State& state) {
+  if (!std::filesystem::exists(StatePathFor(Scratch().Path()))) Scratch().Sync();
+  for (auto _ : state) {
+    std::size_t bytes = 0;
+    for (const auto& entry : std::filesystem::directory_iterator(Scratch().Cards())) {
+      std::ifstream in(entry.path(), std::ios::binary);
+      bytes += std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()).size();
+    }
+    benchmark::DoNotOptimize(bytes);
+  }
+  state.SetItemsProcessed(state.iterations() * kMaxRecords);
+}
+
+// The card files of the first sync written into a fresh folder, plainly: no temporary names, no sync.
+void BM_PlainWriteOfTheCards(benchmark::State& state) {
+  std::vector<std::pair<std::string, std::string>> cards;
+  if (!std::filesystem::exists(StatePathFor(Scratch().Path()))) Scratch().Sync();
+  for (const auto& entry : std::filesystem::directory_iterator(Scratch().Cards())) {
+    std::ifstream in(entry.path(), std::ios::binary);
+    cards.emplace_back(entry.path().filename(),
+                       std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()));
+  }
+  const std::filesystem::path folder = std::filesystem::path(Scratch().Cards()).parent_path() / "written";
+  for (auto _ : state) {
+    state.PauseTiming();
+    std::filesystem::remove_all(folder);
+    std::filesystem::create_directories(folder);
+    state.ResumeTiming();
+    for (const auto& [name, bytes] : cards) std::ofstream(folder / name, std::ios::binary) << bytes;
+  }
+  std::filesystem::remove_all(folder);
+  state.SetItemsProcessed(state.iterations() * kMaxRecords);
+}
+
 BENCHMARK(BM_PlainRead)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Check)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_Export, vcard, CardFormat::kVcard)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_Export, csv, CardFormat::kCsv)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_Import, vcard, CardFormat::kVcard)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_Import, csv, CardFormat::kCsv)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SyncFirst)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SyncNothingToDo)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PlainReadOfTheCards)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PlainWriteOfTheCards)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 }  // namespace filetool

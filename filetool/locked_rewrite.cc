@@ -75,8 +75,9 @@ bool RewriteLocked(const std::string& path,
 
 bool RewriteExistingLocked(
     const std::string& path,
-    const std::function<std::optional<std::string>(std::string_view current)>& change) {
-  return Rewrite(path, Access::kWrite, change, {});
+    const std::function<std::optional<std::string>(std::string_view current)>& change,
+    const std::function<void()>& committed) {
+  return Rewrite(path, Access::kWrite, change, committed);
 }
 
 }  // namespace filetool

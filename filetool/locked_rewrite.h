@@ -24,7 +24,8 @@ bool RewriteLocked(const std::string& path,
 
 // The same for a file that must exist: a missing one is an error, not created.
 bool RewriteExistingLocked(const std::string& path,
-                           const std::function<std::optional<std::string>(std::string_view current)>& change);
+                           const std::function<std::optional<std::string>(std::string_view current)>& change,
+                           const std::function<void()>& committed = {});
 
 // The file that `path` names once its symlinks are followed: `path` itself when it is none. Where
 // the new copy and the backup of a rewrite go.

@@ -19,4 +19,13 @@ void StopHereForTests(std::string_view point) {
   }
 }
 
+void CountWriteForTests() {
+  static const long stopAfter = [] {
+    const char* const value = std::getenv("MAPLECARDS_SYNC_STOP_AFTER");
+    return value == nullptr ? 0L : std::strtol(value, nullptr, 10);
+  }();
+  static long done = 0;
+  if (stopAfter > 0 && ++done == stopAfter) std::raise(SIGKILL);
+}
+
 }  // namespace filetool

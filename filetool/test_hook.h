@@ -11,4 +11,9 @@ namespace filetool {
 // when it is continued. Without the variable it does nothing.
 void StopHereForTests(std::string_view point);
 
+// Test hook only: called after every write a sync makes (a card file renamed or removed, the
+// address file, the state file). When MAPLECARDS_SYNC_STOP_AFTER is N, the N-th call kills the
+// process with SIGKILL, as a power cut or `kill -9` would at that moment.
+void CountWriteForTests();
+
 }  // namespace filetool

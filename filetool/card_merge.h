@@ -1,0 +1,41 @@
+// One card file as its content lines, byte for byte, and a record's change merged into it.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "filetool/vcard_writer.h"
+#include "records/address_record.h"
+
+namespace filetool {
+
+// A property as the file writes it: `raw` spans its folded lines and their line ends.
+struct ContentLine {
+  std::string_view raw;
+  // The property name upper-cased, without its group ("item1.TEL" is TEL).
+  std::string name;
+};
+
+struct CardText {
+  std::vector<ContentLine> lines;  // BEGIN:VCARD to END:VCARD
+  std::string uid;                 // empty when the card has none
+  VcardVersion version = VcardVersion::k4;  // 3.0 for the cards of version 2.1 and 3.0
+};
+
+// The content lines of a file holding exactly one vCard; throws ToolError saying what is wrong
+// (not a vCard, more than one card, no END:VCARD, two different UIDs).
+CardText SplitCard(std::string_view bytes);
+
+// The card after a change of its record from `oldRecord` to `newRecord`: for each part of the
+// record that changed (name, address, telephone, relationship, comment, date), the properties
+// that hold it are replaced by those of `recordCard` (the writer's card of `newRecord`), and the
+// record number is brought up to date; every other property stays byte for byte. Without
+// `oldRecord` every part counts as changed. Of several ADR or TEL the one the record holds is
+// replaced; categories other than friend and business are kept. `recordCard` is best written in
+// the card's own version.
+std::string MergeRecordIntoCard(std::string_view card, const std::optional<records::AddressRecord>& oldRecord,
+                                const records::AddressRecord& newRecord, std::string_view recordCard);
+
+}  // namespace filetool

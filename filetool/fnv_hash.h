@@ -1,0 +1,20 @@
+// FNV-1a, the 64-bit hash this tool uses where a hash must stay the same between runs and builds.
+#pragma once
+
+#include <cstdint>
+#include <string_view>
+
+namespace filetool {
+
+inline constexpr std::uint64_t kFnvOffsetBasis = 0xcbf29ce484222325ULL;
+
+// FNV-1a over the bytes, from a given starting value (kFnvOffsetBasis, or another for a second hash).
+inline std::uint64_t Fnv1a(std::string_view bytes, std::uint64_t hash = kFnvOffsetBasis) {
+  for (const char c : bytes) {
+    hash ^= static_cast<unsigned char>(c);
+    hash *= 0x100000001b3ULL;
+  }
+  return hash;
+}
+
+}  // namespace filetool

@@ -1,0 +1,30 @@
+// sync: a two-way sync between the address file and a vdir, the folder vdirsyncer and khard use.
+#pragma once
+
+#include <optional>
+#include <ostream>
+#include <string>
+
+#include "filetool/sync_plan.h"
+#include "filetool/sync_state.h"
+
+namespace filetool {
+
+struct SyncOptions {
+  std::string dir;
+  std::string path = "address.dat";
+  Prefer prefer = Prefer::kNeither;
+  // The date a record rewritten or appended from a card carries, MM-DD-YYYY.
+  std::string today;
+};
+
+// Syncs the file and the folder under the file's lock: card files first, then the address file,
+// then the state file, so that a sync stopped at any point is finished by the next. False when a
+// conflict or a card that could not be read is left (both reported); a failure throws ToolError.
+bool SyncWithFolder(const SyncOptions& options, std::ostream& err);
+
+// The state of the last sync of the address file, or nothing when it has none or it cannot be
+// read (said on `err`).
+std::optional<SyncState> SyncStateBeside(const std::string& path, std::ostream& err);
+
+}  // namespace filetool

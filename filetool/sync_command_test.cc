@@ -1,0 +1,428 @@
+// Tests of sync: every change on either side, conflicts, bad card files, compact, and a no-op sync.
+#include "filetool/sync_command.h"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <map>
+#include <sstream>
+
+#include "filetool/card_uid.h"
+#include "filetool/compact_command.h"
+#include "filetool/export_command.h"
+#include "filetool/sync_state.h"
+#include "filetool/test_support.h"
+
+namespace filetool {
+namespace {
+
+namespace fs = std::filesystem;
+using ::testing::AllOf;
+using ::testing::ElementsAre;
+using ::testing::HasSubstr;
+using ::testing::IsEmpty;
+using ::testing::Not;
+using ::testing::SizeIs;
+using testing::Decoded;
+using testing::Encoded;
+using testing::ReadBytes;
+using testing::Record;
+using testing::WriteBytes;
+
+constexpr std::string_view kToday = "12-24-2026";
+
+// A phone's card: more than the record holds.
+std::string PhoneCard(std::string_view uid, std::string_view name, std::string_view note = "from the phone") {
+  return "BEGIN:VCARD\r\nVERSION:3.0\r\nUID:" + std::string(uid) + "\r\nFN:" + std::string(name) +
+         "\r\nN:;" + std::string(name) + ";;;\r\nEMAIL:" + std::string(uid) +
+         "@example.org\r\nTEL;TYPE=CELL:(860) 555-0199\r\nNOTE:" + std::string(note) +
+         "\r\nPHOTO;ENCODING=b;TYPE=JPEG:/9j/4AAQSkZJRgABAQ\r\nX-PHONE:kept\r\nEND:VCARD\r\n";
+}
+
+class Sync : public ::testing::Test {
+ protected:
+  testing::TestDirectory directory;
+  std::string path = directory.File("address.dat");
+  std::string dir = directory.File("cards");
+
+  struct Run {
+    bool ok;
+    std::string err;
+  };
+  // A sync, with what it said; one refused throws, and its message is the last line.
+  Run Synced(Prefer prefer = Prefer::kNeither) {
+    std::ostringstream err;
+    try {
+      const bool ok = SyncWithFolder({dir, path, prefer, std::string(kToday)}, err);
+      return {ok, err.str()};
+    } catch (const ToolError& error) {
+      return {false, err.str() + error.what()};
+    }
+  }
+  // Syncs and expects a clean run.
+  std::string SyncedCleanly(Prefer prefer = Prefer::kNeither) {
+    const Run run = Synced(prefer);
+    EXPECT_TRUE(run.ok) << run.err;
+    return run.err;
+  }
+
+  // The card files by name.
+  std::map<std::string, std::string> Cards() const {
+    std::map<std::string, std::string> cards;
+    if (!fs::exists(dir)) return cards;
+    for (const auto& entry : fs::directory_iterator(dir)) {
+      cards[entry.path().filename()] = ReadBytes(entry.path());
+    }
+    return cards;
+  }
+
+  std::string CardNamed(const std::string& name) const { return ReadBytes(dir + "/" + name); }
+  void PutCard(const std::string& name, const std::string& bytes) {
+    fs::create_directories(dir);
+    WriteBytes(dir + "/" + name, bytes);
+  }
+  std::vector<records::AddressRecord> Records() const { return Decoded(ReadBytes(path)); }
+  // The UID of each record, by record number, from the state.
+  std::vector<std::string> RecordUidsOf() const {
+    std::vector<std::string> uids(Records().size());
+    const std::optional<SyncState> state = LoadSyncState(StatePathFor(path));
+    for (const SyncEntry& entry : state->entries) {
+      if (entry.number > 0) uids[static_cast<std::size_t>(entry.number - 1)] = entry.uid;
+    }
+    return uids;
+  }
+  void SetRecord(std::size_t number, const records::AddressRecord& record) {
+    std::vector<records::AddressRecord> all = Records();
+    all[number - 1] = record;
+    WriteBytes(path, Encoded(all));
+  }
+};
+
+records::AddressRecord Blank() { return records::DecodeRecord(std::string(174, ' ')); }
+
+TEST_F(Sync, FirstSyncWritesEveryRecordAsTheCardExportGives) {
+  const std::vector<records::AddressRecord> book = {Record("ALICE"), Blank(), Record("BOB"), Record("ALICE")};
+  WriteBytes(path, Encoded(book));
+  EXPECT_EQ(SyncedCleanly(), "maplecards-file: " + path + " and \"" + dir + "\": 3 card files written\n");
+  const std::vector<std::string> records = {Encoded({book[0]}), Encoded({book[1]}), Encoded({book[2]}),
+                                            Encoded({book[3]})};
+  const std::vector<std::string> uids = ContentUids({records[0], records[1], records[2], records[3]});
+  EXPECT_EQ(RecordUidsOf(), std::vector<std::string>({uids[0], "", uids[2], uids[3]}));
+  const std::map<std::string, std::string> cards = Cards();
+  ASSERT_THAT(cards, SizeIs(3));
+  for (const std::size_t i : {0u, 2u, 3u}) {
+    SCOPED_TRACE(i);
+    ASSERT_TRUE(cards.contains(uids[i] + ".vcf"));
+    EXPECT_THAT(cards.at(uids[i] + ".vcf"), AllOf(HasSubstr("\r\nUID:" + uids[i] + "\r\n"),
+                                                  HasSubstr("X-MAPLECARDS-RECORD:" + std::to_string(i + 1))));
+  }
+  // The state knows them; the file and the folder are as they were.
+  EXPECT_EQ(ReadBytes(path), Encoded(book));
+  EXPECT_THAT(LoadSyncState(StatePathFor(path))->entries, SizeIs(3));
+}
+
+// Everything a sync with nothing to do could touch, to show that it touches nothing.
+std::map<std::string, std::pair<ino_t, std::int64_t>> Stamps(const std::string& folder) {
+  std::map<std::string, std::pair<ino_t, std::int64_t>> stamps;
+  for (const auto& entry : fs::recursive_directory_iterator(folder)) {
+    struct stat status {};
+    lstat(entry.path().c_str(), &status);
+    stamps[entry.path()] = {status.st_ino, status.st_mtim.tv_sec * 1000000000LL + status.st_mtim.tv_nsec};
+  }
+  return stamps;
+}
+
+TEST_F(Sync, ASyncWithNothingToDoWritesNothing) {
+  WriteBytes(path, Encoded({Record("ALICE"), Record("BOB")}));
+  PutCard("phone.vcf", PhoneCard("phone-1", "Carol"));
+  SyncedCleanly();
+  const auto before = Stamps(directory.path());
+  EXPECT_THAT(SyncedCleanly(), HasSubstr(": nothing to sync\n"));
+  EXPECT_EQ(Stamps(directory.path()), before);
+}
+
+TEST_F(Sync, FirstSyncWithoutAFileTakesEveryCard) {
+  PutCard("a.vcf", PhoneCard("phone-a", "Ann Smith"));
+  PutCard("b.vcf", PhoneCard("phone-b", "Bob Jones"));
+  EXPECT_THAT(SyncedCleanly(), HasSubstr(": 2 records appended\n"));
+  const std::vector<records::AddressRecord> records = Records();
+  ASSERT_THAT(records, SizeIs(2));
+  std::set<std::string> names = {records[0].payee.str(), records[1].payee.str()};
+  EXPECT_THAT(names, ElementsAre(Record("ANN SMITH").payee.str(), Record("BOB JONES").payee.str()));
+  EXPECT_EQ(records[0].relation.view(), records::kFriend);
+  EXPECT_EQ(records[0].date.view(), kToday);
+  EXPECT_EQ(records[0].phone.view(), "0199");
+  // The cards are left as the phone wrote them.
+  EXPECT_EQ(CardNamed("a.vcf"), PhoneCard("phone-a", "Ann Smith"));
+  EXPECT_THAT(SyncedCleanly(), HasSubstr("nothing to sync"));
+}
+
+TEST_F(Sync, ChangesOnEitherSideGoAcrossInPlace) {
+  WriteBytes(path, Encoded({Record("ALICE")}));
+  PutCard("ann.vcf", PhoneCard("phone-a", "Ann"));
+  SyncedCleanly();
+  const std::string aliceCard = Cards().begin()->first == "ann.vcf" ? std::next(Cards().begin())->first
+                                                                      : Cards().begin()->first;
+
+  // The phone changes Ann; the program changes Alice's city.
+  PutCard("ann.vcf", PhoneCard("phone-a", "Ann Lee", "new note"));
+  records::AddressRecord alice = Record("ALICE", "BOSTON");
+  alice.date = "01-01-2026";
+  SetRecord(1, alice);
+  EXPECT_THAT(SyncedCleanly(), HasSubstr(": 1 card file written, 1 record rewritten\n"));
+  const std::vector<records::AddressRecord> records = Records();
+  ASSERT_THAT(records, SizeIs(2));
+  EXPECT_EQ(records[0], alice);
+  EXPECT_EQ(records[1].payee.view().substr(0, 8), "ANN LEE ");
+  EXPECT_EQ(records[1].comment.view().substr(0, 9), "NEW NOTE ");
+  EXPECT_THAT(CardNamed(aliceCard), HasSubstr("ADR:;;12 MAIN ST;BOSTON;IL;62701;\r\n"));
+
+  // The program changes Ann's comment: her card keeps what the record cannot hold.
+  records::AddressRecord ann = records[1];
+  ann.comment = "CALL ON SUNDAYS";
+  SetRecord(2, ann);
+  SyncedCleanly();
+  const std::string card = CardNamed("ann.vcf");
+  EXPECT_THAT(card, AllOf(HasSubstr("EMAIL:phone-a@example.org\r\n"), HasSubstr("PHOTO;ENCODING=b;TYPE=JPEG:"),
+                          HasSubstr("X-PHONE:kept\r\n"), HasSubstr("FN:Ann Lee\r\n"), HasSubstr("NOTE:CALL ON SUNDAYS\r\n"),
+                          Not(HasSubstr("new note"))));
+  EXPECT_THAT(SyncedCleanly(), HasSubstr("nothing to sync"));
+}
+
+TEST_F(Sync, ACardChangedOnlyInWhatTheRecordCannotHoldLeavesTheRecord) {
+  PutCard("ann.vcf", PhoneCard("phone-a", "Ann"));
+  SyncedCleanly();
+  const std::string book = ReadBytes(path);
+  std::string card = PhoneCard("phone-a", "Ann");
+  card.replace(card.find("EMAIL:"), 6, "EMAIL:new.");
+  PutCard("ann.vcf", card);
+  EXPECT_THAT(SyncedCleanly(), HasSubstr(": nothing to sync\n"));
+  EXPECT_EQ(ReadBytes(path), book);
+  EXPECT_EQ(LoadSyncState(StatePathFor(path))->entries.at(0).cardHash, CardHash(card));
+}
+
+TEST_F(Sync, DeletionsGoAcrossBothWays) {
+  WriteBytes(path, Encoded({Record("ALICE"), Record("BOB")}));
+  SyncedCleanly();
+  const std::vector<std::string> uids = RecordUidsOf();
+  // The phone deletes Alice: her record is blanked, every byte of it.
+  fs::remove(dir + "/" + uids[0] + ".vcf");
+  EXPECT_THAT(SyncedCleanly(), HasSubstr(": 1 record blanked\n"));
+  EXPECT_EQ(ReadBytes(path).substr(0, 174), std::string(174, ' '));
+  // The program blanks Bob: his card file goes.
+  SetRecord(2, Blank());
+  EXPECT_THAT(SyncedCleanly(), HasSubstr(": 1 card file deleted\n"));
+  EXPECT_THAT(Cards(), IsEmpty());
+  EXPECT_THAT(LoadSyncState(StatePathFor(path))->entries, IsEmpty());
+}
+
+// Alice synced, then changed on both sides as each case says.
+struct ConflictCase {
+  const char* name;
+  bool localBlanked;  // else changed
+  bool cardDeleted;   // else changed
+  Prefer prefer;
+  const char* message;
+  // What each side holds afterwards: the program's change, the phone's, or none.
+  const char* record;  // "local", "remote" or "blank"
+  const char* card;    // "local", "remote" or "none"
+};
+
+const ConflictCase kConflicts[] = {
+    {"BothChanged", false, false, Prefer::kNeither, "changed both in the address file and in ", "local", "remote"},
+    {"BothChangedPreferLocal", false, false, Prefer::kLocal, nullptr, "local", "local"},
+    {"BothChangedPreferRemote", false, false, Prefer::kRemote, nullptr, "remote", "remote"},
+    {"ChangedAndDeleted", false, true, Prefer::kNeither, "changed in the address file, deleted from the folder",
+     "local", "none"},
+    {"ChangedAndDeletedPreferLocal", false, true, Prefer::kLocal, nullptr, "local", "local"},
+    {"ChangedAndDeletedPreferRemote", false, true, Prefer::kRemote, nullptr, "blank", "none"},
+    {"BlankedAndChanged", true, false, Prefer::kNeither, "blanked in the address file, changed in ", "blank",
+     "remote"},
+    {"BlankedAndChangedPreferLocal", true, false, Prefer::kLocal, nullptr, "blank", "none"},
+    {"BlankedAndChangedPreferRemote", true, false, Prefer::kRemote, nullptr, "remote", "remote"},
+};
+
+class SyncConflict : public Sync, public ::testing::WithParamInterface<ConflictCase> {};
+
+TEST_P(SyncConflict, IsReportedAndLeftAloneOrSettledByPrefer) {
+  const ConflictCase& c = GetParam();
+  WriteBytes(path, Encoded({Record("ALICE"), Record("BOB")}));
+  SyncedCleanly();
+  const std::string uid = RecordUidsOf()[0];
+  const std::string name = uid + ".vcf";
+  const records::AddressRecord local = c.localBlanked ? Blank() : Record("ALICE", "BOSTON");
+  SetRecord(1, local);
+  const std::string remote = PhoneCard(uid, "Alice Cooper");
+  if (c.cardDeleted) {
+    fs::remove(dir + "/" + name);
+  } else {
+    PutCard(name, remote);
+  }
+  // Bob changes too, and goes across whatever happens to Alice.
+  SetRecord(2, Record("BOB", "CHICAGO"));
+
+  const Run run = Synced(c.prefer);
+  EXPECT_EQ(run.ok, c.message == nullptr) << run.err;
+  if (c.message != nullptr) {
+    EXPECT_THAT(run.err, HasSubstr("conflict: record 1 (UID \"" + uid + "\"): " + c.message));
+    EXPECT_THAT(run.err, HasSubstr("--prefer local or --prefer remote settles it"));
+  }
+  const records::AddressRecord record = Records()[0];
+  const std::string_view expectedRecord = c.record;
+  if (expectedRecord == "local") {
+    EXPECT_EQ(record, local);
+  } else if (expectedRecord == "blank") {
+    EXPECT_EQ(records::EncodeRecord(record), std::string(174, ' '));
+  } else {
+    EXPECT_EQ(record.payee.view().substr(0, 13), "ALICE COOPER ");
+  }
+  const bool hasCard = fs::exists(dir + "/" + name);
+  EXPECT_EQ(hasCard, std::string_view(c.card) != "none");
+  if (hasCard && std::string_view(c.card) == "remote") {
+    EXPECT_EQ(CardNamed(name), remote);
+  } else if (hasCard) {
+    EXPECT_THAT(CardNamed(name), AllOf(HasSubstr("FN:ALICE\r\n"), HasSubstr(";BOSTON;")));
+  }
+  EXPECT_THAT(CardNamed(RecordUidsOf()[1] + ".vcf"), HasSubstr(";CHICAGO;"));
+  // A settled conflict stays settled; an open one is reported again.
+  EXPECT_EQ(Synced().ok, c.message == nullptr);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, SyncConflict, ::testing::ValuesIn(kConflicts),
+                         [](const auto& test) { return std::string(test.param.name); });
+
+TEST_F(Sync, BadCardFilesAreReportedByNameAndLeftAlone) {
+  WriteBytes(path, Encoded({Record("ALICE")}));
+  PutCard("good.vcf", PhoneCard("good", "Gina"));
+  PutCard("picture.vcf", "\x89PNG\r\n\x1a\n");
+  PutCard("twin-1.vcf", PhoneCard("twin", "Tom"));
+  PutCard("twin-2.vcf", PhoneCard("twin", "Tim"));
+  PutCard("nouid.vcf", "BEGIN:VCARD\r\nVERSION:3.0\r\nFN:Nobody\r\nEND:VCARD\r\n");
+  PutCard("huge.vcf", PhoneCard("huge", "Hugo") + std::string(10 * 1024 * 1024, 'x'));
+  PutCard("notes.txt", "shopping list");
+  const std::string outside = directory.File("outside.vcf");
+  WriteBytes(outside, PhoneCard("outside", "Otto"));
+  fs::create_symlink(outside, dir + "/link.vcf");
+  PutCard("\x1b[31mred.vcf", "BEGIN:VCARD\r\n");
+
+  const Run run = Synced();
+  EXPECT_FALSE(run.ok);
+  const std::string at = dir + "/";
+  EXPECT_THAT(run.err, HasSubstr("\"" + at + "picture.vcf\": not a vCard: it does not begin with BEGIN:VCARD"));
+  EXPECT_THAT(run.err, HasSubstr("\"" + at + "twin-1.vcf\", \"" + at + "twin-2.vcf\": the same UID \"twin\" in 2 files"));
+  EXPECT_THAT(run.err, HasSubstr("\"" + at + "nouid.vcf\": the card has no UID"));
+  EXPECT_THAT(run.err, HasSubstr("\"" + at + "huge.vcf\": larger than 4 MiB"));
+  EXPECT_THAT(run.err, HasSubstr("\"" + at + "notes.txt\": not a .vcf file"));
+  EXPECT_THAT(run.err, HasSubstr("\"" + at + "link.vcf\": a symbolic link; it was not followed"));
+  EXPECT_THAT(run.err, HasSubstr("/\\u{001B}[31mred.vcf\": the card has no END:VCARD"));
+  EXPECT_THAT(run.err, Not(HasSubstr("\x1b")));
+  // The good card and the record went across; nothing else changed.
+  ASSERT_THAT(Records(), SizeIs(2));
+  EXPECT_EQ(Records()[1].payee.view().substr(0, 5), "GINA ");
+  EXPECT_EQ(ReadBytes(outside), PhoneCard("outside", "Otto"));
+  EXPECT_THAT(Cards(), SizeIs(10));
+}
+
+TEST_F(Sync, ASyncedCardThatCannotBeReadNowIsNotTakenForDeleted) {
+  WriteBytes(path, Encoded({Record("ALICE")}));
+  SyncedCleanly();
+  const std::string name = RecordUidsOf()[0] + ".vcf";
+  PutCard(name, "garbage");
+  EXPECT_FALSE(Synced().ok);
+  EXPECT_EQ(Records()[0], Record("ALICE"));
+  // Mended on the phone's side, it goes across as a change.
+  PutCard(name, PhoneCard(RecordUidsOf()[0], "Alice Mended"));
+  SyncedCleanly();
+  EXPECT_EQ(Records()[0].payee.view().substr(0, 13), "ALICE MENDED ");
+}
+
+TEST_F(Sync, RefusesToEmptyOneSideWhenTheOtherLostEverything) {
+  WriteBytes(path, Encoded({Record("ALICE"), Record("BOB")}));
+  SyncedCleanly();
+  const std::string bytes = ReadBytes(path);
+  fs::remove_all(dir);
+  Run run = Synced();
+  EXPECT_FALSE(run.ok);
+  EXPECT_THAT(run.err, HasSubstr("holds no card, but 2 cards were synced with it: syncing would blank every record; "
+                                 "nothing was changed"));
+  EXPECT_EQ(ReadBytes(path), bytes);
+}
+
+TEST_F(Sync, RefusesAStateOfAnotherFolder) {
+  WriteBytes(path, Encoded({Record("ALICE")}));
+  SyncedCleanly();
+  const std::string first = dir;
+  dir = directory.File("other");
+  const Run run = Synced();
+  EXPECT_FALSE(run.ok);
+  EXPECT_THAT(run.err, HasSubstr("pairs " + path + " with the folder \"cards\", not \"other\""));
+  EXPECT_FALSE(fs::exists(dir + "/" + RecordUidsOf()[0] + ".vcf"));
+}
+
+TEST_F(Sync, AppendsAfterAPartialRecordMadeWhole) {
+  WriteBytes(path, Encoded({Record("ALICE")}) + "BOB");
+  PutCard("ann.vcf", PhoneCard("phone-a", "Ann"));
+  EXPECT_THAT(SyncedCleanly(), HasSubstr("ends in a partial record of 3 bytes after record 1; the program counts 1 "
+                                         "records; it is not synced, and is made whole with blanks before a card "
+                                         "is appended\n"));
+  const std::string bytes = ReadBytes(path);
+  ASSERT_EQ(bytes.size(), 3 * records::kRecordLength);
+  EXPECT_EQ(bytes.substr(records::kRecordLength, records::kRecordLength), "BOB" + std::string(171, ' '));
+  EXPECT_EQ(Records()[2].payee.view().substr(0, 4), "ANN ");
+  EXPECT_EQ(RecordUidsOf()[2], "phone-a");
+}
+
+TEST_F(Sync, RefusesAFolderThatIsAFile) {
+  WriteBytes(dir, "not a folder");
+  const Run run = Synced();
+  EXPECT_FALSE(run.ok);
+  EXPECT_EQ(run.err, dir + ": Not a directory");
+  EXPECT_FALSE(fs::exists(path));
+}
+
+// Compact renumbers; the cards keep their records, whether or not the state followed.
+TEST_F(Sync, CardsKeepTheirRecordsThroughCompact) {
+  for (const bool stateFollows : {true, false}) {
+    SCOPED_TRACE(stateFollows);
+    fs::remove_all(dir);
+    fs::remove(StatePathFor(path));
+    WriteBytes(path, Encoded({Record("DAVE"), Record("CAROL"), Record("BOB"), Record("ALICE")}));
+    SyncedCleanly();
+    const std::map<std::string, std::string> before = Cards();
+    const std::vector<std::string> uids = RecordUidsOf();
+    SetRecord(2, Blank());  // Carol deleted in the program
+    const std::string state = ReadBytes(StatePathFor(path));
+    std::ostringstream err;
+    CompactFile(path, SortKey::kName, err);
+    if (!stateFollows) WriteBytes(StatePathFor(path), state);  // compact killed before it carried the state
+    SetRecord(2, Record("BOB", "PEORIA"));                      // Bob, now record 2, edited
+    EXPECT_THAT(SyncedCleanly(), HasSubstr(": 1 card file written, 1 card file deleted\n"));
+    EXPECT_EQ(RecordUidsOf(), std::vector<std::string>({uids[3], uids[2], uids[0]}));
+    const std::map<std::string, std::string> after = Cards();
+    EXPECT_EQ(after.at(uids[3] + ".vcf"), before.at(uids[3] + ".vcf"));
+    EXPECT_THAT(after.at(uids[2] + ".vcf"), HasSubstr(";PEORIA;"));
+    EXPECT_FALSE(after.contains(uids[1] + ".vcf"));
+  }
+}
+
+TEST_F(Sync, ExportGivesASyncedRecordTheUidOfItsCard) {
+  WriteBytes(path, Encoded({Record("BOB"), Record("ALICE")}));
+  SyncedCleanly();
+  const std::vector<std::string> uids = RecordUidsOf();
+  SetRecord(1, Record("BOB", "PEORIA"));  // edited: its content UID is another now
+  std::ostringstream err;
+  CompactFile(path, SortKey::kName, err);  // and moved
+  std::ostringstream out;
+  ExportRecords({CardFormat::kVcard, std::nullopt, path, false}, out, err);
+  const std::string cards = out.str();
+  EXPECT_LT(cards.find("UID:" + uids[1]), cards.find("UID:" + uids[0]));
+  EXPECT_THAT(cards, AllOf(HasSubstr("UID:" + uids[0]), HasSubstr("UID:" + uids[1])));
+  EXPECT_THAT(SyncedCleanly(), HasSubstr(": 1 card file written\n"));
+  EXPECT_EQ(RecordUidsOf(), std::vector<std::string>({uids[1], uids[0]}));
+}
+
+}  // namespace
+}  // namespace filetool

@@ -1,0 +1,84 @@
+// What a sync does: each card's change on either side since the last sync, and the writes that
+// bring both sides together. Pure: it reads nothing and writes nothing.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "filetool/sync_state.h"
+#include "filetool/vdir.h"
+#include "records/address_record.h"
+
+namespace filetool {
+
+enum class Prefer { kNeither, kLocal, kRemote };
+
+// How one side of a card stands against the state.
+enum class Side {
+  kNone,     // no such card on this side, and the state knows none
+  kNew,      // there, the state knows none
+  kSame,     // as last synced
+  kChanged,  // changed since
+  kDeleted,  // gone (a card file) or blank (a record) since
+  kHeld,     // a card file that could not be read: left alone
+};
+
+enum class Action {
+  kNothing,
+  kAdopt,        // both sides already agree: only the state learns it
+  kForget,       // gone on both sides
+  kPush,         // the record to its card (a new file or the card rewritten)
+  kPull,         // the card to its record (rewritten in place or appended)
+  kDeleteCard,   // the record was blanked
+  kBlankRecord,  // the card file was deleted
+  kConflict,     // changed on both sides: reported, neither side changes
+};
+
+// The action for a card whose record stands `local` and whose card file stands `remote`;
+// `agree` says whether the card holds what the record holds, the date aside.
+Action Decide(Side local, Side remote, bool agree, Prefer prefer);
+
+// For each state entry, the index of its record in `records`, or nothing when it has none left:
+// the record at the entry's number when it holds the bytes last synced; else a record elsewhere
+// with those bytes (compact moved it); else, when nothing moved, the blank record at its number
+// (blanked); else the record of the same name most like it (edited, perhaps moved); else, when
+// nothing moved, the record at its number (retyped in place).
+std::vector<std::optional<std::size_t>> MatchRecords(const std::vector<std::string_view>& records,
+                                                     const std::vector<SyncEntry>& entries);
+
+// The UID of each record: the state's for the records it knows, the content UID for the others.
+std::vector<std::string> RecordUids(const std::vector<std::string_view>& records,
+                                    const std::optional<SyncState>& state);
+
+struct SyncInput {
+  // The whole records of the address file, in order.
+  std::vector<std::string_view> records;
+  // The number a first appended record gets.
+  std::int64_t nextNumber = 1;
+  const SyncState* state = nullptr;  // nothing on the first sync
+  const VdirScan* scan = nullptr;
+  const Vdir* vdir = nullptr;  // only for the names in messages
+  Prefer prefer = Prefer::kNeither;
+  std::string today;
+};
+
+struct SyncPlan {
+  std::vector<std::pair<std::int64_t, std::string>> recordWrites;  // number, 174 bytes
+  std::vector<std::string> appends;                                // new records, in order
+  std::vector<CardWrite> cardWrites;
+  std::vector<CardRemoval> cardRemovals;
+  std::vector<SyncEntry> entries;  // the state after the sync
+  std::vector<std::string> conflicts;
+  std::vector<std::string> problems;
+  std::vector<std::string> notes;
+  std::int64_t blanked = 0;
+
+  bool ChangesRecords() const { return !recordWrites.empty() || !appends.empty(); }
+};
+
+SyncPlan PlanSync(const SyncInput& input);
+
+}  // namespace filetool

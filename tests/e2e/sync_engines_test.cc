@@ -1,0 +1,345 @@
+// maplecards-file sync with the real engines around it: cards typed into the program reach a
+// Radicale CardDAV server through vdirsyncer and come back changed, and khard reads the vdir.
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <signal.h>
+#include <sys/prctl.h>
+#include <sys/socket.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <string>
+#include <thread>
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include "tests/e2e/fault_support.h"
+
+namespace e2e {
+namespace {
+
+namespace fs = std::filesystem;
+using ::testing::AllOf;
+using ::testing::HasSubstr;
+using ::testing::Not;
+
+struct Ran {
+  int status;
+  std::string output;  // standard output and error
+};
+
+bool OnPath(const std::string& program) {
+  return std::system(("command -v " + program + " >/dev/null 2>&1").c_str()) == 0;
+}
+
+// A port on 127.0.0.1 that nothing listens on now.
+int FreePort() {
+  const int fd = socket(AF_INET, SOCK_STREAM, 0);
+  sockaddr_in address{};
+  address.sin_family = AF_INET;
+  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  socklen_t length = sizeof address;
+  const bool bound = bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0 &&
+                     getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length) == 0;
+  close(fd);
+  return bound ? ntohs(address.sin_port) : -1;
+}
+
+bool Listening(int port) {
+  const int fd = socket(AF_INET, SOCK_STREAM, 0);
+  sockaddr_in address{};
+  address.sin_family = AF_INET;
+  address.sin_port = htons(static_cast<std::uint16_t>(port));
+  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  const bool connected = connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0;
+  close(fd);
+  return connected;
+}
+
+// A card as a phone puts it on the server: more than a record holds.
+std::string ServerCard(const std::string& uid, const std::string& name) {
+  return "BEGIN:VCARD\r\nVERSION:3.0\r\nUID:" + uid + "\r\nFN:" + name + "\r\nN:" + name +
+         ";;;;\r\nEMAIL;TYPE=INTERNET:walker@example.org\r\nTEL;TYPE=CELL:(860) 555-0142\r\n"
+         "PHOTO;ENCODING=b;TYPE=PNG:iVBORw0KGgo=\r\nEND:VCARD\r\n";
+}
+
+// Radicale on a free port with its storage in the test's folder, no authentication; vdirsyncer
+// pairs the vdir `cards` with an address book on it; khard reads the vdir.
+class SyncWithEngines : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    for (const char* program : {"radicale", "vdirsyncer", "khard", "curl"}) {
+      if (!OnPath(program)) GTEST_SKIP() << program << " is not installed (make deps installs it)";
+    }
+    dir = MakeScratchDir(CurrentTestName());
+    port = FreePort();
+    ASSERT_GT(port, 0);
+    WriteFile(dir + "/radicale.conf", "[server]\nhosts = 127.0.0.1:" + std::to_string(port) +
+                                          "\n[auth]\ntype = none\n[storage]\nfilesystem_folder = " + dir +
+                                          "/server\n[logging]\nlevel = warning\n");
+    StartRadicale();
+    book = "http://127.0.0.1:" + std::to_string(port) + "/phone/contacts/";
+    ASSERT_EQ(Curl("-X PROPFIND -H 'Depth: 0' http://127.0.0.1:" + std::to_string(port) + "/phone/"), "207");
+    WriteFile(dir + "/mkcol.xml",
+              "<?xml version=\"1.0\" encoding=\"utf-8\"?><mkcol xmlns=\"DAV:\" "
+              "xmlns:CR=\"urn:ietf:params:xml:ns:carddav\"><set><prop><resourcetype><collection/>"
+              "<CR:addressbook/></resourcetype></prop></set></mkcol>");
+    ASSERT_EQ(Curl("-X MKCOL --data-binary @mkcol.xml " + book), "201");
+    WriteFile(dir + "/vdirsyncer.conf", "[general]\nstatus_path = \"" + dir +
+                                            "/status/\"\n\n[pair phone]\na = \"maplecards\"\nb = \"server\"\n"
+                                            "collections = null\n\n[storage maplecards]\ntype = \"filesystem\"\n"
+                                            "path = \"" + dir + "/cards/\"\nfileext = \".vcf\"\n\n"
+                                            "[storage server]\ntype = \"carddav\"\nurl = \"" + book +
+                                            "\"\nusername = \"phone\"\npassword = \"phone\"\n");
+    WriteFile(dir + "/khard.conf", "[addressbooks]\n[[maplecards]]\npath = " + dir +
+                                       "/cards/\n\n[general]\neditor = /bin/true\nmerge_editor = /bin/true\n");
+  }
+
+  void TearDown() override {
+    if (radicale <= 0) return;
+    kill(radicale, SIGTERM);
+    for (int wait = 0; wait < 100; ++wait) {
+      if (waitpid(radicale, nullptr, WNOHANG) == radicale) return;
+      std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    kill(radicale, SIGKILL);
+    waitpid(radicale, nullptr, 0);
+  }
+
+  void StartRadicale() {
+    radicale = fork();
+    ASSERT_GE(radicale, 0);
+    if (radicale == 0) {
+      prctl(PR_SET_PDEATHSIG, SIGKILL);  // gone with the test, however it ends
+      std::freopen((dir + "/radicale.log").c_str(), "w", stdout);
+      dup2(fileno(stdout), STDERR_FILENO);
+      execlp("radicale", "radicale", "--config", (dir + "/radicale.conf").c_str(), static_cast<char*>(nullptr));
+      _exit(127);
+    }
+    for (int attempt = 0; attempt < 200 && !Listening(port); ++attempt) {
+      ASSERT_EQ(waitpid(radicale, nullptr, WNOHANG), 0) << "radicale ended: " << ReadFile(dir + "/radicale.log");
+      std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    ASSERT_TRUE(Listening(port)) << ReadFile(dir + "/radicale.log");
+  }
+
+  // A shell command in the test's folder, with a home of its own there.
+  Ran Shell(const std::string& command) const {
+    const std::string line = "cd '" + dir + "' && HOME='" + dir + "' " + command + " 2>&1";
+    FILE* pipe = popen(line.c_str(), "r");
+    std::string output;
+    char buffer[4096];
+    for (std::size_t n; (n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0;) output.append(buffer, n);
+    const int status = pclose(pipe);
+    return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, output};
+  }
+
+  // curl as the phone's user; what it prints with -w.
+  std::string Curl(const std::string& arguments, const std::string& shown = "%{http_code}") const {
+    return Shell("curl -s -o /dev/null -w '" + shown + "' -u phone:phone " + arguments).output;
+  }
+  std::string Get(const std::string& uid) const {
+    return Shell("curl -s -u phone:phone " + book + uid + ".vcf").output;
+  }
+  void Put(const std::string& uid, const std::string& card) const {
+    WriteFile(dir + "/put.vcf", card);
+    ASSERT_THAT(Curl("-X PUT -H 'Content-Type: text/vcard' --data-binary @put.vcf " + book + uid + ".vcf"),
+                ::testing::AnyOf("201", "204"))
+        << ReadFile(dir + "/radicale.log");
+  }
+
+  Ran Sync(const std::string& options = "") const {
+    return Shell("'" MAPLECARDS_FILE_BINARY "' sync " + options + " cards");
+  }
+  void VdirSync() const {
+    if (!fs::exists(dir + "/status")) {
+      const Ran discovered = Shell("vdirsyncer -c vdirsyncer.conf discover < /dev/null");
+      ASSERT_EQ(discovered.status, 0) << discovered.output;
+    }
+    const Ran ran = Shell("vdirsyncer -c vdirsyncer.conf sync");
+    ASSERT_EQ(ran.status, 0) << ran.output;
+  }
+  // Both syncs, in the order the phone set-up runs them.
+  void SyncAll() const {
+    const Ran first = Sync();
+    ASSERT_EQ(first.status, 0) << first.output;
+    VdirSync();
+  }
+
+  std::string Record(int n) const { return ReadFile(dir + "/address.dat").substr((n - 1) * kRecordBytes, kRecordBytes); }
+
+  // The UID the sync gave record n, from its card in the vdir.
+  std::string UidOf(int n) const {
+    for (const auto& entry : fs::directory_iterator(dir + "/cards")) {
+      const std::string card = ReadFile(entry.path());
+      if (card.find("X-MAPLECARDS-RECORD:" + std::to_string(n) + "\r\n") != std::string::npos) {
+        const std::size_t at = card.find("UID:") + 4;
+        return card.substr(at, card.find('\r', at) - at);
+      }
+    }
+    return "";
+  }
+
+  // Types the cards into the real program and quits it.
+  void AddInTheProgram(const std::vector<std::string>& names) const {
+    PtySession s(ProgramOptions(dir));
+    ASSERT_TRUE(Shows(s, 5, 1, kMenuBar));
+    ASSERT_TRUE(OpenAddCard(s));
+    for (const std::string& name : names) {
+      ASSERT_TRUE(TypeCard(s, name));
+      s.Send("y");
+      ASSERT_TRUE(Shows(s, 22, 35, " SAVED! "));
+      // The add card comes back empty for the next one.
+      ASSERT_TRUE(s.WaitUntil([&] { return s.Row(22, 35, 8) != " SAVED! "; })) << s.Dump();
+      ASSERT_TRUE(Shows(s, 8, 30, "   ADD NEW ADDRESS   "));
+    }
+    s.Send(kEsc);
+    ASSERT_TRUE(AtTop(s));
+    QuitAndExpectRestored(s, dir);
+  }
+
+  std::string dir;
+  std::string book;
+  int port = -1;
+  pid_t radicale = -1;
+};
+
+TEST_F(SyncWithEngines, CardsGoToTheServerAndComeBackChanged) {
+  // Typed in the program, on the server after the two syncs.
+  AddInTheProgram({"alice walker", "bob stone"});
+  SyncAll();
+  const std::string alice = UidOf(1);
+  const std::string bob = UidOf(2);
+  ASSERT_FALSE(alice.empty());
+  EXPECT_THAT(Get(alice), AllOf(HasSubstr("FN:ALICE WALKER"), HasSubstr("UID:" + alice)));
+  EXPECT_THAT(Get(bob), HasSubstr("FN:BOB STONE"));
+  const Ran listed = Shell("khard -c khard.conf list");
+  EXPECT_EQ(listed.status, 0) << listed.output;
+  EXPECT_THAT(listed.output, AllOf(HasSubstr("ALICE WALKER"), HasSubstr("BOB STONE")));
+
+  // Changed on the phone, with an e-mail address and a photo: back in record 1, in place.
+  Put(alice, ServerCard(alice, "Alice Walker-Ray"));
+  VdirSync();
+  ASSERT_EQ(Sync().status, 0);
+  EXPECT_EQ(Record(1).substr(0, 35), "ALICE WALKER-RAY                   ");
+  EXPECT_EQ(Record(1).substr(84, 7), "5550142");
+  EXPECT_EQ(Record(1).substr(164, 10), TodayText());
+  EXPECT_EQ(Record(2), TypedRecord("bob stone"));
+
+  // Edited in the program: the new city reaches the server, the phone's e-mail and photo stay.
+  {
+    PtySession s(ProgramOptions(dir));
+    ASSERT_TRUE(Shows(s, 5, 1, kMenuBar));
+    ASSERT_TRUE(OpenEditCard(s, 1));
+    s.Send("\r\r\r\r\rnewington\r\r\r\r");
+    ASSERT_TRUE(Shows(s, 22, 35, "F or B?"));
+    s.Send("b");
+    ASSERT_TRUE(Shows(s, 22, 35, "OK? Y/N"));
+    s.Send("y");
+    ASSERT_TRUE(Shows(s, 22, 35, " SAVED! "));
+    ASSERT_TRUE(AtTop(s));
+    QuitAndExpectRestored(s, dir);
+  }
+  SyncAll();
+  EXPECT_THAT(Get(alice), AllOf(HasSubstr("NEWINGTON"), HasSubstr("EMAIL;TYPE=INTERNET:walker@example.org"),
+                                HasSubstr("PHOTO;ENCODING=b;TYPE=PNG:iVBORw0KGgo="), HasSubstr("FN:Alice Walker-Ray"),
+                                HasSubstr("CATEGORIES:business")));
+
+  // Deleted on the phone: the record is blanked, and the next syncs have nothing to do.
+  ASSERT_EQ(Curl("-X DELETE " + book + bob + ".vcf"), "200");
+  VdirSync();
+  ASSERT_EQ(Sync().status, 0);
+  EXPECT_EQ(Record(2), std::string(kRecordBytes, ' '));
+  VdirSync();
+  EXPECT_THAT(Sync().output, HasSubstr(": nothing to sync"));
+  EXPECT_THAT(Shell("khard -c khard.conf list").output, AllOf(HasSubstr("Alice Walker-Ray"), Not(HasSubstr("BOB"))));
+}
+
+TEST_F(SyncWithEngines, AConflictIsLeftAloneUntilPreferSettlesIt) {
+  AddInTheProgram({"alice walker", "bob stone"});
+  SyncAll();
+  const std::string alice = UidOf(1);
+  const std::string bob = UidOf(2);
+
+  // Both sides change Alice: reported, neither changes; Bob's change still goes across.
+  const auto changeBoth = [&](const std::string& localCity, const std::string& phoneName) {
+    std::string records = ReadFile(dir + "/address.dat");
+    records.replace(60, localCity.size(), localCity);
+    WriteFile(dir + "/address.dat", records);
+    Put(alice, ServerCard(alice, phoneName));
+    VdirSync();
+  };
+  changeBoth("BOSTON  ", "Alice On The Phone");
+  Put(bob, ServerCard(bob, "Bob Stone Jr"));
+  VdirSync();
+  const std::string before = Record(1);
+  const Ran conflict = Sync();
+  EXPECT_EQ(conflict.status, 1);
+  EXPECT_THAT(conflict.output, HasSubstr("conflict: record 1 (UID \"" + alice +
+                                         "\"): changed both in the address file and in "));
+  EXPECT_EQ(Record(1), before);
+  EXPECT_THAT(ReadFile(dir + "/cards/" + alice + ".vcf"), HasSubstr("FN:Alice On The Phone"));
+  EXPECT_EQ(Record(2).substr(0, 13), "BOB STONE JR ");
+
+  // The phone's side wins.
+  const Ran remote = Sync("--prefer remote");
+  EXPECT_EQ(remote.status, 0) << remote.output;
+  EXPECT_EQ(Record(1).substr(0, 19), "ALICE ON THE PHONE ");
+  EXPECT_EQ(Record(1).substr(35, 25 + 14), std::string(25 + 14, ' '));  // the phone's card has no address
+
+  // Next time the program's side wins, on the server too.
+  changeBoth("SALEM   ", "Alice Elsewhere");
+  const Ran local = Sync("--prefer local");
+  EXPECT_EQ(local.status, 0) << local.output;
+  VdirSync();
+  EXPECT_THAT(Get(alice), AllOf(HasSubstr("FN:ALICE ON THE PHONE"), HasSubstr("SALEM"),
+                                Not(HasSubstr("Elsewhere"))));
+  EXPECT_THAT(Sync().output, HasSubstr(": nothing to sync"));
+}
+
+// The program's add and edit while syncs run one after the other beside it: every card saved
+// in the program is in the file once, and in the folder once after the last sync.
+TEST(SyncBesideTheProgram, CardsSavedDuringSyncsAreKept) {
+  const std::string dir = MakeScratchDir(CurrentTestName());
+  WriteFile(dir + "/address.dat", Records(3));
+  // Syncs until the test has quit the program, at most 2,000.
+  const std::string loop = "cd '" + dir + "' && for i in $(seq 2000); do [ -e stop ] && break; '" MAPLECARDS_FILE_BINARY
+                           "' sync cards 2>>sync.log; echo $i > syncs.done; done";
+  FILE* syncs = popen(loop.c_str(), "r");
+  ASSERT_NE(syncs, nullptr);
+  {
+    PtySession s(ProgramOptions(dir));
+    ASSERT_TRUE(Shows(s, 5, 1, kMenuBar));
+    ASSERT_TRUE(OpenAddCard(s));
+    for (const char* name : {"first new", "second new"}) {
+      ASSERT_TRUE(TypeCard(s, name));
+      s.Send("y");
+      ASSERT_TRUE(Shows(s, 22, 35, " SAVED! "));
+      ASSERT_TRUE(s.WaitUntil([&] { return s.Row(22, 35, 8) != " SAVED! "; })) << s.Dump();
+    }
+    s.Send(kEsc);
+    ASSERT_TRUE(AtTop(s));
+    QuitAndExpectRestored(s, dir);
+  }
+  WriteFile(dir + "/stop", "");
+  ASSERT_EQ(pclose(syncs), 0);
+  EXPECT_GT(std::stoi(ReadFile(dir + "/syncs.done")), 10) << "the syncs ran beside the program";
+  ASSERT_EQ(std::system(("cd '" + dir + "' && '" MAPLECARDS_FILE_BINARY "' sync cards 2>>sync.log").c_str()), 0)
+      << ReadFile(dir + "/sync.log");
+  EXPECT_EQ(ReadFile(dir + "/address.dat"), Records(3) + TypedRecord("first new") + TypedRecord("second new"));
+  int cards = 0;
+  std::string names;
+  for (const auto& entry : fs::directory_iterator(dir + "/cards")) {
+    ++cards;
+    names += ReadFile(entry.path());
+  }
+  EXPECT_EQ(cards, 5);
+  EXPECT_THAT(names, AllOf(HasSubstr("FN:FIRST NEW\r\n"), HasSubstr("FN:SECOND NEW\r\n")));
+}
+
+}  // namespace
+}  // namespace e2e
