@@ -40,7 +40,7 @@ endfunction()
 # maplecards_fuzz(NAME SOURCE RUNS LIBS...): the libFuzzer target fuzz_NAME from SOURCE and its
 # run of RUNS executions from the seeds in tests/fuzz/NAME.
 function(maplecards_fuzz name source runs)
-  add_executable(fuzz_${name} ${source})
+  add_executable(fuzz_${name} ${source} ${PROJECT_SOURCE_DIR}/tests/fuzz/fuzz_check.h)
   target_link_libraries(fuzz_${name} PRIVATE ${ARGN})
   target_link_options(fuzz_${name} PRIVATE -fsanitize=fuzzer)
   file(GLOB seeds CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/tests/fuzz/${name}/*)
