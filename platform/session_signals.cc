@@ -13,6 +13,9 @@
 #include <cstdlib>
 #include <cstring>
 #include <exception>
+#include <string_view>
+
+#include "platform/unique_fd.h"
 
 namespace platform {
 namespace {
@@ -62,20 +65,11 @@ sigset_t HeldBackSignals() {
   return set;
 }
 
-void WriteFromHandler(int fd, const char* data, std::size_t length) {
-  while (length > 0) {
-    const ssize_t written = ::write(fd, data, length);
-    if (written < 0 && errno == EINTR) continue;
-    if (written <= 0) return;
-    data += written;
-    length -= static_cast<std::size_t>(written);
-  }
-}
-
 // Async-signal-safe: the prepared leaving bytes, then the termios the session found.
 void LeaveTerminal() {
   if (!gSignals.active) return;
-  WriteFromHandler(gSignals.outputFd, gSignals.leaving.data(), gSignals.leavingLength);
+  // WriteAll takes only write and errno: safe in a handler.
+  WriteAll(gSignals.outputFd, std::string_view(gSignals.leaving.data(), gSignals.leavingLength));
   ::tcsetattr(gSignals.ttyFd, TCSANOW, &gSignals.original);
 }
 
