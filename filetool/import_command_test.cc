@@ -21,6 +21,7 @@
 #include "filetool/test_support.h"
 #include "filetool/vcard_writer.h"
 #include "records/card_rules.h"
+#include "testing/scratch_files.h"
 
 namespace filetool {
 namespace {
@@ -326,9 +327,7 @@ int RunUnderSizeLimit(const std::vector<std::string>& args, const std::string& i
   close(fromChild[1]);
   if (write(toChild[1], input.data(), input.size()) != static_cast<ssize_t>(input.size())) return -1;
   close(toChild[1]);
-  char buffer[4096];
-  for (ssize_t n; (n = read(fromChild[0], buffer, sizeof buffer)) > 0;)
-    err.append(buffer, static_cast<std::size_t>(n));
+  err += test_support::ReadToEnd(fromChild[0]);
   close(fromChild[0]);
   int status = 0;
   waitpid(child, &status, 0);

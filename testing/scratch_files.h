@@ -40,6 +40,8 @@ class HeldLock {
 };
 
 std::string ReadBytes(const std::string& path);
+// Everything the descriptor gives until its end (a pipe's writers all closed).
+std::string ReadToEnd(int fd);
 void WriteBytes(const std::string& path, const std::string& bytes);
 
 // Runs the body in a forked child (where limits and identities can change without touching the
