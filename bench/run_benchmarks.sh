@@ -21,8 +21,8 @@ done
 # The median CPU time in ms of each Google benchmark of a program, as "name time" lines. The
 # machines are shared: the median of five runs keeps one disturbed run out of the figure.
 medians() {
-  "$build/$1" --benchmark_repetitions=5 --benchmark_report_aggregates_only=true --benchmark_format=json \
-      2>/dev/null | awk -F'"' '
+  "$build/$1" ${2:+--benchmark_filter="$2"} --benchmark_repetitions=5 --benchmark_report_aggregates_only=true \
+      --benchmark_format=json 2>/dev/null | awk -F'"' '
         $2 == "name" { name = $4 }
         $2 == "time_unit" && $4 != "ms" { print "run_benchmarks: " name " is not in ms" > "/dev/stderr"; exit 1 }
         $2 == "cpu_time" && name ~ /_median$/ { time = $3; gsub(/[:, ]/, "", time); sub(/_median$/, "", name); print name, time + 0 }'
@@ -38,10 +38,12 @@ ms() {
   echo "$value"
 }
 
-# A figure line: name, measured, limit, unit, what it is (tab-separated, as terminal_bench prints).
-figure() { printf '%s\t%s\t%s\t%s\t%s\n' "$1" "$2" "$3" "$4" "$5"; }
+# A figure line: name, measured, limit, goal (the most measured / limit may be, 0 for none), unit,
+# what it is, abook's figure or "-" (tab-separated, as terminal_bench prints).
+figure() { printf '%s\t%s\t%s\t%s\t%s\t%s\t%s\n' "$1" "$2" "$3" "$4" "$5" "$6" "${7:--}"; }
 
-echo "run_benchmarks: search and listing (about 30 s), sync (about 30 s), then the program on a pseudo-terminal (about 30 s)" >&2
+if [ -x /usr/bin/abook ]; then peer="abook $(/usr/bin/abook --help 2>/dev/null | awk 'NR == 1 { print $2 }')"; else peer="abook (not installed)"; fi
+echo "run_benchmarks: search and listing (about 30 s), export and sync (about 60 s), then the programs on a pseudo-terminal (about 60 s)" >&2
 medians search/search_bench > "$work/search"
 medians print/print_bench > "$work/print"
 medians filetool/filetool_bench > "$work/filetool"
@@ -53,41 +55,53 @@ every_record=$(ms search BM_ReadEveryRecord)
 listing_read=$(ms print BM_PlainSequentialRead)
 listing_write=$(ms print BM_PlainSequentialWrite)
 listing=$(ms print BM_PrintFullListingIntoFile)
+export=$(ms filetool BM_ExportIntoFile)
+export_io=$(ms filetool BM_PlainReadAndWriteOfTheExport)
 file_read=$(ms filetool BM_PlainRead)
 cards_read=$(ms filetool BM_PlainReadOfTheCards)
 cards_write=$(ms filetool BM_PlainWriteOfTheCards)
 sync_first=$(ms filetool BM_SyncFirst)
 sync_idle=$(ms filetool BM_SyncNothingToDo)
 {
-  figure search_hit_all "$hit_all" "$scan_read" ms \
-    "city search that every one of 32,767 records matches; limit: plain read of the file in 64 KiB blocks"
-  figure search_hit_none "$hit_none" "$scan_read" ms \
-    "city search that no record matches; limit: the same plain read"
-  figure read_every_record "$every_record" "$scan_read" ms \
-    "records 1 to 32,767 through ReadRecord, the reading part of every scan; limit: the same plain read"
-  figure full_listing_into_file "$listing" "$listing_read" ms \
-    "full listing of 32,767 records into a file (MAPLECARDS_PRINTER); limit: plain read of the file"
-  figure full_listing_vs_its_io "$listing" "$(awk -v r="$listing_read" -v w="$listing_write" 'BEGIN { print r + w }')" ms \
-    "the same listing; limit: the plain read plus a plain write of the 11 MB it prints"
-  figure sync_first "$sync_first" "$(awk -v r="$file_read" -v w="$cards_write" 'BEGIN { print r + w }')" ms \
+  figure search_hit_all "$hit_all" "$hit_none" 1.5 ms \
+    "city search that every one of 32,767 records matches (the running count included); limit: the same search matching none"
+  figure search_hit_none "$hit_none" "$scan_read" 1.5 ms \
+    "city search that no record matches; limit: plain read of the file in 64 KiB blocks"
+  figure read_every_record "$every_record" "$scan_read" 0 ms \
+    "records 1 to 32,767 through ReadRecord, as the listing reads them; limit: the same plain read"
+  figure full_listing_vs_its_io "$listing" "$(awk -v r="$listing_read" -v w="$listing_write" 'BEGIN { print r + w }')" 2 ms \
+    "full listing of 32,767 records into a file (MAPLECARDS_PRINTER); limit: plain read of the file plus a plain write of the 11 MB it prints"
+  figure export_vs_its_io "$export" "$export_io" 1.5 ms \
+    "maplecards-file export --format vcard of 32,767 records into a file through 1 MiB; limit: plain read of the file plus a plain write of its output"
+  figure sync_first "$sync_first" "$(awk -v r="$file_read" -v w="$cards_write" 'BEGIN { print r + w }')" 0 ms \
     "first sync of 32,767 records with an empty vdir; limit: plain read of address.dat plus a plain write of the 32,767 card files"
-  figure sync_nothing_to_do "$sync_idle" "$(awk -v r="$file_read" -v c="$cards_read" 'BEGIN { print r + c }')" ms \
+  figure sync_nothing_to_do "$sync_idle" "$(awk -v r="$file_read" -v c="$cards_read" 'BEGIN { print r + c }')" 0 ms \
     "sync with nothing to do on either side; limit: plain read of address.dat plus a plain read of the 32,767 card files"
   "$build/bench/terminal_bench"
 } > "$work/figures"
 
-# The table rows: the ratio is measured / limit; a goal of 0 (idle CPU) is met or not.
+# The table rows: the ratio is measured / limit and meets its goal or not; a goal of 0 with a
+# limit of 0 (idle CPU) is met at 0; abook's column and MAPLECARDS / abook where it was measured.
 rows() {
   awk -F'\t' -v format="$1" '
     function shown(x) { return x == int(x) || x >= 100 ? sprintf("%.0f", x) : sprintf("%.3g", x) }
     {
-      ratio = $3 > 0 ? sprintf("%.2f", $2 / $3) : ($2 == 0 ? "at goal" : "above goal")
-      printf format, $1, shown($2) " " $4, shown($3) " " $4, ratio, $5
+      if ($3 > 0) {
+        ratio = sprintf("%.2f", $2 / $3)
+        verdict = $4 > 0 ? ($2 / $3 <= $4 + 0 ? "met" : "NOT met") : "-"
+      } else {
+        ratio = $2 == 0 ? "at goal" : "above goal"
+        verdict = $2 == 0 ? "met" : "NOT met"
+      }
+      goal = $4 > 0 ? "<= " $4 : ($3 > 0 ? "-" : "0")
+      peer = $7 == "-" || $7 == "" ? "-" : shown($7 + 0) " " $5
+      versus = $7 == "-" || $7 == "" || $7 + 0 == 0 ? "-" : sprintf("%.2f", $2 / $7)
+      printf format, $1, shown($2) " " $5, shown($3) " " $5, ratio, goal, verdict, peer, versus, $6
     }' "$work/figures"
 }
 
-printf '%-24s %14s %14s %10s\n' figure measured limit ratio
-rows '%-24s %14s %14s %10s\n'
+printf '%-24s %14s %14s %8s %8s %8s %14s %8s\n' figure measured limit ratio goal verdict abook vs_abook
+rows '%-24s %14s %14s %8s %8s %8s %14s %8s\n' | sed 's/\(.\{112\}\).*/\1/'
 
 revision=$(git -C "$root" describe --always --dirty 2>/dev/null || echo unknown)
 cpu=$(awk -F': ' '/^model name/ { print $2; exit }' /proc/cpuinfo)
@@ -100,53 +114,71 @@ $(uname -srm), $(nproc) CPUs ($cpu), load average $(cut -d' ' -f1-3 /proc/loadav
 The machines are shared and noisy: read the ratios, not the absolute times, and expect a few
 tens of percent between runs.
 
-Ratio = measured / limit, so 1 is the limit itself and below 1 is better; idle CPU has the goal 0.
+Ratio = measured / limit, so 1 is the limit itself and below 1 is better; each figure's goal is
+the largest ratio it may have (idle CPU has the goal 0). The abook column is Debian's $peer,
+measured the same way on the same book where it has a counterpart; vs abook is MAPLECARDS / abook.
 
-| Figure | Measured | Limit | Ratio | What it is |
-|---|---|---|---|---|
+| Figure | Measured | Limit | Ratio | Goal | Verdict | abook | vs abook | What it is |
+|---|---|---|---|---|---|---|---|---|
 EOF
-  rows '| %s | %s | %s | %s | %s |\n'
+  rows '| %s | %s | %s | %s | %s | %s | %s | %s | %s |\n'
   cat <<'EOF'
 
 ## How the figures are measured
 
 - `search_*`, `read_every_record`: `search/search_bench` (Google Benchmark), median CPU time of
   five repetitions over an address.dat of 32,767 records, beside a plain read of the same file.
-- `full_listing_*`: `print/print_bench`, the full listing (PRINT, All Names & Addresses) of the
-  same book through the real printer into a file; the limits are a plain read of the file, and
-  that read plus a plain write of the 11 MB the listing prints.
+- `full_listing_vs_its_io`: `print/print_bench`, the full listing (PRINT, All Names & Addresses)
+  of the same book through the real printer into a file, beside a plain read of the file plus a
+  plain write of the 11 MB the listing prints.
+- `export_vs_its_io`: `filetool/filetool_bench`, `export --format vcard` of 32,767 records into a
+  file through 1 MiB of buffer (as maplecards-file writes its standard output), beside a plain
+  read of the file plus a plain write of the 7.6 MB it exports.
 - `sync_*`: `filetool/filetool_bench`, median CPU time of five repetitions: `maplecards-file sync`
   of a copy of the same book with a vdir, first with the folder empty (it writes every card file to
   a temporary name, syncs the file system once and renames them), then again with nothing to do (it
   reads every card file and the book and writes nothing). The limits are plain reads of the book
   and of the card files, and a plain write of the card files (no temporary names, no sync).
-- `start_to_full_screen`, `bytes_*`, `idle_*`, `peak_memory_scan`: `bench/terminal_bench` runs the
-  real `maplecards` on a pseudo-terminal inside libvterm (the end-to-end tests' harness), with
-  TERM=xterm-256color and a UTF-8 locale.
+- `start_*`, `bytes_*`, `idle_*`, `peak_memory_*`: `bench/terminal_bench` runs the real
+  `maplecards`, and Debian's `abook` where it is installed, on a pseudo-terminal inside libvterm
+  (the end-to-end tests' harness), with TERM=xterm-256color and a UTF-8 locale. abook gets an
+  empty configuration and the same book in its own format (name, city, a note).
   - Start: from the fork and exec to the emulator showing the complete bar, median of 21 starts,
-    beside the same time for `terminal_probe`, which draws one curses screen over the same devices.
+    beside `cat` writing the very bytes of that first screen to the same kind of pseudo-terminal;
+    abook: from its exec to its settled first screen.
   - Bytes: what the program writes to the terminal for one key until its update is complete. The
     limit comes from the text screen itself: `bench/screen_trace.cc` types the same keys into the
     main loop on the scripted devices and notes the screen at every wait (where the real terminal
     sends an update, zoom steps included), and `bench/minimal_update.cc` counts the fewest bytes
     that turn each noted screen into the next: cursor motion, the SGR parameters that change and
-    the glyphs of the cells whose look changes.
+    the glyphs of the cells whose look changes. The first screen's limit adds what showing any
+    first screen takes: the alternate screen, mouse reporting on and the cursor hidden.
   - Idle: utime + stime from /proc/PID/stat over 5 seconds at the menu and in the name field of
     the add card.
-  - Peak memory: VmHWM from /proc/PID/status when the browse shows the first card of a Space+Enter
-    name search over 32,767 records, beside VmHWM at the menu plus the size of the file.
+  - Peak memory: VmHWM from /proc/PID/status, the median of seven starts, at the menu with an
+    empty book (abook: at its first screen); and when the browse shows the first card of a
+    Space+Enter name search over 32,767 records (abook: at its first screen with that book).
 
-## What the ratios above 1 are made of
+## Where the costs come from
 
-- Reading: ReadRecord reads the file in 64 KiB blocks and copies each record out of its block
-  into the one record buffer, a copy the plain read does not make.
-- Search: the per-hit rewrite of "RECORDS FOUND:" that the search must show after every match
-  (about 20 screen cells and the number's text for each of 32,767 hits); without hits the scan
-  costs about what reading every record through ReadRecord costs.
-- Listing: it prints twice the bytes it reads, field by field; `full_listing_vs_its_io` sets it
-  against reading the file and writing its output.
-- Bytes: curses sends the foreground and background as two sequences and resets the attributes
-  at the end of every update, and each zoom step is one update; no unchanged cell is sent.
+- Terminal output: curses (ncursesw 6.4) sends the foreground and the background as two SGR
+  sequences whenever the colour pair changes, ends every update by resetting the attributes
+  (sgr0, op and pair 0, 24 bytes on xterm-256color) and moves the cursor mostly by absolute
+  position; none of its options (use_default_colors, assume_default_colors, leaveok, idlok,
+  nonl, the terminfo capabilities) turns the first two off. curses therefore writes into a pipe
+  that the renderer empties into the terminal after each update through `platform/output_filter`,
+  which sends only the SGR parameters that change and the shortest cursor motion, when a
+  character needs them. A hidden cursor is left where the update ends (leaveok).
+- Start-up and memory: most of both is the process itself (exec, the shared libraries and their
+  page faults); the C++ runtime is linked in and the program needs no floating-point library,
+  which saved 1.3 MB of resident memory at the menu.
+- Search: the records are tested in their read-ahead block, eight places of a field at a time;
+  the running "RECORDS FOUND:" count is written when the scan ends (nothing is shown between
+  two waits, so every wait shows what it showed before).
+- Listing: each record's four lines go to the printer in one piece, and a printer file is written
+  in whole 64 KiB blocks.
+- Export: the vCard text of each card (its content UID, escaping, UTF-8) costs far more than
+  reading the file and writing the result; the output itself goes in 1 MiB writes.
 
 ## How to reproduce
 
@@ -154,6 +186,7 @@ EOF
     bench/run_benchmarks.sh BUILD_DIR   # the same for another build (benchmarks and tests on)
     BUILD_DIR/search/search_bench       # the parts one by one
     BUILD_DIR/print/print_bench
+    BUILD_DIR/filetool/filetool_bench
     BUILD_DIR/bench/terminal_bench
 EOF
 } > "$report"

@@ -1,6 +1,8 @@
 // The terminal figures of MAPLECARDS, each beside its limit: idle CPU, start-up time, bytes sent
-// per update and peak memory, measured on the real program on a pseudo-terminal inside libvterm.
-// Prints one figure a line, tab-separated: name, measured, limit, unit, what it is.
+// per update and peak memory, measured on the real program on a pseudo-terminal inside libvterm,
+// and where Debian's abook is installed, the same figures of abook on the same books.
+// Prints one figure a line, tab-separated: name, measured, limit, goal (the most measured / limit
+// may be; 0 for none), unit, what it is, and abook's figure or "-".
 #include <unistd.h>
 
 #include <algorithm>
@@ -10,6 +12,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <string_view>
@@ -30,13 +33,27 @@ constexpr std::string_view kBar =
     "  HELP    ADDRESS    SEARCH    PRINT    MODEM-SETUP        INFO..     QUIT      ";
 constexpr int kBlue = 1;
 constexpr int kStartRuns = 21;
+constexpr int kMemoryRuns = 7;
+// What showing a first screen on this xterm takes before its cells: the alternate screen
+// (smcup of xterm-256color), mouse reporting on (any motion, SGR reports) and the cursor hidden.
+constexpr std::string_view kFirstScreenSetUp = "\x1b[?1049h\x1b[22;0;0t\x1b[?1003h\x1b[?1006h\x1b[?25l";
 constexpr int kIdleSeconds = 5;
 // Long enough for the rest of an update (and the refusal tones) to arrive.
 constexpr auto kQuiet = 300ms;
 
-void Print(std::string_view name, double measured, double limit, std::string_view unit, std::string_view what) {
-  std::printf("%.*s\t%g\t%g\t%.*s\t%.*s\n", static_cast<int>(name.size()), name.data(), measured, limit,
-              static_cast<int>(unit.size()), unit.data(), static_cast<int>(what.size()), what.data());
+constexpr const char* kAbook = "/usr/bin/abook";
+
+bool HaveAbook() { return access(kAbook, X_OK) == 0; }
+
+// abook's figure, or none.
+using Peer = std::optional<double>;
+
+void Print(std::string_view name, double measured, double limit, double goal, std::string_view unit,
+           std::string_view what, Peer abook = std::nullopt) {
+  const std::string peer = abook ? std::to_string(*abook) : "-";
+  std::printf("%.*s\t%g\t%g\t%g\t%.*s\t%.*s\t%s\n", static_cast<int>(name.size()), name.data(), measured, limit,
+              goal, static_cast<int>(unit.size()), unit.data(), static_cast<int>(what.size()), what.data(),
+              peer.c_str());
   std::fflush(stdout);
 }
 
@@ -50,13 +67,44 @@ void Expect(e2e::PtySession& session, const std::function<bool()>& condition, st
   if (!session.WaitUntil(condition)) Fail(what, session);
 }
 
-e2e::SessionOptions Options(const std::string& dir, const std::string& program) {
+e2e::SessionOptions Options(const std::string& dir, const std::string& program,
+                            std::vector<std::string> args = {}) {
   e2e::SessionOptions options;
   options.argv = {program};
+  for (std::string& arg : args) options.argv.push_back(std::move(arg));
   options.workdir = dir;
   options.env = {"TERM=xterm-256color", "LC_ALL=C.UTF-8", "MAPLECARDS_PRINTER=" + dir + "/printer.out",
-                 "MAPLECARDS_COM1=" + dir + "/com1.out", "MAPLECARDS_COM2=" + dir + "/com2.out"};
+                 "MAPLECARDS_COM1=" + dir + "/com1.out", "MAPLECARDS_COM2=" + dir + "/com2.out",
+                 "HOME=" + dir};
   return options;
+}
+
+// abook on its own address book and an empty configuration in the folder.
+e2e::SessionOptions AbookOptions(const std::string& dir) {
+  std::ofstream(dir + "/abookrc", std::ios::trunc).flush();
+  return Options(dir, kAbook, {"--config", dir + "/abookrc", "--datafile", dir + "/addressbook"});
+}
+
+// The same book as address.dat for abook: name, street, city, state, ZIP, telephone, note.
+void WriteBooks(const std::string& dir, int records) {
+  std::ofstream file(dir + "/address.dat", std::ios::binary | std::ios::trunc);
+  std::ofstream abook(dir + "/addressbook", std::ios::trunc);
+  abook << "# abook addressbook file\n\n[format]\nprogram=abook\nversion=0.6.1\n\n";
+  records::AddressRecord record;
+  record.city = "PLAINVILLE";
+  record.relation = records::kFriend;
+  for (int n = 1; n <= records; ++n) {
+    record.payee = "NAME " + std::to_string(n);
+    file << records::EncodeRecord(record);
+    abook << "[" << n - 1 << "]\nname=NAME " << n << "\ncity=PLAINVILLE\nnotes=FRIEND\n\n";
+  }
+}
+
+// A screen that no longer changes, as the test of a start that has ended.
+std::string SettledScreen(const e2e::SessionOptions& options) {
+  e2e::PtySession session(options);
+  session.Settle(kQuiet);
+  return session.Dump();
 }
 
 // The bar as the first full screen shows it: every title, HELP highlighted.
@@ -103,14 +151,14 @@ long IdleTicks(e2e::PtySession& session) {
 void MeasureIdle(const std::string& dir) {
   e2e::PtySession session(Options(dir, MAPLECARDS_BINARY));
   Expect(session, [&] { return BarShown(session); }, "no menu bar");
-  Print("idle_menu", static_cast<double>(IdleTicks(session)), 0, "ticks",
+  Print("idle_menu", static_cast<double>(IdleTicks(session)), 0, 0, "ticks",
         "CPU ticks (utime+stime) in " + std::to_string(kIdleSeconds) + " s waiting at the menu (" +
             std::to_string(sysconf(_SC_CLK_TCK)) + " a second)");
   session.Send("a");
   Expect(session, [&] { return Highlighted(session, 7, 12, "Enter New Address"); }, "no ADDRESS box");
   session.Send("e");
   Expect(session, [&] { return session.Row(8, 30, 21) == "   ADD NEW ADDRESS   "; }, "no add card");
-  Print("idle_editor", static_cast<double>(IdleTicks(session)), 0, "ticks",
+  Print("idle_editor", static_cast<double>(IdleTicks(session)), 0, 0, "ticks",
         "CPU ticks in " + std::to_string(kIdleSeconds) + " s waiting in the name field of the add card");
 }
 
@@ -135,13 +183,41 @@ double StartMilliseconds(const e2e::SessionOptions& options,
   return times[kStartRuns / 2];
 }
 
+// The first full screen's bytes, written again by cat to a pseudo-terminal of the same size.
+e2e::SessionOptions ReplayOptions(const std::string& dir) {
+  e2e::SessionOptions recording = Options(dir, MAPLECARDS_BINARY);
+  recording.recordOutput = true;
+  e2e::PtySession session(recording);
+  Expect(session, [&] { return BarShown(session); }, "no menu bar");
+  session.Settle(kQuiet);
+  std::ofstream(dir + "/first-screen.bytes", std::ios::binary | std::ios::trunc) << session.RecordedOutput();
+  return Options(dir, "/bin/cat", {dir + "/first-screen.bytes"});
+}
+
+// abook's median start to its settled screen on the book in the folder.
+Peer AbookStart(const std::string& dir) {
+  if (!HaveAbook()) return std::nullopt;
+  const std::string screen = SettledScreen(AbookOptions(dir));
+  return StartMilliseconds(AbookOptions(dir), [&](const e2e::PtySession& s) { return s.Dump() == screen; });
+}
+
 void MeasureStart(const std::string& dir) {
-  const double probe = StartMilliseconds(Options(dir, TERMINAL_PROBE),
-                                         [](const e2e::PtySession& s) { return s.Row(3, 1, 5) == "keys:"; });
+  WriteBooks(dir, 0);
+  const e2e::SessionOptions replay = ReplayOptions(dir);
+  const double written = StartMilliseconds(replay, BarShown);
   const double program = StartMilliseconds(Options(dir, MAPLECARDS_BINARY), BarShown);
-  Print("start_to_full_screen", program, probe, "ms",
-        "exec to the complete bar, median of " + std::to_string(kStartRuns) +
-            " starts; limit: the same for the terminal probe (one curses screen over the same devices)");
+  Print("start_to_full_screen", program, written, 1.2, "ms",
+        "exec to the complete bar with an empty book, median of " + std::to_string(kStartRuns) +
+            " starts; limit: cat writing the same bytes to the same pseudo-terminal; abook: exec to its settled screen",
+        AbookStart(dir));
+
+  WriteBooks(dir, records::kMaxRecords);
+  const double full = StartMilliseconds(Options(dir, MAPLECARDS_BINARY), BarShown);
+  Print("start_full_book", full, written, 0, "ms",
+        "the same start beside a book of " + std::to_string(records::kMaxRecords) +
+            " records (MAPLECARDS opens the file per command, abook reads it all at start); no limit",
+        AbookStart(dir));
+  WriteBooks(dir, 0);
 }
 
 // The bytes that reach the terminal for one key, until its update is complete and quiet.
@@ -162,40 +238,60 @@ void MeasureUpdates(const std::string& dir) {
   e2e::PtySession session(Options(dir, MAPLECARDS_BINARY));
   Expect(session, [&] { return BarShown(session); }, "no menu bar");
   session.Settle(kQuiet);
-  Print("bytes_first_screen", static_cast<double>(session.OutputBytes()), static_cast<double>(floor[0]), "bytes",
-        "the first full screen (banner and bar), set-up sequences included; limit: its cells");
+  Print("bytes_first_screen", static_cast<double>(session.OutputBytes()),
+        static_cast<double>(floor[0] + kFirstScreenSetUp.size()), 1.15,
+        "bytes",
+        "the first full screen (banner and bar), set-up sequences included; limit: its cells, the alternate screen, "
+        "mouse reporting on and the cursor hidden");
   const std::size_t open = KeyBytes(session, "s", [&] { return Highlighted(session, 8, 23, "Name"); }, "no SEARCH box");
-  Print("bytes_open_search", static_cast<double>(open), static_cast<double>(floor[1]), "bytes",
+  Print("bytes_open_search", static_cast<double>(open), static_cast<double>(floor[1]), 1.15, "bytes",
         "S opens the SEARCH box; limit: the cells of its zoom steps, box and bar");
   const std::size_t move =
       KeyBytes(session, e2e::kDown, [&] { return Highlighted(session, 9, 23, "Street"); }, "the highlight did not move");
-  Print("bytes_highlight_move", static_cast<double>(move), static_cast<double>(floor[2]), "bytes",
-        "Down in the SEARCH box; limit: the cells that change (two item rows, their hot keys)");
+  Print("bytes_highlight_move", static_cast<double>(move), static_cast<double>(floor[2]), 1.15, "bytes",
+        "Down in the SEARCH box (at most 100 bytes); limit: the cells that change (two item rows, their hot keys)");
   session.Send(e2e::kEsc);
   Expect(session, [&] { return session.Row(8, 23, 4) != "Name"; }, "the SEARCH box did not close");
   session.Settle(kQuiet);
   const std::size_t help =
       KeyBytes(session, "h", [&] { return Highlighted(session, 22, 4, "VIEW Users Guide"); }, "no HELP box");
-  Print("bytes_open_help", static_cast<double>(help), static_cast<double>(floor[4]), "bytes",
+  Print("bytes_open_help", static_cast<double>(help), static_cast<double>(floor[4]), 1.15, "bytes",
         "H opens the HELP box; limit: the cells of its zoom steps, box and bar");
 }
 
-void MeasurePeakMemory(const std::string& dir) {
-  {
-    std::ofstream file(dir + "/address.dat", std::ios::binary | std::ios::trunc);
-    records::AddressRecord record;
-    record.city = "PLAINVILLE";
-    record.relation = records::kFriend;
-    for (int n = 1; n <= records::kMaxRecords; ++n) {
-      record.payee = "NAME " + std::to_string(n);
-      file << records::EncodeRecord(record);
-    }
+// VmHWM once the program shows its first screen and has settled, the median of a few starts:
+// how much of the shared libraries a start maps varies with the page cache.
+long PeakAtStart(const e2e::SessionOptions& options, const std::function<bool(const e2e::PtySession&)>& ready) {
+  std::vector<long> peaks;
+  for (int run = 0; run < kMemoryRuns; ++run) {
+    e2e::PtySession session(options);
+    Expect(session, [&] { return ready(session); }, "the first screen did not come");
+    session.Settle(kQuiet);
+    peaks.push_back(PeakKilobytes(session.pid()));
   }
-  const auto fileKilobytes = static_cast<double>(std::filesystem::file_size(dir + "/address.dat")) / 1024;
+  std::nth_element(peaks.begin(), peaks.begin() + kMemoryRuns / 2, peaks.end());
+  return peaks[kMemoryRuns / 2];
+}
+
+Peer AbookPeak(const std::string& dir) {
+  if (!HaveAbook()) return std::nullopt;
+  const std::string screen = SettledScreen(AbookOptions(dir));
+  return static_cast<double>(
+      PeakAtStart(AbookOptions(dir), [&](const e2e::PtySession& s) { return s.Dump() == screen; }));
+}
+
+void MeasurePeakMemory(const std::string& dir) {
+  WriteBooks(dir, 0);
+  const long menu = PeakAtStart(Options(dir, MAPLECARDS_BINARY), BarShown);
+  const Peer abookEmpty = AbookPeak(dir);
+  Print("peak_memory_menu", static_cast<double>(menu), abookEmpty.value_or(0), abookEmpty ? 1 : 0, "KiB",
+        "VmHWM at the menu with an empty book; limit: abook's VmHWM at its first screen with an empty book",
+        abookEmpty);
+
+  WriteBooks(dir, records::kMaxRecords);
   e2e::PtySession session(Options(dir, MAPLECARDS_BINARY));
   Expect(session, [&] { return BarShown(session); }, "no menu bar");
   session.Settle(kQuiet);
-  const long baseline = PeakKilobytes(session.pid());
   session.Send("s");
   Expect(session, [&] { return Highlighted(session, 8, 23, "Name"); }, "no SEARCH box");
   session.Send("n");
@@ -203,10 +299,12 @@ void MeasurePeakMemory(const std::string& dir) {
   session.Settle(kQuiet);
   session.Send(" \r");
   Expect(session, [&] { return session.Row(8, 31, 9) == " RECORD #"; }, "no browse after the scan");
-  Print("peak_memory_scan", static_cast<double>(PeakKilobytes(session.pid())), static_cast<double>(baseline) + fileKilobytes,
+  Print("peak_memory_scan", static_cast<double>(PeakKilobytes(session.pid())), static_cast<double>(menu + 512), 1,
         "KiB",
         "VmHWM after a Space+Enter name search over " + std::to_string(records::kMaxRecords) +
-            " records; limit: VmHWM at the menu (" + std::to_string(baseline) + " KiB) + the file");
+            " records; limit: VmHWM at the menu with an empty book + 512 KiB; abook: at its first screen with the same book",
+        AbookPeak(dir));
+  WriteBooks(dir, 0);
 }
 
 }  // namespace

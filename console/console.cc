@@ -5,7 +5,6 @@
 #include <algorithm>
 #include <cctype>
 #include <chrono>
-#include <cmath>
 #include <cstdio>
 
 #include "platform/attribute.h"
@@ -19,7 +18,8 @@ using platform::Duration;
 constexpr double kTicksPerSecond = 18.2;
 
 Duration Seconds(double seconds) {
-  return Duration{static_cast<Duration::rep>(std::llround(std::max(seconds, 0.0) * 1e9))};
+  // Rounded to the nearest nanosecond, without the floating-point library.
+  return Duration{static_cast<Duration::rep>(std::max(seconds, 0.0) * 1e9 + 0.5)};
 }
 
 // Reads a music-macro notation text, blanks ignored and either case, and returns how long it

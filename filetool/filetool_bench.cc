@@ -5,12 +5,14 @@
 #include <stdlib.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <iterator>
 #include <vector>
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "filetool/check_command.h"
 #include "filetool/export_command.h"
@@ -94,6 +96,42 @@ void BM_Check(benchmark::State& state) {
 
 void BM_Export(benchmark::State& state, CardFormat format) {
   for (auto _ : state) benchmark::DoNotOptimize(Exported(format));
+  state.SetItemsProcessed(state.iterations() * kMaxRecords);
+}
+
+// The export into a file through 1 MiB of buffer, as the command writes its standard output.
+void BM_ExportIntoFile(benchmark::State& state) {
+  const std::string path = File().Scratch() + ".vcf";
+  std::vector<char> buffer(1 << 20);
+  for (auto _ : state) {
+    std::ofstream out;
+    out.rdbuf()->pubsetbuf(buffer.data(), static_cast<std::streamsize>(buffer.size()));
+    out.open(path, std::ios::binary | std::ios::trunc);
+    std::ostringstream err;
+    ExportRecords({CardFormat::kVcard, std::nullopt, File().Path()}, out, err);
+  }
+  std::filesystem::remove(path);
+  state.SetItemsProcessed(state.iterations() * kMaxRecords);
+}
+
+// The floor of that export: the address file read in 64 KiB blocks and the export's bytes
+// written to a file in 64 KiB blocks.
+void BM_PlainReadAndWriteOfTheExport(benchmark::State& state) {
+  const std::string exported = Exported(CardFormat::kVcard);
+  const std::string path = File().Scratch() + ".copy";
+  std::vector<char> block(64 * 1024);
+  for (auto _ : state) {
+    std::ifstream in(File().Path(), std::ios::binary);
+    while (in.read(block.data(), static_cast<std::streamsize>(block.size())) || in.gcount() > 0) {
+      benchmark::DoNotOptimize(block.data());
+      if (!in) break;
+    }
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    for (std::size_t at = 0; at < exported.size(); at += block.size()) {
+      out.write(exported.data() + at, static_cast<std::streamsize>(std::min(block.size(), exported.size() - at)));
+    }
+  }
+  std::filesystem::remove(path);
   state.SetItemsProcessed(state.iterations() * kMaxRecords);
 }
 
@@ -197,6 +235,8 @@ BENCHMARK(BM_PlainRead)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Check)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_Export, vcard, CardFormat::kVcard)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_Export, csv, CardFormat::kCsv)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ExportIntoFile)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PlainReadAndWriteOfTheExport)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_Import, vcard, CardFormat::kVcard)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_Import, csv, CardFormat::kCsv)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SyncFirst)->Unit(benchmark::kMillisecond);

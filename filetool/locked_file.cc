@@ -28,20 +28,14 @@ LockedFile LockedFile::Open(const std::string& path, Access access) {
   LockedFile file(std::move(opened), path);
   StopHereForTests("opened");
 
-  struct stat status {};
-  if (fstat(fd, &status) != 0) throw ToolError(SystemErrorText(path, errno));
-  if (!S_ISREG(status.st_mode)) throw ToolError(path + ": not a regular file");
   while (flock(fd, access == Access::kRead ? LOCK_SH : LOCK_EX) != 0) {
     if (errno != EINTR) throw ToolError(SystemErrorText(path, errno));
   }
   StopHereForTests("locked");
+  // One look at the file, under the lock: its kind, and what the commands use of it.
+  if (fstat(fd, &file.status_) != 0) throw ToolError(SystemErrorText(path, errno));
+  if (!S_ISREG(file.status_.st_mode)) throw ToolError(path + ": not a regular file");
   return file;
-}
-
-std::int64_t LockedFile::Length() const {
-  struct stat status {};
-  if (fstat(fd(), &status) != 0) throw ToolError(SystemErrorText(path_, errno));
-  return status.st_size;
 }
 
 std::string LockedFile::ReadAt(std::int64_t offset, std::size_t size) const {

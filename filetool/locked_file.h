@@ -1,6 +1,8 @@
 // The address file opened under an advisory lock, so that the program's add cannot interleave.
 #pragma once
 
+#include <sys/stat.h>
+
 #include <cstdint>
 #include <string>
 #include <utility>
@@ -21,7 +23,9 @@ class LockedFile {
 
   int fd() const { return fd_.get(); }
   const std::string& path() const { return path_; }
-  std::int64_t Length() const;
+  // What fstat said of the file when it was opened and locked, and its length then.
+  const struct stat& Status() const { return status_; }
+  std::int64_t Length() const { return status_.st_size; }
   // Up to `size` bytes from `offset`; fewer where the file ends.
   std::string ReadAt(std::int64_t offset, std::size_t size) const;
   std::string ReadAll() const { return ReadAt(0, static_cast<std::size_t>(Length())); }
@@ -31,6 +35,7 @@ class LockedFile {
   // Every write was synced before the file is closed, so a failing close loses nothing.
   platform::UniqueFd fd_;
   std::string path_;
+  struct stat status_ {};
 };
 
 // "address.dat: No such file or directory", from errno.

@@ -24,12 +24,11 @@ bool SameFile(const struct stat& a, const struct stat& b) {
 // Whether the path, and the file its symlinks lead to, still name the locked file. A rewrite that
 // replaced it while this writer waited for the lock has left that lock on a file nobody reads.
 bool StillNamed(const LockedFile& file, const std::string& target) {
-  struct stat held {};
+  const struct stat& held = file.Status();
   struct stat named {};
   struct stat real {};
-  return fstat(file.fd(), &held) == 0 && stat(file.path().c_str(), &named) == 0 &&
-         lstat(target.c_str(), &real) == 0 && S_ISREG(real.st_mode) && SameFile(held, named) &&
-         SameFile(held, real);
+  return stat(file.path().c_str(), &named) == 0 && lstat(target.c_str(), &real) == 0 && S_ISREG(real.st_mode) &&
+         SameFile(held, named) && SameFile(held, real);
 }
 
 bool Rewrite(const std::string& path, Access access,

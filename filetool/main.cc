@@ -1,17 +1,55 @@
 // Entry of maplecards-file: hands the command line and the standard streams to the tool.
+#include <unistd.h>
+
 #include <csignal>
 #include <iostream>
+#include <streambuf>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "filetool/command_line.h"
 #include "platform/standard_streams.h"
+#include "platform/unique_fd.h"
+
+namespace {
+
+// Standard output through a buffer of 1 MiB: an export writes megabytes, and the 8 KiB of
+// std::cout made that one write for every 8 KiB. A failed write fails the stream (the commands
+// check it), and what is left goes out when the buffer is synced or destroyed.
+class LargeOutputBuffer : public std::streambuf {
+ public:
+  LargeOutputBuffer() : buffer_(1 << 20) { setp(buffer_.data(), buffer_.data() + buffer_.size()); }
+  LargeOutputBuffer(const LargeOutputBuffer&) = delete;
+  LargeOutputBuffer& operator=(const LargeOutputBuffer&) = delete;
+  ~LargeOutputBuffer() override { sync(); }
+
+ protected:
+  int_type overflow(int_type c) override {
+    if (sync() != 0) return traits_type::eof();
+    if (!traits_type::eq_int_type(c, traits_type::eof())) sputc(traits_type::to_char_type(c));
+    return traits_type::not_eof(c);
+  }
+
+  int sync() override {
+    const std::string_view held(pbase(), static_cast<std::size_t>(pptr() - pbase()));
+    setp(buffer_.data(), buffer_.data() + buffer_.size());
+    return platform::WriteAll(STDOUT_FILENO, held) == 0 ? 0 : -1;
+  }
+
+ private:
+  std::vector<char> buffer_;
+};
+
+}  // namespace
 
 int main(int argc, char** argv) {
   if (!platform::OpenMissingStandardStreams()) return 1;
   // Past a file size limit a write then fails and is undone, instead of killing the tool midway.
   std::signal(SIGXFSZ, SIG_IGN);
   std::ios::sync_with_stdio(false);
+  LargeOutputBuffer outputBuffer;
+  std::ostream out(&outputBuffer);
   const std::vector<std::string> args(argv + 1, argv + argc);
-  return filetool::RunFileTool(args, std::cin, std::cout, std::cerr);
+  return filetool::RunFileTool(args, std::cin, out, std::cerr);
 }

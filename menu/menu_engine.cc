@@ -3,7 +3,6 @@
 #include "menu/menu_engine.h"
 
 #include <chrono>
-#include <cmath>
 #include <optional>
 
 #include "menu/item_texts.h"
@@ -17,9 +16,18 @@ constexpr double kTicksPerSecond = 18.2;
 // A mark of 2 is a radio item that is on; -2 one that is off.
 constexpr std::int16_t kRadioOn = 2;
 
-// The text cell of a pixel position: 8 pixels per cell, halves to the even number.
+// The text cell of a pixel position: 8 pixels per cell, halves to the even number (in whole
+// numbers: the program needs no floating-point library).
 std::int16_t CellOf(std::int16_t pixels) {
-  return static_cast<std::int16_t>(std::nearbyint(pixels / 8.0 + 1.0));
+  const int eighths = pixels + 8;
+  int cell = eighths / 8;
+  int rest = eighths % 8;
+  if (rest < 0) {
+    rest += 8;
+    --cell;
+  }
+  if (rest > 4 || (rest == 4 && cell % 2 != 0)) ++cell;
+  return static_cast<std::int16_t>(cell);
 }
 
 // Waits at most `ticks` clock ticks (0: no limit) for a keystroke or a click, and swallows it.

@@ -128,7 +128,8 @@ void LinuxPrinter::Write(std::string_view bytes) {
     return;
   }
   job_.append(bytes);
-  if (job_.size() >= kFileBlock) WriteHeld();
+  // Whole blocks only, so that every write fills whole pages of the file.
+  if (job_.size() >= kFileBlock) WriteHeld(job_.size() / kFileBlock * kFileBlock);
 }
 
 void LinuxPrinter::WriteToDevice(std::string_view bytes) {
@@ -156,15 +157,15 @@ void LinuxPrinter::WriteToDevice(std::string_view bytes) {
   }
 }
 
-void LinuxPrinter::WriteHeld() {
-  const int error = WriteAll(file_.get(), job_);
-  job_.clear();
+void LinuxPrinter::WriteHeld(std::size_t size) {
+  const int error = WriteAll(file_.get(), std::string_view(job_).substr(0, size));
+  job_.erase(0, size);
   if (error != 0) ThrowFault(error);
 }
 
 void LinuxPrinter::EndJob() {
   if (path_) {
-    if (!job_.empty()) WriteHeld();
+    if (!job_.empty()) WriteHeld(job_.size());
     if (const int error = file_.Close(); error != 0) ThrowFault(error);
     return;
   }

@@ -37,8 +37,8 @@ class LinuxPrinter : public Printer {
 
  private:
   [[noreturn]] void ThrowFault(int error) const;
-  // Writes what the plain file has not got yet.
-  void WriteHeld();
+  // Writes the first `size` bytes that the plain file has not got yet.
+  void WriteHeld(std::size_t size);
   void Spool(std::string_view job);
 
   // Writes every byte to the device; a device that takes nothing for deviceTimeout_ is a fault.

@@ -56,7 +56,7 @@ LinuxTerminal::LinuxTerminal(TextScreen& screen, KeyQueue& keys, MouseDriverEmul
       keys_(keys),
       mouse_(mouse),
       session_(options.monochrome || NoColorWanted()),
-      renderer_(session_.Mode(), session_.Utf8()),
+      renderer_(session_.Mode(), session_.Utf8(), session_.Output()),
       decoder_(
           [this](std::string key) {
             if (use_ == InputUse::kDeliver) {
@@ -174,6 +174,9 @@ std::size_t LinuxTerminal::ReadInput(InputUse use) {
     lastByte_ = Clock::now();
     total += static_cast<std::size_t>(count);
     for (ssize_t i = 0; i < count; ++i) decoder_.Add(buffer[static_cast<std::size_t>(i)]);
+    // A read that did not fill the buffer took everything there was: asking again would only
+    // cost a read that returns nothing, for every key.
+    if (static_cast<std::size_t>(count) < buffer.size()) break;
   }
   use_ = InputUse::kDeliver;
   return total;
@@ -201,6 +204,7 @@ void LinuxTerminal::PollOnce(bool withInput, std::optional<Clock::time_point> de
     if (errno == EINTR) return;
     ThrowTerminalFault(errno);
   }
+  if (fds[0].revents != 0) session_.DrainWake();
   if (!withInput) return;
   if (fds[1].revents != 0) {
     const std::size_t count = ReadInput(use);

@@ -41,6 +41,13 @@ std::vector<std::string> WrapText(std::string_view text, int width) {
 
 }  // namespace
 
+TerminalRenderer::TerminalRenderer(ColourMode mode, bool utf8, CursesOutput& output) : mode_(mode), output_(output) {
+  for (int n = 0; n < 256; ++n) {
+    glyphs_[static_cast<std::size_t>(n)] = GlyphFor(static_cast<std::uint8_t>(n), utf8);
+    styles_[static_cast<std::size_t>(n)] = StyleFor(static_cast<std::uint8_t>(n), mode);
+  }
+}
+
 void TerminalRenderer::Render(const TextScreen& screen, const MouseDriverEmulation& mouse, int bells) {
   const int rows = std::min(screen.Rows(), LINES);
   const int columns = std::min(screen.Columns(), COLS);
@@ -55,36 +62,55 @@ void TerminalRenderer::Render(const TextScreen& screen, const MouseDriverEmulati
   }
   const bool pointer = mouse.PointerVisible();
   for (int row = 1; row <= rows; ++row) {
-    for (int column = 1; column <= columns; ++column) {
-      Cell cell = screen.Get(row, column);
-      if (pointer && row == mouse.PointerRow() && column == mouse.PointerColumn()) {
-        cell = PointerCell(cell, mouse.ScreenMask(), mouse.PointerMask());
+    // Each run of changed cells of a row goes into curses in one call.
+    int runStart = 0;
+    for (int column = 1; column <= columns + 1; ++column) {
+      bool changed = false;
+      if (column <= columns) {
+        Cell cell = screen.Get(row, column);
+        if (pointer && row == mouse.PointerRow() && column == mouse.PointerColumn()) {
+          cell = PointerCell(cell, mouse.ScreenMask(), mouse.PointerMask());
+        }
+        std::uint32_t& sent = sent_[static_cast<std::size_t>((row - 1) * columns + column - 1)];
+        changed = sent != Word(cell);
+        if (changed) {
+          if (run_.empty()) runStart = column;
+          run_.push_back(CursesCell(cell));
+          sent = Word(cell);
+        }
       }
-      std::uint32_t& sent = sent_[static_cast<std::size_t>((row - 1) * columns + column - 1)];
-      if (sent == Word(cell)) continue;
-      DrawCell(row, column, cell);
-      sent = Word(cell);
+      if (!changed && !run_.empty()) {
+        mvadd_wchnstr(row - 1, runStart - 1, run_.data(), static_cast<int>(run_.size()));
+        run_.clear();
+      }
     }
   }
   ShowCursor(screen.Cursor(), rows, columns);
+  SendUpdate(bells);
+}
+
+void TerminalRenderer::SendUpdate(int bells) {
   DeferSignals defer;
   ::wnoutrefresh(stdscr);
   ::doupdate();
   for (int i = 0; i < bells; ++i) ::beep();
+  output_.Send();
 }
 
-void TerminalRenderer::DrawCell(int row, int column, Cell cell) {
-  const CellStyle style = StyleFor(cell.attr, mode_);
-  const wchar_t text[] = {style.blank ? L' ' : GlyphFor(cell.ch, utf8_), L'\0'};
+cchar_t TerminalRenderer::CursesCell(Cell cell) const {
+  const CellStyle& style = styles_[cell.attr];
+  const wchar_t text[] = {style.blank ? L' ' : glyphs_[cell.ch], L'\0'};
   cchar_t shown;
   ::setcchar(&shown, text, style.attributes, style.pair, nullptr);
-  // The bottom-right cell reports ERR (the cursor cannot move past it), yet the glyph is drawn.
-  mvadd_wch(row - 1, column - 1, &shown);
+  return shown;
 }
 
 void TerminalRenderer::ShowCursor(const TextCursor& cursor, int rows, int columns) {
   const bool shown = cursor.visible && cursor.row >= 1 && cursor.row <= rows && cursor.column >= 1 &&
                      cursor.column <= columns;
+  // A hidden cursor is left wherever the update ends, rather than moved back to the window's
+  // cursor at the end of every update.
+  ::leaveok(stdscr, shown ? FALSE : TRUE);
   if (!shown) {
     SetCursorVisibility(0);
     return;
@@ -106,11 +132,7 @@ void TerminalRenderer::ShowNotice(std::string_view text) {
   int row = 0;
   for (const std::string& line : WrapText(text, COLS)) mvaddnstr(row++, 0, line.c_str(), COLS);
   SetCursorVisibility(0);
-  {
-    DeferSignals defer;
-    ::wnoutrefresh(stdscr);
-    ::doupdate();
-  }
+  SendUpdate(0);
   Invalidate();
 }
 

@@ -1,10 +1,12 @@
 // The text screen drawn into curses: only the cells that changed, the mouse pointer and the cursor.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <string_view>
 #include <vector>
 
+#include "platform/curses_output.h"
 #include "platform/curses_style.h"
 #include "platform/mouse_driver.h"
 #include "platform/text_screen.h"
@@ -15,7 +17,7 @@ namespace platform {
 // the cells that changed. The curses screen must be set up (TerminalSession).
 class TerminalRenderer {
  public:
-  TerminalRenderer(ColourMode mode, bool utf8) : mode_(mode), utf8_(utf8) {}
+  TerminalRenderer(ColourMode mode, bool utf8, CursesOutput& output);
 
   // Draws the screen at the terminal's top-left corner, rings the bells and sends one update.
   void Render(const TextScreen& screen, const MouseDriverEmulation& mouse, int bells);
@@ -27,14 +29,23 @@ class TerminalRenderer {
   void ShowNotice(std::string_view text);
 
  private:
-  void DrawCell(int row, int column, Cell cell);
+  // The cell as curses holds it.
+  cchar_t CursesCell(Cell cell) const;
   void ShowCursor(const TextCursor& cursor, int rows, int columns);
   void SetCursorVisibility(int visibility);
 
+  // Sends what curses wrote for an update on to the terminal.
+  void SendUpdate(int bells);
+
   ColourMode mode_;
-  bool utf8_;
+  CursesOutput& output_;
+  // The glyph of every byte and the style of every attribute, worked out once: a full screen
+  // asked the locale for thousands of glyph widths.
+  std::array<wchar_t, 256> glyphs_;
+  std::array<CellStyle, 256> styles_;
   // What each cell of the visible screen shows, as character | attribute << 8.
   std::vector<std::uint32_t> sent_;
+  std::vector<cchar_t> run_;  // the changed cells of a row being drawn
   int sentRows_ = 0;  // 0: nothing known
   int sentColumns_ = 0;
   int cursorVisibility_ = -1;  // as curs_set takes it; -1 not known

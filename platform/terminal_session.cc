@@ -62,6 +62,7 @@ TerminalSession::TerminalSession(bool monochromeWanted) {
     OpenTerminal();
     StartCurses(monochromeWanted);
     SetRawMode();
+    output_.TakeOver(::fileno(cursesOut_), outputFd_);
     PrepareLeavingBytes();
     active_ = true;
     InstallSessionSignals({inputFd_, outputFd_, wakePipe_[1].get(), original_, raw_, leaving_});
@@ -142,6 +143,8 @@ void TerminalSession::SetRawMode() {
   raw.c_iflag &= ~static_cast<tcflag_t>(IXON | IXOFF | ICRNL | INLCR | IGNCR | ISTRIP | BRKINT | PARMRK | INPCK);
   raw.c_lflag &= ~static_cast<tcflag_t>(ECHO | ECHONL | ICANON | ISIG | IEXTEN);
   raw.c_cflag = (raw.c_cflag & ~static_cast<tcflag_t>(CSIZE | PARENB)) | CS8;
+  // A line feed only moves the cursor down (curses never writes one; the output filter may).
+  raw.c_oflag &= ~static_cast<tcflag_t>(ONLCR);
   // A read returns at once with what is there: the program polls before it reads.
   raw.c_cc[VMIN] = 0;
   raw.c_cc[VTIME] = 0;
@@ -164,16 +167,18 @@ void TerminalSession::Restore() noexcept {
   active_ = false;
   DisarmSessionSignals();
   ::endwin();
+  output_.Finish();
   WriteAll(outputFd_, kMouseOff);
   ::tcsetattr(inputFd_, TCSADRAIN, &original_);
 }
 
-SignalNews TerminalSession::TakeSignals() {
+void TerminalSession::DrainWake() {
   char buffer[64];
-  while (::read(WakeFd(), buffer, sizeof buffer) > 0) {
+  while (::read(WakeFd(), buffer, sizeof buffer) == static_cast<ssize_t>(sizeof buffer)) {
   }
-  return TakeSignalNews();
 }
+
+SignalNews TerminalSession::TakeSignals() { return TakeSignalNews(); }
 
 TerminalSize TerminalSession::UpdateSize() {
   winsize window{};
@@ -193,6 +198,11 @@ void TerminalSession::Resume() {
   DeferSignals defer;
   // curses learns that the display was given away; its next update takes it back whole.
   ::endwin();
+  // The stop left the terminal with the leaving bytes, whatever curses had set.
+  output_.Forget();
+  output_.Send();
+  // curses no longer writes to the terminal itself, so raw mode is put back here.
+  ::tcsetattr(inputFd_, TCSANOW, &raw_);
   ::reset_prog_mode();
   WriteAll(outputFd_, kMouseOn);
 }

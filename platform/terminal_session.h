@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <string>
 
+#include "platform/curses_output.h"
 #include "platform/curses_style.h"
 #include "platform/session_signals.h"
 #include "platform/unique_fd.h"
@@ -45,10 +46,14 @@ class TerminalSession {
   bool Active() const { return active_; }
 
   int InputFd() const { return inputFd_; }
-  // Readable when a signal has news; read it with TakeSignals.
+  // Readable when a signal has news: then DrainWake empties it, and TakeSignals tells the news
+  // (from the handlers' flags, without a system call).
   int WakeFd() const { return wakePipe_[0].get(); }
+  void DrainWake();
   SignalNews TakeSignals();
 
+  // Where curses writes; whoever makes curses write sends it on.
+  CursesOutput& Output() { return output_; }
   ColourMode Mode() const { return mode_; }
   bool Utf8() const { return utf8_; }
 
@@ -74,6 +79,7 @@ class TerminalSession {
   termios raw_{};
   std::string leaving_;
   UniqueFd wakePipe_[2];
+  CursesOutput output_;
   std::FILE* cursesOut_ = nullptr;
   std::FILE* cursesIn_ = nullptr;
   SCREEN* screen_ = nullptr;

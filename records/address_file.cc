@@ -76,33 +76,48 @@ void Lock(int fd, const std::string& path, const char* where, const LockWait& wa
   }
 }
 
+// Whether the path names the file that fstat described as `held`.
+bool Names(const std::string& path, const struct stat& held) {
+  struct stat named {};
+  return stat(path.c_str(), &named) == 0 && held.st_dev == named.st_dev && held.st_ino == named.st_ino;
+}
+
 // Whether the path still names the open file (it has not been replaced by a compacted copy).
 bool StillNamed(int fd, const std::string& path) {
   struct stat held {};
-  struct stat named {};
-  return fstat(fd, &held) == 0 && stat(path.c_str(), &named) == 0 && held.st_dev == named.st_dev &&
-         held.st_ino == named.st_ino;
+  return fstat(fd, &held) == 0 && Names(path, held);
 }
 
-// Opens the path into `file`; anything but a regular file is refused.
-void OpenPath(AddressFile& file, const std::string& path, int flags, const char* where) {
+// Opens the path into `file`.
+void OpenDescriptor(AddressFile& file, const std::string& path, int flags, const char* where) {
   platform::UniqueFd fd = platform::OpenRetrying(path, flags);
   if (!fd.valid()) Fail(errno, path, where);
   file.Reset(std::move(fd));
-  struct stat status {};
+}
+
+// What fstat says of the open file, into `status`; anything but a regular file is refused. The
+// one fstat of an open tells the kind and the length.
+void LookAt(const AddressFile& file, const std::string& path, const char* where, struct stat& status) {
   if (fstat(file.fd(), &status) != 0) Fail(errno, path, where);
   if (!S_ISREG(status.st_mode)) throw platform::FatalError("Not a regular file: " + path, where);
 }
 
-// Opens the path and takes the lock. A file replaced while this waited (a compacted or imported
-// copy put in place under the same name) is left for the one that now bears the name; one that
-// keeps being replaced is refused, since whatever went into a replaced copy would be lost.
-void OpenLocked(AddressFile& file, const std::string& path, int flags, const char* where,
-                const LockWait& wait) {
+void OpenPath(AddressFile& file, const std::string& path, int flags, const char* where, struct stat& status) {
+  OpenDescriptor(file, path, flags, where);
+  LookAt(file, path, where, status);
+}
+
+// Opens the path and takes the lock, then looks at the file. A file replaced while this waited
+// (a compacted or imported copy put in place under the same name) is left for the one that now
+// bears the name; one that keeps being replaced is refused, since whatever went into a replaced
+// copy would be lost.
+void OpenLocked(AddressFile& file, const std::string& path, int flags, const char* where, const LockWait& wait,
+                struct stat& status) {
   for (int attempt = 0;; ++attempt) {
-    OpenPath(file, path, flags, where);
+    OpenDescriptor(file, path, flags, where);
     Lock(file.fd(), path, where, wait);
-    if (StillNamed(file.fd(), path)) return;
+    LookAt(file, path, where, status);
+    if (Names(path, status)) return;
     if (attempt == kReopenAttempts) {
       file.Reset();
       throw platform::FatalError("File replaced: " + path +
@@ -137,7 +152,8 @@ void TakeRewriteLock(RecordState& state, std::int32_t n, const LockWait& wait) {
     return;
   }
   AddressFile replacement;
-  OpenLocked(replacement, state.path, O_RDWR | O_CLOEXEC | O_NONBLOCK, kWriteWhere, wait);
+  struct stat status {};
+  OpenLocked(replacement, state.path, O_RDWR | O_CLOEXEC | O_NONBLOCK, kWriteWhere, wait, status);
   replacement.set_access(state.file.access());
   if (!read || ReadAt(replacement.fd(), offset, kRecordLength, state.path, kWriteWhere) != loaded->bytes) {
     RefuseRewrite(state.path, "File replaced", "rewritten");
@@ -164,15 +180,16 @@ void OpenAddressFile(RecordState& state, Access access, const LockWait& wait) {
   // O_NONBLOCK keeps a FIFO of that name from hanging the open; it changes nothing for a file.
   const int flags = (access == Access::kRead ? O_RDONLY : O_RDWR) | O_CREAT | O_CLOEXEC | O_NONBLOCK;
   AddressFile file;
+  struct stat status {};
   if (access == Access::kAppend) {
     // The append must go into the file the name holds once the lock is ours.
-    OpenLocked(file, state.path, flags, kOpenWhere, wait);
+    OpenLocked(file, state.path, flags, kOpenWhere, wait, status);
   } else {
-    OpenPath(file, state.path, flags, kOpenWhere);
+    OpenPath(file, state.path, flags, kOpenWhere, status);
   }
   file.set_access(access);
 
-  const std::int64_t length = FileLength(file.fd(), state.path, kOpenWhere);
+  const std::int64_t length = status.st_size;
   std::int64_t count = CountRecords(length);
   if (count > kMaxRecords) {
     throw platform::FatalError("Too many records: " + state.path + " holds more than " +
@@ -187,6 +204,12 @@ void OpenAddressFile(RecordState& state, Access access, const LockWait& wait) {
 }
 
 void ReadRecord(RecordState& state, std::int32_t n) {
+  const std::string_view bytes = RecordBytes(state, n).substr(0, kRecordLength);
+  DecodeRecordInto(bytes, state.currentRecord);
+  if (state.file.access() == Access::kReadWrite) state.file.loaded() = AddressFile::Loaded{n, std::string(bytes)};
+}
+
+std::string_view RecordBytes(RecordState& state, std::int32_t n) {
   RequireOpen(state, kReadWhere);
   if (n < 1)
     throw platform::FatalError("No record number " + std::to_string(n) + ": " + state.path, kReadWhere);
@@ -194,14 +217,15 @@ void ReadRecord(RecordState& state, std::int32_t n) {
   AddressFile::ReadAhead& ahead = state.file.readAhead();
   const auto held = static_cast<std::int64_t>(ahead.bytes.size());
   if (offset < ahead.offset || offset + kLength > ahead.offset + held) {
-    ahead.bytes = ReadAt(state.file.fd(), offset, kReadAheadRecords * kRecordLength, state.path, kReadWhere);
+    // Into the block already held: a scan reads the whole file through it without allocating.
+    const int error = platform::ReadAllAt(state.file.fd(), offset, kReadAheadRecords * kRecordLength, ahead.bytes);
+    if (error != 0) {
+      ahead = {};
+      Fail(error, state.path, kReadWhere);
+    }
     ahead.offset = offset;
   }
-  const std::string_view bytes =
-      std::string_view(ahead.bytes).substr(static_cast<std::size_t>(offset - ahead.offset), kRecordLength);
-  DecodeRecordInto(bytes, state.currentRecord);
-  if (state.file.access() == Access::kReadWrite)
-    state.file.loaded() = AddressFile::Loaded{n, std::string(bytes)};
+  return std::string_view(ahead.bytes).substr(static_cast<std::size_t>(offset - ahead.offset));
 }
 
 void WriteRecord(RecordState& state, std::int32_t n, const LockWait& wait) {

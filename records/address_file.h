@@ -5,6 +5,7 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <string_view>
 
 #include "platform/unique_fd.h"
 #include "records/address_record.h"
@@ -74,6 +75,10 @@ struct RecordState {
 void OpenAddressFile(RecordState& state, Access access = Access::kReadWrite, const LockWait& wait = {});
 // Reads record n (1-based) into currentRecord; bytes missing at the end of the file read as blanks.
 void ReadRecord(RecordState& state, std::int32_t n);
+// The stored bytes of record n and of the records read ahead with it, as ReadRecord reads them,
+// without copying them into currentRecord: whole records, and a shorter last one where the file
+// ends. Valid until the next read, write or close.
+std::string_view RecordBytes(RecordState& state, std::int32_t n);
 // Writes currentRecord as record n: n = recordCount + 1 appends (on a file opened with kAppend
 // only), 1..recordCount rewrites in place (kReadWrite or kAppend).
 // A kReadWrite rewrite takes the lock first (waited for with `wait`) and refuses, with

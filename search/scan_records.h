@@ -11,18 +11,16 @@
 
 namespace search {
 
-// Gives the stored text of one field of a record, at its full width.
-using FieldReader = std::string_view (*)(const records::AddressRecord&);
-
 // What each record is tested for: its field contains the text at any position (trailing blanks
 // of the field included, case-sensitive), or, for a relationship, equals it.
 struct RecordTest {
-  FieldReader field;
+  records::FieldLayout field;
   std::string text;
   bool wholeField = false;
 };
 
-bool Matches(const RecordTest& test, const records::AddressRecord& record);
+// `record` is the record's stored form, all kRecordLength bytes of it.
+bool Matches(const RecordTest& test, std::string_view record);
 
 // Opens address.dat for reading, tests records 1 to recordCount in order and stores the hits in
 // hitList from index 1; after every hit "RECORDS FOUND:" and the count are written at row 12,

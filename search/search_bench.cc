@@ -45,7 +45,7 @@ const FullBook& Book() {
 }
 
 RecordTest CityTest(std::string text) {
-  return {[](const records::AddressRecord& r) { return r.city.view(); }, std::move(text)};
+  return {records::kCity, std::move(text)};
 }
 
 void Scan(benchmark::State& s, const RecordTest& test, std::int32_t expectedHits) {

@@ -6,25 +6,23 @@
 namespace search {
 namespace {
 
-using records::AddressRecord;
-
 constexpr std::array<SearchItem, 8> kItems{{
     {2, 10, 3, "NAME:                                     ", Editor::kText, "payee", true,
-     [](const AddressRecord& r) { return r.payee.view(); }, {}},
+     records::kPayee, {}},
     {3, 12, 3, "STREET:                           ", Editor::kText, "address", true,
-     [](const AddressRecord& r) { return r.address.view(); }, {}},
+     records::kAddress, {}},
     {4, 12, 38, "CITY:               ", Editor::kText, "city", true,
-     [](const AddressRecord& r) { return r.city.view(); }, {}},
+     records::kCity, {}},
     {5, 12, 60, "ST:   ", Editor::kText, "state", true,
-     [](const AddressRecord& r) { return r.state.view(); }, {}},
+     records::kState, {}},
     {6, 12, 68, "ZIP:      ", Editor::kDigits, "zip", false,
-     [](const AddressRecord& r) { return r.zip.view(); }, {}},
+     records::kZip, {}},
     {7, 10, 47, "Area Code (   )", Editor::kDigits, "area", false,
-     [](const AddressRecord& r) { return r.area.view(); }, {}},
+     records::kArea, {}},
     {10, 0, 0, {}, Editor::kNone, {}, false,
-     [](const AddressRecord& r) { return r.relation.view(); }, records::kFriend},
+     records::kRelation, records::kFriend},
     {11, 0, 0, {}, Editor::kNone, {}, false,
-     [](const AddressRecord& r) { return r.relation.view(); }, records::kBusiness},
+     records::kRelation, records::kBusiness},
 }};
 
 }  // namespace

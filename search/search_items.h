@@ -19,7 +19,7 @@ struct SearchItem {
   std::string_view key;
   // Text fields are stored upper-cased without leading blanks, so their search text is too.
   bool normalised;
-  FieldReader field;
+  records::FieldLayout field;
   // The relationship items compare the whole field with this word instead of asking for a text.
   std::string_view relation;
 };

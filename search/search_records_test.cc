@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/attribute.h"
+#include "search/scan_records.h"
 #include "search/search_test_support.h"
 
 namespace search {
@@ -74,6 +75,73 @@ TEST_F(SearchRecordsTest, ShowsTheTextAtTheNameFieldAndSearchingWithoutACountWhe
   EXPECT_FALSE(dev_.screen.Cursor().visible);
   EXPECT_EQ(dev_.screen.Cursor().row, 1);
   EXPECT_EQ(dev_.screen.Cursor().column, 1);
+}
+
+TEST(MatchesTest, FindsTheTextAtEveryPlaceOfTheFieldAndNowhereElse) {
+  struct Case {
+    const char* payee;
+    std::string text;
+    bool found;
+  } cases[] = {
+      {"SMITH", "SMITH", true},
+      {"XSMITH", "SMITH", true},
+      {"1234567SMITH", "SMITH", true},   // across the first eight places
+      {"12345678SMITH", "SMITH", true},
+      {"1234567890123456789012345678SMITH", "SMITH", true},
+      {"123456789012345678901234567890SMITH", "SMITH", true},  // the last place
+      {"123456789012345678901234567890SMIT", "SMITH", false},  // cut by the field's end
+      {"MISSISSIPPI", "SSIP", true},     // the first byte found before the text's place
+      {"AAAAAAAAAB", "AB", true},
+      {"BABABABABA", "AA", false},
+      {"SMITH", "", true},
+      {"SMITH", "SMITH" + std::string(30, ' '), true},
+      {"SMITH", "SMITH" + std::string(31, ' '), false},  // longer than the field
+      {"SMITH", "H ", true},             // the blanks that fill the field
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.payee) + " / '" + c.text + "'");
+    records::AddressRecord record;
+    record.payee = c.payee;
+    // The name is the field just before the street: text running on into it is no match.
+    record.address = "SMITH";
+    EXPECT_EQ(Matches(RecordTest{records::kPayee, c.text}, records::EncodeRecord(record)), c.found);
+  }
+  records::AddressRecord record;
+  record.relation = records::kFriend;
+  EXPECT_TRUE(Matches(RecordTest{records::kRelation, std::string(records::kFriend), true}, records::EncodeRecord(record)));
+  EXPECT_FALSE(Matches(RecordTest{records::kRelation, "FRIEND", true}, records::EncodeRecord(record)));
+}
+
+TEST_F(SearchRecordsTest, TheScanLeavesTheCountOfItsHitsInLightRedAndTheCursorBelowIt) {
+  WriteBook(FixtureBook());
+  con_.SetColour(26, 0);
+  const RecordTest test{records::kPayee, "SMI"};
+  ScanRecords(con_, records_, hits_, test);
+  EXPECT_EQ(Hits(), (std::vector<std::int32_t>{1, 2, 4}));
+  EXPECT_EQ(dev_.Row(12, 25, 17), "RECORDS FOUND: 3 ");
+  EXPECT_EQ(dev_.Attr(12, 25), MakeAttribute(12, 0));
+  EXPECT_EQ(dev_.Attr(12, 41), MakeAttribute(12, 0));
+  EXPECT_EQ(con_.CursorRow(), 13);
+  EXPECT_EQ(con_.CursorColumn(), 1);
+  EXPECT_FALSE(records_.file.IsOpen());
+
+  // A partial record at the end of the file reads as blanks where its bytes are missing.
+  std::vector<records::AddressRecord> book = FixtureBook();
+  WriteBook(book);
+  book[0].payee = "SMI";
+  std::ofstream(records_.path, std::ios::binary | std::ios::app) << records::EncodeRecord(book[0]).substr(0, 100);
+  ScanRecords(con_, records_, hits_, RecordTest{records::kPayee, "SMI "});
+  EXPECT_EQ(Hits(), (std::vector<std::int32_t>{6}));
+  EXPECT_EQ(records_.currentRecord.payee.view(), book[0].payee.view());
+  EXPECT_EQ(records_.currentRecord.comment.view(), std::string(65, ' '));
+
+  // Without a hit the screen and the colour stay as they were.
+  dev_.screen.SetRows(25);
+  con_.SetColour(26, 0);
+  ScanRecords(con_, records_, hits_, RecordTest{test.field, "NOBODY"});
+  EXPECT_EQ(hits_.hitCount, 0);
+  EXPECT_EQ(dev_.Row(12, 25, 14), std::string(14, ' '));
+  EXPECT_EQ(con_.Attribute(), MakeAttribute(26, 0));
 }
 
 TEST_F(SearchRecordsTest, WritesEachCaptionInItsPlace) {

@@ -67,7 +67,8 @@ void AppendUtf8(std::string& out, char32_t c) {
 
 }  // namespace
 
-PtySession::PtySession(const SessionOptions& options) : rows_(options.rows), columns_(options.columns) {
+PtySession::PtySession(const SessionOptions& options)
+    : rows_(options.rows), columns_(options.columns), recordOutput_(options.recordOutput) {
   vt_ = vterm_new(rows_, columns_);
   vterm_set_utf8(vt_, 1);
   screen_ = vterm_obtain_screen(vt_);
@@ -158,6 +159,7 @@ void PtySession::Pump(int timeoutMs) {
     ssize_t n = read(master_, buffer, sizeof buffer);
     if (n <= 0) break;
     outputBytes_ += static_cast<std::size_t>(n);
+    if (recordOutput_) recorded_.append(buffer, static_cast<std::size_t>(n));
     vterm_input_write(vt_, buffer, static_cast<std::size_t>(n));
   }
   // Answers the terminal gives the program (cursor position reports and the like).

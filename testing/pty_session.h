@@ -38,6 +38,8 @@ struct SessionOptions {
   std::string workdir;
   int rows = 25;
   int columns = 80;
+  // Keep the bytes the program writes (RecordedOutput), for a benchmark to write them again.
+  bool recordOutput = false;
 };
 
 // The program on the slave side of a pty; the master's output goes into a VTerm. The session
@@ -80,6 +82,8 @@ class PtySession {
   // Bytes the program wrote to the terminal since the counter was last reset.
   std::size_t OutputBytes() const { return outputBytes_; }
   void ResetOutputBytes() { outputBytes_ = 0; }
+  // Every byte the program wrote, when the options asked for it.
+  const std::string& RecordedOutput() const { return recorded_; }
   // The slave's settings now, and as they were before the program started.
   termios SlaveTermios() const;
   const termios& InitialTermios() const { return initial_; }
@@ -115,6 +119,8 @@ class PtySession {
   int bells_ = 0;
   std::string title_;
   std::size_t outputBytes_ = 0;
+  bool recordOutput_ = false;
+  std::string recorded_;
 };
 
 // Whether two termios settings agree in every flag and in VMIN and VTIME.
