@@ -11,11 +11,15 @@ std::string TodayText() {
   const std::time_t now = std::time(nullptr);
   std::tm local{};
   localtime_r(&now, &local);
-  platform::LocalTime today;
-  today.year = local.tm_year + 1900;
-  today.month = local.tm_mon + 1;
-  today.day = local.tm_mday;
-  return platform::DateText(today);
+  return DateTextOf(local);
+}
+
+std::string DateTextOf(const std::tm& day) {
+  platform::LocalTime time;
+  time.year = day.tm_year + 1900;
+  time.month = day.tm_mon + 1;
+  time.day = day.tm_mday;
+  return platform::DateText(time);
 }
 
 bool IsBlankRecord(const records::AddressRecord& record) {

@@ -4,6 +4,7 @@
 
 #include <array>
 #include <cstdint>
+#include <ctime>
 #include <string>
 #include <string_view>
 
@@ -18,6 +19,8 @@ using records::kMaxRecords;
 
 // Today's local date as MM-DD-YYYY, the date an add stores.
 std::string TodayText();
+// The day of a broken-down time as MM-DD-YYYY.
+std::string DateTextOf(const std::tm& day);
 
 // A record whose every text field is blank: the only way the program lets a user delete a card.
 bool IsBlankRecord(const records::AddressRecord& record);
