@@ -13,6 +13,7 @@
 
 namespace filetool {
 
+// The card rules this tool checks and keeps, by the names its code has always used.
 using records::IsDateText;
 using records::IsDigitsValue;
 using records::kMaxRecords;
