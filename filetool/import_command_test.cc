@@ -329,9 +329,7 @@ int RunUnderSizeLimit(const std::vector<std::string>& args, const std::string& i
   close(toChild[1]);
   err += test_support::ReadToEnd(fromChild[0]);
   close(fromChild[0]);
-  int status = 0;
-  waitpid(child, &status, 0);
-  return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+  return test_support::ExitCodeOf(child);
 }
 
 TEST(Import, KeepsTheFileByteForByteWhenTheWriteFailsMidway) {

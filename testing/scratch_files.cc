@@ -1,4 +1,4 @@
-// Scratch directories and the file helpers the tests use to set up and look at files.
+// Scratch directories, the file helpers the tests use to set up and look at files, and children.
 #include "testing/scratch_files.h"
 
 #include <fcntl.h>
@@ -58,6 +58,12 @@ std::string ReadToEnd(int fd) {
 
 void WriteBytes(const std::string& path, const std::string& bytes) {
   std::ofstream(path, std::ios::binary | std::ios::trunc) << bytes;
+}
+
+int ExitCodeOf(pid_t child) {
+  int status = 0;
+  waitpid(child, &status, 0);
+  return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
 }
 
 std::string FatalErrorInChild(const std::function<void()>& body) {

@@ -1,5 +1,7 @@
-// Scratch directories and the file helpers the tests use to set up and look at files.
+// Scratch directories, the file helpers the tests use to set up and look at files, and children.
 #pragma once
+
+#include <sys/types.h>
 
 #include <filesystem>
 #include <functional>
@@ -43,6 +45,9 @@ std::string ReadBytes(const std::string& path);
 // Everything the descriptor gives until its end (a pipe's writers all closed).
 std::string ReadToEnd(int fd);
 void WriteBytes(const std::string& path, const std::string& bytes);
+
+// Waits for the child to end: its exit code, or 128 + the signal that ended it.
+int ExitCodeOf(pid_t child);
 
 // Runs the body in a forked child (where limits and identities can change without touching the
 // test) and returns the FatalError it threw as "where: what", or an empty text when none.
