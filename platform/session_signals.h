@@ -18,10 +18,10 @@ struct SignalNews {
 struct LeavingPlan {
   int ttyFd = -1;
   int outputFd = -1;
-  int wakeFd = -1;              // written to when a signal has news
-  termios original{};           // put back on the way out
-  termios raw{};                // put back when a stopped program goes on
-  std::string_view leaving;     // mouse tracking off, attributes off, cursor shown, alternate screen left
+  int wakeFd = -1;           // written to when a signal has news
+  termios original{};        // put back on the way out
+  termios raw{};             // put back when a stopped program goes on
+  std::string_view leaving;  // mouse tracking off, attributes off, cursor shown, alternate screen left
 };
 
 // Hands the plan to the handlers (which copy it into plain data) and installs them: every

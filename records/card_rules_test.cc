@@ -59,7 +59,8 @@ TEST(FieldRulesTest, DigitValuesRunFromTheLeftThenBlanks) {
   const struct {
     std::string_view field;
     bool digits;
-  } kCases[] = {{"06062", true}, {"12   ", true}, {"     ", true}, {" 12  ", false}, {"1 2  ", false}, {"12X  ", false}};
+  } kCases[] = {{"06062", true},  {"12   ", true},  {"     ", true},
+                {" 12  ", false}, {"1 2  ", false}, {"12X  ", false}};
   for (const auto& c : kCases) {
     SCOPED_TRACE(c.field);
     EXPECT_EQ(IsDigitsValue(c.field), c.digits);

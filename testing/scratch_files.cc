@@ -52,7 +52,8 @@ std::string ReadBytes(const std::string& path) {
 std::string ReadToEnd(int fd) {
   std::string bytes;
   char buffer[4096];
-  for (ssize_t n; (n = read(fd, buffer, sizeof buffer)) > 0;) bytes.append(buffer, static_cast<std::size_t>(n));
+  for (ssize_t n; (n = read(fd, buffer, sizeof buffer)) > 0;)
+    bytes.append(buffer, static_cast<std::size_t>(n));
   return bytes;
 }
 
