@@ -2,12 +2,18 @@
 BUILD ?= build
 SANITIZE_BUILD ?= build-sanitize
 JOBS ?= $(shell nproc)
-PACKAGES := g++ cmake make pkg-config libncurses-dev libgtest-dev libbenchmark-dev libvterm-dev tmux clang libclang-rt-14-dev radicale vdirsyncer vdirsyncer-doc khard abook lintian devscripts mandoc curl
+# What `make run` needs to build the program, and what the tests, benchmarks and checks add.
+BUILD_PACKAGES := g++ cmake make pkg-config libncurses-dev
+TEST_PACKAGES := libgtest-dev libbenchmark-dev libvterm-dev tmux clang libclang-rt-14-dev radicale vdirsyncer vdirsyncer-doc khard abook lintian devscripts mandoc curl
+PACKAGES := $(BUILD_PACKAGES) $(TEST_PACKAGES)
 
-.PHONY: run test build configure sanitize-build deps bench package clean
+.PHONY: run test build configure sanitize-build deps build-deps bench package clean
 
-run: build
-	./$(BUILD)/maplecards $(ARGS)
+# Only the program: the tests and benchmarks are left to `make test`.
+run: build-deps
+	cmake -S . -B $(BUILD)
+	cmake --build $(BUILD) -j $(JOBS) --target maplecards
+	$(BUILD)/maplecards $(ARGS)
 
 test: build sanitize-build
 	ctest --test-dir $(BUILD) --output-on-failure -j $(JOBS)
@@ -17,12 +23,12 @@ build: configure
 	cmake --build $(BUILD) -j $(JOBS)
 
 configure: deps
-	cmake -S . -B $(BUILD)
+	cmake -S . -B $(BUILD) -DMAPLECARDS_BUILD_TESTS=ON -DMAPLECARDS_BUILD_BENCHMARKS=ON
 
 # clang with AddressSanitizer and UndefinedBehaviorSanitizer: only what the soak test and the
 # short fuzz runs need, which `make test` then runs (ctest label sanitize).
 sanitize-build: deps
-	cmake -S . -B $(SANITIZE_BUILD) -DCMAKE_CXX_COMPILER=clang++ -DMAPLECARDS_SANITIZE=ON -DMAPLECARDS_BUILD_BENCHMARKS=OFF
+	cmake -S . -B $(SANITIZE_BUILD) -DCMAKE_CXX_COMPILER=clang++ -DMAPLECARDS_SANITIZE=ON -DMAPLECARDS_BUILD_TESTS=ON -DMAPLECARDS_BUILD_BENCHMARKS=OFF
 	cmake --build $(SANITIZE_BUILD) -j $(JOBS) --target sanitize_checks
 
 bench: build
@@ -32,9 +38,9 @@ bench: build
 package: build
 	cd $(BUILD) && cpack -G DEB
 
-# Installs the Debian packages the build and the tests need when run as root; otherwise names them.
-deps:
-	@missing=$$(for p in $(PACKAGES); do dpkg -s $$p >/dev/null 2>&1 || echo $$p; done); \
+# Install the Debian packages named when run as root; otherwise name them and stop.
+define install_packages
+	@missing=$$(for p in $(1); do dpkg -s $$p >/dev/null 2>&1 || echo $$p; done); \
 	if [ -n "$$missing" ]; then \
 	  if [ "$$(id -u)" = 0 ]; then \
 	    apt-get update && DEBIAN_FRONTEND=noninteractive apt-get install -y $$missing; \
@@ -44,6 +50,13 @@ deps:
 	    exit 1; \
 	  fi; \
 	fi
+endef
+
+build-deps:
+	$(call install_packages,$(BUILD_PACKAGES))
+
+deps:
+	$(call install_packages,$(PACKAGES))
 
 clean:
 	rm -rf $(BUILD) $(SANITIZE_BUILD)

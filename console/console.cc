@@ -163,7 +163,7 @@ void Console::WriteLine(std::string_view text) {
 }
 
 void Console::WriteNumber(long number, bool lineEnd) {
-  const std::string text = (number < 0 ? "" : " ") + std::to_string(number) + " ";
+  const std::string text = NumberText(number);
   if (lineEnd) {
     WriteLine(text);
   } else {
@@ -283,6 +283,14 @@ void Console::RunCommand(std::string_view commandLine) {
     }
   }
   throw platform::FatalError("Bad command", "RunCommand");
+}
+
+std::string NumberText(long number) {
+  // Built by appending: GCC 12 warns falsely (-Wrestrict) on a literal + std::string temporary.
+  std::string text(number < 0 ? "" : " ");
+  text += std::to_string(number);
+  text += ' ';
+  return text;
 }
 
 }  // namespace console

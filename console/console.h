@@ -99,4 +99,7 @@ class Console {
 // and waits for a key. The caller restores the terminal and exits with code 1.
 void ShowFatalReport(Console& console, const platform::FatalError& error);
 
+// A number as WriteNumber writes it: a blank or minus sign, the digits, a blank.
+std::string NumberText(long number);
+
 }  // namespace console

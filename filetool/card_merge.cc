@@ -160,7 +160,8 @@ class EditedCard {
         if (EqualsNoCase(Trimmed(category), "friend") || EqualsNoCase(Trimmed(category), "business")) {
           removed = true;
         } else if (!Trimmed(category).empty()) {
-          kept += (kept.empty() ? "" : ",") + std::string(category);
+          if (!kept.empty()) kept += ',';
+          kept += category;
         }
       }
       if (!removed) continue;

@@ -13,7 +13,8 @@ std::string TrimmedText(std::string_view text) {
 
 std::string PreparedText(std::string_view text, int width) {
   if (width < 1) return {};
-  std::string prepared = " " + TrimmedText(text);
+  std::string prepared(1, ' ');
+  prepared += TrimmedText(text);
   prepared.resize(static_cast<std::size_t>(width), ' ');
   return prepared;
 }

@@ -62,7 +62,7 @@ void PressWithLeftButton(MenuEngine& engine) {
              engine.releaseCount != 0) {
     // A press outside the box that follows a release already counted cancels at once.
     SignalRefusal(engine);
-    engine.lastKey = kEscKey;
+    engine.lastKey = std::string(kEscKey);
     FinishMenu(engine);
   }
 }
@@ -76,7 +76,7 @@ void CloseAndCancel(MenuEngine& engine) {
   engine.openedByPress = false;
   CloseBox(engine);
   SignalRefusal(engine);
-  engine.lastKey = kEscKey;
+  engine.lastKey = std::string(kEscKey);
   FinishMenu(engine);
 }
 
@@ -92,7 +92,7 @@ void HandleMousePress(MenuEngine& engine) {
   if (engine.buttonsDown == kLeftButton) {
     PressWithLeftButton(engine);
   } else if (engine.buttonsDown == kRightButton) {
-    engine.lastKey = kEscKey;
+    engine.lastKey = std::string(kEscKey);
     SignalRefusal(engine);
     FinishMenu(engine);
   }
@@ -115,7 +115,7 @@ void HandleMouseRelease(MenuEngine& engine) {
       }
     } else {
       CloseBox(engine);
-      engine.lastKey = kEscKey;
+      engine.lastKey = std::string(kEscKey);
       FinishMenu(engine);
     }
   } else if (OnItemRow(engine)) {

@@ -84,7 +84,7 @@ constexpr Value kDefinitions[] = {
     "F10 on a found card dials its number through the modem port set up in", 0, 0, 0,
     "MODEM-SETUP: port 1 is MAPLECARDS_COM1, port 2 is MAPLECARDS_COM2.", 0, 0, 0,
     "The chosen port is kept in com.dat, also in the current directory.", 0, 0, 0,
-    "MAPLECARDS Version 1.0", 0, 0, 0,
+    "MAPLECARDS Version " MAPLECARDS_VERSION, 0, 0, 0,
     // 7 QUIT
     1, 6,
     "Exit", 2, 1, 0,

@@ -297,7 +297,7 @@ TEST(PullDownReturn, TrimsTheTextsAndKeepsTheSeparatorFlags) {
   LoadMenuTable(fresh);
   for (int m = 1; m <= 9; ++m) {
     for (int i = 1; i <= fresh.itemCount[m]; ++i) {
-      SCOPED_TRACE(std::to_string(m) + "," + std::to_string(i));
+      SCOPED_TRACE(::testing::Message() << m << "," << i);
       EXPECT_EQ(rig.table.itemText[m][i], fresh.itemText[m][i]);
       const bool separator = fresh.itemText[m][i] == "~";
       EXPECT_EQ(rig.table.itemEnabled[m][i], separator ? 1 : fresh.itemEnabled[m][i]);

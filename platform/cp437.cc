@@ -28,7 +28,9 @@ constexpr char32_t kGlyphs[] =
 static_assert(std::size(kGlyphs) == 257, "one glyph per byte");
 
 // What each byte looks like on a terminal without UTF-8, sixteen bytes a row: box lines become
-// + - |, shades : % #, blocks #, accented letters their base letter, arrows ^ v < >.
+// + - |, the light, medium and dark shades . : %, the full block #, its lower half _ and upper
+// half " (so that block letters keep their shapes), accented letters their base letter, arrows
+// ^ v < >.
 constexpr char kAsciiStandIns[] =
     " @@****o#o#o+dd*"  // faces, suits (4 is the mouse pointer), bullets, male, female, notes
     "><|!PS-|^v><L-^v"  // pointers, arrows, pilcrow, section
@@ -41,9 +43,9 @@ constexpr char kAsciiStandIns[] =
     "CueaaaaceeeiiiAA"
     "EaAooouuyOUcLYPf"
     "aiounNao?--//!<>"
-    ":%#|++++++|+++++"
+    ".:%|++++++|+++++"
     "++++-++++++++=++"
-    "+++++++++++#####"
+    "+++++++++++#_##\""
     "aBGnEoutOOOd8oen"
     "=+><||/~o..vn2# ";
 static_assert(std::size(kAsciiStandIns) == 257, "one stand-in per byte");

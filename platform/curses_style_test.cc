@@ -143,6 +143,20 @@ TEST(Glyphs, WithoutAUtf8LocaleOnlyAsciiIsUsed) {
   EXPECT_EQ(GlyphFor(196, true), L'-');
 }
 
+TEST(Glyphs, WithoutUtf8TheBlocksAndShadesStayApart) {
+  // The title banner's letters are full (219), lower half (220) and upper half (223) blocks;
+  // the shades (176 to 178) are the card's background.
+  const wchar_t full = GlyphFor(219, false);
+  const wchar_t lower = GlyphFor(220, false);
+  const wchar_t upper = GlyphFor(223, false);
+  EXPECT_EQ(full, L'#');
+  EXPECT_EQ(lower, L'_');
+  EXPECT_EQ(upper, L'"');
+  const std::set<wchar_t> shown = {
+      full, lower, upper, GlyphFor(176, false), GlyphFor(177, false), GlyphFor(178, false), L' '};
+  EXPECT_EQ(shown.size(), 7u) << "each block, each shade and the blank look different";
+}
+
 TEST(PointerCell, IsADiamondInBrightWhiteOnTheCellsBackground) {
   // The masks of the start-up (screen 7000 hex, pointer 0F04 hex); blink goes off.
   EXPECT_EQ(PointerCell({'A', 0x31}, 0x7000, 0x0F04), (Cell{4, 0x3F}));

@@ -47,7 +47,9 @@ std::string Printable(std::string_view bytes) {
     if (b >= 0x21 && b <= 0x7E) {
       out.push_back(c);
     } else {
-      out += "<" + std::to_string(b) + ">";
+      out += '<';
+      out += std::to_string(b);
+      out += '>';
     }
   }
   return out;

@@ -56,7 +56,7 @@ LinuxTerminal::LinuxTerminal(TextScreen& screen, KeyQueue& keys, MouseDriverEmul
       keys_(keys),
       mouse_(mouse),
       session_(options.monochrome || NoColorWanted()),
-      renderer_(session_.Mode(), session_.Utf8(), session_.Output()),
+      renderer_(session_.Mode(), session_.Utf8(), session_.Output(), session_.OutputFd()),
       decoder_(
           [this](std::string key) {
             if (use_ == InputUse::kDeliver) {

@@ -43,7 +43,15 @@ std::string Along(int from, int to, char forward, char back, char absolute) {
 // The cursor position as CUP sets it, shorter for column 1 and for the home position.
 std::string Position(int row, int column) {
   if (row == 1 && column == 1) return "\x1b[H";
-  return "\x1b[" + std::to_string(row) + (column == 1 ? "" : ";" + std::to_string(column)) + "H";
+  // Appended piece by piece: GCC 12 warns falsely (-Wrestrict) on a literal + std::string temporary.
+  std::string position = "\x1b[";
+  position += std::to_string(row);
+  if (column != 1) {
+    position += ';';
+    position += std::to_string(column);
+  }
+  position += 'H';
+  return position;
 }
 
 // The fewest bytes that take the cursor from one place to another: the position, or a vertical
@@ -51,12 +59,12 @@ std::string Position(int row, int column) {
 // into a new line, line feed among them).
 std::string Motion(int row, int column, int toRow, int toColumn, bool lineFeeds) {
   std::string across = Along(column, toColumn, 'C', 'D', 'G');
-  if (toColumn == 1 && column != 1) across = "\r";
+  if (toColumn == 1 && column != 1) across = std::string(1, '\r');
   if (toColumn < column && column - toColumn < static_cast<int>(across.size())) {
     across.assign(static_cast<std::size_t>(column - toColumn), '\b');
   }
   if (toColumn > 1 && toColumn < column) {
-    const std::string fromStart = "\r" + Along(1, toColumn, 'C', 'D', 'G');
+    const std::string fromStart = std::string(1, '\r').append(Along(1, toColumn, 'C', 'D', 'G'));
     if (fromStart.size() < across.size()) across = fromStart;
   }
   std::string down = Along(row, toRow, 'B', 'A', 'd');

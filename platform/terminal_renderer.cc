@@ -7,11 +7,15 @@
 #include <string>
 
 #include "platform/terminal_session.h"
+#include "platform/unique_fd.h"
 
 namespace platform {
 namespace {
 
 constexpr std::uint32_t kUnknown = 0xFFFFFFFF;
+// DECSCUSR shapes; the PC cursor blinks.
+constexpr int kBlinkingBlock = 1;
+constexpr int kBlinkingLine = 3;
 
 std::uint32_t Word(Cell cell) { return static_cast<std::uint32_t>(cell.attr << 8 | cell.ch); }
 
@@ -41,7 +45,12 @@ std::vector<std::string> WrapText(std::string_view text, int width) {
 
 }  // namespace
 
-TerminalRenderer::TerminalRenderer(ColourMode mode, bool utf8, CursesOutput& output) : mode_(mode), output_(output) {
+TerminalRenderer::TerminalRenderer(ColourMode mode, bool utf8, CursesOutput& output, int terminalFd)
+    : mode_(mode),
+      output_(output),
+      terminalFd_(terminalFd),
+      blockCursor_(CursorShapeBytes(kBlinkingBlock)),
+      lineCursor_(CursorShapeBytes(kBlinkingLine)) {
   for (int n = 0; n < 256; ++n) {
     glyphs_[static_cast<std::size_t>(n)] = GlyphFor(static_cast<std::uint8_t>(n), utf8);
     styles_[static_cast<std::size_t>(n)] = StyleFor(static_cast<std::uint8_t>(n), mode);
@@ -95,6 +104,14 @@ void TerminalRenderer::SendUpdate(int bells) {
   ::doupdate();
   for (int i = 0; i < bells; ++i) ::beep();
   output_.Send();
+  SendCursorShape();
+}
+
+void TerminalRenderer::SendCursorShape() {
+  if (blockCursor_.empty() || wantedShape_ == sentShape_) return;
+  // After Send curses has nothing pending, so these bytes cannot split one of its sequences.
+  WriteAll(terminalFd_, wantedShape_ == kBlinkingBlock ? blockCursor_ : lineCursor_);
+  sentShape_ = wantedShape_;
 }
 
 cchar_t TerminalRenderer::CursesCell(Cell cell) const {
@@ -116,6 +133,8 @@ void TerminalRenderer::ShowCursor(const TextCursor& cursor, int rows, int column
     return;
   }
   SetCursorVisibility(2);
+  // Scan lines over half the cell or more make a block, fewer a line.
+  wantedShape_ = cursor.stop - cursor.start >= 4 ? kBlinkingBlock : kBlinkingLine;
   move(cursor.row - 1, cursor.column - 1);
 }
 

@@ -3,6 +3,7 @@
 
 #include <array>
 #include <cstdint>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -17,13 +18,17 @@ namespace platform {
 // the cells that changed. The curses screen must be set up (TerminalSession).
 class TerminalRenderer {
  public:
-  TerminalRenderer(ColourMode mode, bool utf8, CursesOutput& output);
+  // The cursor's shape goes straight to `terminalFd`, after what curses wrote.
+  TerminalRenderer(ColourMode mode, bool utf8, CursesOutput& output, int terminalFd);
 
   // Draws the screen at the terminal's top-left corner, rings the bells and sends one update.
   void Render(const TextScreen& screen, const MouseDriverEmulation& mouse, int bells);
 
   // The terminal's content is unknown (resize, a stop): the next Render repaints everything.
-  void Invalidate() { sentRows_ = 0; }
+  void Invalidate() {
+    sentRows_ = 0;
+    sentShape_ = -1;
+  }
 
   // Replaces the display with a plain text, wrapped at blanks to the terminal's width.
   void ShowNotice(std::string_view text);
@@ -34,8 +39,9 @@ class TerminalRenderer {
   void ShowCursor(const TextCursor& cursor, int rows, int columns);
   void SetCursorVisibility(int visibility);
 
-  // Sends what curses wrote for an update on to the terminal.
+  // Sends what curses wrote for an update on to the terminal, then the cursor's shape.
   void SendUpdate(int bells);
+  void SendCursorShape();
 
   ColourMode mode_;
   CursesOutput& output_;
@@ -49,6 +55,11 @@ class TerminalRenderer {
   int sentRows_ = 0;  // 0: nothing known
   int sentColumns_ = 0;
   int cursorVisibility_ = -1;  // as curs_set takes it; -1 not known
+  int terminalFd_;
+  std::string blockCursor_;  // empty: the terminal keeps its own shape
+  std::string lineCursor_;
+  int wantedShape_ = -1;  // DECSCUSR numbers; -1 none or not known
+  int sentShape_ = -1;
 };
 
 }  // namespace platform

@@ -52,6 +52,15 @@ std::FILE* OpenStream(int fd, const char* mode) {
 
 }  // namespace
 
+std::string CursorShapeBytes(int shape) {
+  const auto present = [](const char* capability) {
+    return capability != nullptr && capability != reinterpret_cast<char*>(-1);
+  };
+  char* setShape = ::tigetstr("Ss");
+  if (!present(setShape) || !present(::tigetstr("Se"))) return {};
+  return ::tiparm(setShape, shape);
+}
+
 bool TerminalSession::HasTerminal() {
   return (::isatty(STDIN_FILENO) && ::isatty(STDOUT_FILENO)) || OpenControllingTerminal().valid();
 }
@@ -158,6 +167,8 @@ void TerminalSession::PrepareLeavingBytes() {
   leaving_ += TerminfoBytes("sgr0");
   if (mode_ != ColourMode::kMonochrome) leaving_ += TerminfoBytes("op");
   leaving_ += TerminfoBytes("cnorm");
+  if (!CursorShapeBytes(1).empty()) shapeRestore_ = TerminfoBytes("Se");
+  leaving_ += shapeRestore_;
   leaving_ += TerminfoBytes("rmcup");
 }
 
@@ -169,6 +180,7 @@ void TerminalSession::Restore() noexcept {
   ::endwin();
   output_.Finish();
   WriteAll(outputFd_, kMouseOff);
+  WriteAll(outputFd_, shapeRestore_);
   ::tcsetattr(inputFd_, TCSADRAIN, &original_);
 }
 

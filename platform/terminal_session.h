@@ -46,6 +46,7 @@ class TerminalSession {
   bool Active() const { return active_; }
 
   int InputFd() const { return inputFd_; }
+  int OutputFd() const { return outputFd_; }
   // Readable when a signal has news: then DrainWake empties it, and TakeSignals tells the news
   // (from the handlers' flags, without a system call).
   int WakeFd() const { return wakePipe_[0].get(); }
@@ -85,6 +86,12 @@ class TerminalSession {
   SCREEN* screen_ = nullptr;
   ColourMode mode_ = ColourMode::kMonochrome;
   bool utf8_ = false;
+  std::string shapeRestore_;  // Se, when the cursor's shape may be changed
 };
+
+// The bytes that give the cursor a shape (terminfo Ss, DECSCUSR: 1 blinking block, 3 blinking
+// underline); empty when the terminal cannot set the shape or cannot put its own back (Se). The
+// session sends Se on every way out.
+std::string CursorShapeBytes(int shape);
 
 }  // namespace platform

@@ -27,7 +27,7 @@ void AppendListingRecord(std::string& out, const records::AddressRecord& record,
   TabTo(out, nameLine, 40);
   out.append("RELATION-->").append(record.relation.view());
   TabTo(out, nameLine, 70);
-  out.append("REC#").append(NumberText(r)).append(kLineEnd);
+  out.append("REC#").append(console::NumberText(r)).append(kLineEnd);
   out.append(record.address.view()).append(" ").append(record.city.view()).append(", ");
   out.append(record.state.view()).append("  ").append(record.zip.view()).append("  ****  PHONE: (");
   out.append(record.area.view()).append(")-").append(record.prenum.view()).append("-");

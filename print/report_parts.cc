@@ -13,8 +13,6 @@ void ShowPrintingMessage(console::Console& console) {
   console.ShowScreen();
 }
 
-std::string NumberText(long number) { return (number < 0 ? "" : " ") + std::to_string(number) + " "; }
-
 void StartDatedReport(console::Console& console, records::RecordState& state, std::string_view title) {
   records::OpenAddressFile(state, records::Access::kRead);
   ShowPrintingMessage(console);

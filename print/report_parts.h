@@ -21,9 +21,6 @@ inline constexpr std::string_view kLineEnd = "\r\n";
 // screen is rebuilt after the printout.
 void ShowPrintingMessage(console::Console& console);
 
-// A number as the console writes it: a blank or minus sign, the digits, a blank.
-std::string NumberText(long number);
-
 // A full-width printed line of one character.
 inline std::string RuledLine(char c) { return std::string(kLineWidth, c); }
 

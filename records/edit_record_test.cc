@@ -119,7 +119,7 @@ TEST_F(EditRecordTest, WalksRewriteOnlyTheRecordInPlace) {
          d.Type("7").Press(Key::kEnter);
          Enters(d, 7);
        },
-       'b', [](Fields& f) { f.area = "7"; }},
+       'b', [](Fields& f) { f.area = std::string("7"); }},
       {"blanks empty a text field",
        [](ScriptedDevices& d) {
          Enters(d, 8);

@@ -24,6 +24,8 @@ struct SessionCallbacks {
     switch (prop) {
       case VTERM_PROP_ALTSCREEN: session->altScreen_ = value->boolean != 0; break;
       case VTERM_PROP_CURSORVISIBLE: session->cursorVisible_ = value->boolean != 0; break;
+      case VTERM_PROP_CURSORSHAPE: session->cursorShape_ = value->number; break;
+      case VTERM_PROP_CURSORBLINK: session->cursorBlink_ = value->boolean != 0; break;
       case VTERM_PROP_MOUSE: session->mouseMode_ = value->number; break;
       case VTERM_PROP_TITLE:
       case VTERM_PROP_ICONNAME: session->title_ = value->string != nullptr ? value->string : ""; break;

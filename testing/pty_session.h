@@ -75,6 +75,9 @@ class PtySession {
 
   bool AltScreen() const { return altScreen_; }
   bool CursorVisible() const { return cursorVisible_; }
+  // The cursor's shape as the emulator took it (VTERM_PROP_CURSORSHAPE_*) and whether it blinks.
+  int CursorShape() const { return cursorShape_; }
+  bool CursorBlinks() const { return cursorBlink_; }
   int MouseMode() const { return mouseMode_; }
   int Bells() const { return bells_; }
   // The window title (or icon name) the program last set; empty when it never set one.
@@ -115,6 +118,8 @@ class PtySession {
   int columns_;
   bool altScreen_ = false;
   bool cursorVisible_ = true;
+  int cursorShape_ = 0;
+  bool cursorBlink_ = false;
   int mouseMode_ = 0;
   int bells_ = 0;
   std::string title_;

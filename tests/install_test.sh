@@ -6,18 +6,25 @@ build="$1"
 prefix="$(mktemp -d)"
 trap 'rm -rf "$prefix"' EXIT
 cmake --install "$build" --prefix "$prefix" >/dev/null
-for f in bin/maplecards share/man/man1/maplecards.1 share/doc/maplecards/README.md; do
+for f in bin/maplecards bin/maplecards-file share/man/man1/maplecards.1.gz share/man/man1/maplecards-file.1.gz share/doc/maplecards/README.md; do
   [ -e "$prefix/$f" ] || { echo "missing after install: $f"; exit 1; }
 done
 version="$("$prefix/bin/maplecards" --version)"
 case "$version" in "maplecards "[0-9]*) ;; *) echo "unexpected --version: $version"; exit 1;; esac
+version="${version#maplecards }"
 "$prefix/bin/maplecards" --help | grep -q "^Usage: maplecards" || { echo "no usage from --help"; exit 1; }
 # A text that could not be written is a failure.
 for option in --help --version; do
   if "$prefix/bin/maplecards" "$option" >/dev/full 2>/dev/null; then echo "$option ended with 0 into /dev/full"; exit 1; fi
 done
-man -l "$prefix/share/man/man1/maplecards.1" 2>/dev/null | grep -q "MAPLECARDS_PRINTER" ||
-  grep -q "MAPLECARDS_PRINTER" "$prefix/share/man/man1/maplecards.1"
+# The pages are gzip-compressed, carry the build's version and name each other.
+for page in maplecards maplecards-file; do
+  text="$(gzip -dc "$prefix/share/man/man1/$page.1.gz")"
+  case "$text" in *"maplecards $version"*) ;; *) echo "$page.1 does not show maplecards $version"; exit 1;; esac
+done
+gzip -dc "$prefix/share/man/man1/maplecards.1.gz" | grep -q "MAPLECARDS_PRINTER" || { echo "no environment in maplecards.1"; exit 1; }
+gzip -dc "$prefix/share/man/man1/maplecards.1.gz" | grep -q "^.BR maplecards-file (1)" || { echo "maplecards.1 does not name maplecards-file(1)"; exit 1; }
+gzip -dc "$prefix/share/man/man1/maplecards-file.1.gz" | grep -q "^.BR maplecards (1)" || { echo "maplecards-file.1 does not name maplecards(1)"; exit 1; }
 # Without a terminal (none on standard input, no controlling one) it says so and ends with 1.
 if setsid -w "$prefix/bin/maplecards" </dev/null >/dev/null 2>"$prefix/err"; then
   echo "ran without a terminal"; exit 1

@@ -37,7 +37,12 @@ void DrawFixedCells(platform::TextScreen& screen) {
 // A keystroke as the probe shows it: the character, ^X for a control character, <scan> for an
 // extended key.
 std::string Shown(const std::string& key) {
-  if (key.size() == 2 && key[0] == '\0') return "<" + std::to_string(static_cast<unsigned char>(key[1])) + ">";
+  if (key.size() == 2 && key[0] == '\0') {
+    std::string shown(1, '<');
+    shown += std::to_string(static_cast<unsigned char>(key[1]));
+    shown += '>';
+    return shown;
+  }
   const auto c = static_cast<unsigned char>(key[0]);
   if (c < 32) return std::string("^") + static_cast<char>(c + 64);
   return key;

@@ -189,7 +189,7 @@ std::vector<ComFile> ComFiles() {
       {"ItemEndsAtAComma", "1,2\r\n", "atdt5551234\r\n", "", nullptr},
       {"CommandAfterTheDigit", "1; touch x\r\n", "", "", nullptr},
       {"CommandSubstitution", "$(touch y)\r\n", "", "", nullptr},
-      {"VeryLongLine", "1" + std::string(100000, '9') + "\r\n", "", "", nullptr},
+      {"VeryLongLine", std::string(1, '1').append(100000, '9').append("\r\n"), "", "", nullptr},
       {"LongLineOfText", std::string(4096, 'W') + "\r\n", "", "", nullptr},
       {"TerminalEscapes", "\x1b[2J\x1b]0;owned\a\r\n", "", "", nullptr},
       {"LinkToASecret", "root:SECRET-HASH:19000:0:99999:7:::\n", "", "", nullptr, true},

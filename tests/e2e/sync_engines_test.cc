@@ -115,7 +115,7 @@ class SyncWithEngines : public ::testing::Test {
     ASSERT_GE(radicale, 0);
     if (radicale == 0) {
       prctl(PR_SET_PDEATHSIG, SIGKILL);  // gone with the test, however it ends
-      std::freopen((dir + "/radicale.log").c_str(), "w", stdout);
+      if (std::freopen((dir + "/radicale.log").c_str(), "w", stdout) == nullptr) _exit(126);
       dup2(fileno(stdout), STDERR_FILENO);
       execlp("radicale", "radicale", "--config", (dir + "/radicale.conf").c_str(), static_cast<char*>(nullptr));
       _exit(127);

@@ -1,0 +1,43 @@
+#!/bin/sh
+# Builds the Debian package from the build tree and checks it as Debian would: lintian with no
+# error and no warning, hardening-check on both programs, the version the build carries.
+# Exits 77 (skipped) when a checker is not installed.
+set -eu
+build="$1"
+version="$2"
+for tool in cpack lintian hardening-check dpkg-deb; do
+  command -v "$tool" >/dev/null 2>&1 || { echo "SKIPPED: $tool is not installed"; exit 77; }
+done
+scratch="$(mktemp -d)"
+trap 'rm -rf "$scratch"' EXIT
+
+cpack -G DEB -B "$scratch" --config "$build/CPackConfig.cmake" >"$scratch/cpack.log" 2>&1 ||
+  { cat "$scratch/cpack.log"; exit 1; }
+deb="$(ls "$scratch"/maplecards_*.deb)"
+[ "$(dpkg-deb -f "$deb" Version)" = "$version-1" ] ||
+  { echo "package version $(dpkg-deb -f "$deb" Version), build version $version"; exit 1; }
+
+# lintian reports every tag it finds; --fail-on makes errors and warnings fail the run.
+if ! lintian --fail-on error,warning --tag-display-limit 0 "$deb" >"$scratch/lintian.log" 2>&1 ||
+   grep -q '^[EW]:' "$scratch/lintian.log"; then
+  echo "lintian:"; cat "$scratch/lintian.log"; exit 1
+fi
+
+dpkg-deb -x "$deb" "$scratch/root"
+programs="$scratch/root/usr/bin/maplecards $scratch/root/usr/bin/maplecards-file"
+# Control-flow protection shows as a property note that the linker keeps only when every object
+# has it, the C runtime's start files included. Where those lack it (Debian 12's glibc), no
+# program can show it: then the code's own endbr64 landing pads stand for it.
+cc_flags=""
+printf 'int main(void) { return 0; }\n' >"$scratch/probe.c"
+if cc -fcf-protection -o "$scratch/probe" "$scratch/probe.c" 2>/dev/null &&
+   ! readelf -n "$scratch/probe" | grep -q 'x86 feature: IBT, SHSTK'; then
+  echo "note: this C runtime carries no IBT/SHSTK marking; checking endbr64 instead"
+  cc_flags="--nocfprotection"
+  for program in $programs; do
+    objdump -d "$program" | grep -q endbr64 || { echo "no endbr64 in $program"; exit 1; }
+  done
+fi
+# shellcheck disable=SC2086
+hardening-check $cc_flags $programs
+echo "package ok: $(basename "$deb")"
