@@ -1,6 +1,6 @@
 # maplecards_library(NAME SOURCES... DEPS...): the static library mc_NAME of the listed sources,
 # headers included, linking DEPS. Every file is named: a new file that is not listed is not built,
-# and the layer check (cmake/check_layers.sh) reports it.
+# and the layer check (tests/check_layers.sh) reports it.
 function(maplecards_library name)
   cmake_parse_arguments(L "" "" "SOURCES;DEPS" ${ARGN})
   add_library(mc_${name} STATIC ${L_SOURCES})
