@@ -129,12 +129,7 @@ void OnResize(int) {
 
 }  // namespace
 
-DeferSignals::DeferSignals() {
-  const sigset_t set = HeldBackSignals();
-  ::pthread_sigmask(SIG_BLOCK, &set, &previous_);
-}
-
-DeferSignals::~DeferSignals() { ::pthread_sigmask(SIG_SETMASK, &previous_, nullptr); }
+DeferSignals::DeferSignals() : HeldSignals(HeldBackSignals()) {}
 
 void InstallSessionSignals(const LeavingPlan& plan) {
   const std::size_t length = std::min(plan.leaving.size(), gSignals.leaving.size());

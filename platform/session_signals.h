@@ -6,6 +6,8 @@
 
 #include <string_view>
 
+#include "platform/held_signals.h"
+
 namespace platform {
 
 // What the signal handlers have seen since the last look.
@@ -42,15 +44,9 @@ SignalNews TakeSignalNews();
 
 // Holds the session's signals back while curses writes, so that the handlers' bytes never land in
 // the middle of an escape sequence.
-class DeferSignals {
+class DeferSignals : public HeldSignals {
  public:
   DeferSignals();
-  ~DeferSignals();
-  DeferSignals(const DeferSignals&) = delete;
-  DeferSignals& operator=(const DeferSignals&) = delete;
-
- private:
-  sigset_t previous_;
 };
 
 }  // namespace platform
