@@ -7,6 +7,7 @@
 
 #include "platform/attribute.h"
 #include "platform/pc_keys.h"
+#include "records/card_rules.h"
 
 namespace records {
 
@@ -19,7 +20,6 @@ namespace {
 constexpr Colour kFieldColour = kYellow;
 constexpr Colour kFieldBackground = kBlue;
 constexpr char kCtrlC = 3;
-constexpr std::string_view kPunctuation = ";,.?()!@#$%&*-+=/:";
 
 struct KeyedPlace {
   std::string_view key;
@@ -38,13 +38,6 @@ constexpr std::array<KeyedPlace, 10> kPlaces{{
     {"zip", {12, 73, 5}},
     {"rec#", {12, 39, 4}},
 }};
-
-bool IsDigit(char c) { return c >= '0' && c <= '9'; }
-
-bool IsTextCharacter(char c) {
-  return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || IsDigit(c) || c == ' ' ||
-         kPunctuation.find(c) != std::string_view::npos;
-}
 
 // The key loop both editors share; `accepts` says which characters go into the field and
 // `ignores` which keys are passed over without a beep.
@@ -112,11 +105,10 @@ void EditTextField(console::Console& console, std::string& text, std::string_vie
 
 void EditDigitsField(console::Console& console, std::string& text, std::string_view key,
                      std::string& status) {
-  EditField(console, text, key, status, IsDigit, [](char) { return false; });
+  EditField(console, text, key, status, IsDigitCharacter, [](char) { return false; });
   // A telephone number needs an area code of three digits; anything less is marked unknown.
-  if (key == "area" && status != "on" && status != "area" &&
-      (text.size() < 3 || text.find_first_not_of('0') == std::string::npos)) {
-    text = "XXX";
+  if (key == "area" && status != "on" && status != "area" && !IsAreaCode(text)) {
+    text = kUnknownArea;
     const FieldPlace place = FieldPlaceOf(key);
     console.MoveCursor(place.row, place.column);
     console.WriteLine(text);
