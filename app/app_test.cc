@@ -8,6 +8,7 @@
 #include "app/set_up_screen.h"
 #include "app/switches.h"
 #include "platform/scripted_devices.h"
+#include "testing/scratch_files.h"
 
 namespace app {
 namespace {
@@ -46,16 +47,9 @@ TEST(ReadSwitches, JoinsArgumentsWithBlanks) {
 class AppTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    dir_ = std::filesystem::temp_directory_path() /
-           ("maplecards_app_" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) +
-            "_" + ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    std::filesystem::remove_all(dir_);
-    std::filesystem::create_directories(dir_);
     state_.records.path = (dir_ / "address.dat").string();
     state_.modem.comPath = (dir_ / "com.dat").string();
   }
-  void TearDown() override { std::filesystem::remove_all(dir_); }
-
   // Runs the main loop until it returns (QUIT) or the script runs out; gives the exit code or -1.
   int Run() {
     try {
@@ -68,7 +62,8 @@ class AppTest : public ::testing::Test {
   ScriptedDevices dev_;
   console::Console con_{dev_.devices()};
   AppState state_;
-  std::filesystem::path dir_;
+  test_support::TestDirectory scratch_;
+  const std::filesystem::path dir_ = scratch_.path();
 };
 
 TEST_F(AppTest, BaseScreenShowsBannerAndBarWithHelpHighlighted) {

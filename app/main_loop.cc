@@ -4,11 +4,15 @@
 #include "app/set_up_screen.h"
 #include "help/user_guide.h"
 #include "menu/mouse_call.h"
+#include "platform/attribute.h"
+#include "platform/pc_keys.h"
 #include "print/reports.h"
 #include "records/add_addresses.h"
 #include "records/edit_record.h"
 
 namespace app {
+
+using enum platform::Colour;
 
 int MainLoop(console::Console& console, AppState& state) {
   for (;;) {
@@ -65,20 +69,20 @@ void AskPrintGuide(console::Console& console) {
     console.MoveCursor(row, 28);
     console.WriteLine(std::string(25, static_cast<char>(177)));
   }
-  console.SetColour(11);
+  console.SetColour(kLightCyan);
   for (int row = 11; row <= 15; ++row) {
     console.MoveCursor(row, 27);
     console.WriteLine(std::string(25, static_cast<char>(177)));
   }
-  console.SetColour(26);
+  console.SetColour(Blinking(kLightGreen));
   console.MoveCursor(14, 35);
   console.WriteLine(" Y or N ");
-  console.SetColour(15, 4);
+  console.SetColour(kBrightWhite, kRed);
   console.MoveCursor(12, 29);
   console.WriteLine("PRINT OUT USER GUIDE?");
   std::string key = console.WaitKey();
-  if (key == "\x1b" || key == "N" || key == "n") return;
-  console.SetColour(30);
+  if (key == platform::kEscKey || key == "N" || key == "n") return;
+  console.SetColour(Blinking(kYellow));
   console.MoveCursor(14, 35);
   console.WriteLine("PRINTING");
   // Printing does not wait, so the word is sent to the terminal before the guide goes out.
@@ -90,7 +94,7 @@ void AskPrintGuide(console::Console& console) {
 void QuitProgram(console::Console& console) {
   platform::MouseRegisters regs{2, 0, 0, 0};
   menu::MouseDriver(console, regs);
-  console.SetColour(7, 0);
+  console.SetColour(kLightGrey, kBlack);
   console.ClearScreen();
 }
 

@@ -1,27 +1,15 @@
 // The set-up sequence that rebuilds the base screen at program start and after every command.
 #include "app/set_up_screen.h"
 
+#include "menu/menu_settings.h"
 #include "menu/mouse_call.h"
+#include "platform/attribute.h"
 
 namespace app {
-namespace {
 
-// The menu engine settings every set-up hands to the menus.
-menu::MenuSettings MainMenuSettings(const Switches& switches) {
-  menu::MenuSettings settings;
-  settings.barText = std::string(menu::kMenuBarText);
-  settings.barRow = 5;
-  settings.barColumn = 1;
-  settings.normalAttribute = 49;
-  settings.hotKeyColour = 126;
-  settings.highlightAttribute = 27;
-  settings.inactiveAttribute = 63;
-  settings.mouseEnabled = static_cast<std::int16_t>(switches.mouseEnabled);
-  settings.closeBoxOnReturn = 1;
-  settings.windowStyle = -5;
-  settings.sound = 1;
-  return settings;
-}
+using enum platform::Colour;
+
+namespace {
 
 void CallDriver(console::Console& console, std::int16_t ax, std::int16_t bx, std::int16_t cx,
                 std::int16_t dx) {
@@ -40,15 +28,15 @@ void SetUpScreen(console::Console& console, AppState& state) {
   ResetCommandState(state);
   console.MoveCursor(1, 1);
   console.SetCursorShape(0, 0, 0);
-  console.SetColour(4, 0);
+  console.SetColour(kRed, kBlack);
   console.SetTextMode(80, ScreenRowsFor(state.switches));
   console.ClearScreen();
   DrawTitleBanner(console);
   for (int m = 1; m <= 10; ++m) state.menuTable.titleHotKey[m] = 1;
   menu::LoadMenuTable(state.menuTable);
-  state.menuSettings = MainMenuSettings(state.switches);
+  state.menuSettings = menu::MainMenuSettings(static_cast<std::int16_t>(state.switches.mouseEnabled));
   state.choice.menu = -1;
-  console.SetColour(0, 3);
+  console.SetColour(kBlack, kCyan);
   // The driver is reset and its pointer shown whatever the IM switch says.
   CallDriver(console, 0, 0, 0, 0);
   CallDriver(console, 1, 0, 0, 0);

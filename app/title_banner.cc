@@ -4,8 +4,12 @@
 #include <string_view>
 
 #include "app/set_up_screen.h"
+#include "platform/attribute.h"
 
 namespace app {
+
+using enum platform::Colour;
+
 namespace {
 
 // Each letter as three rows: '#' full block (219), '^' upper half (223), '_' lower half (220).
@@ -36,7 +40,7 @@ char BlockByte(char pattern) {
 }  // namespace
 
 void DrawTitleBanner(console::Console& console) {
-  console.SetColour(12);
+  console.SetColour(kLightRed);
   for (std::size_t row = 0; row < 3; ++row) {
     std::string line(13, ' ');
     for (std::size_t i = 0; i < kName.size(); ++i) {
@@ -46,7 +50,7 @@ void DrawTitleBanner(console::Console& console) {
     if (row == 2) line += " o o o";
     console.WriteLine(line);
   }
-  console.SetColour(4);
+  console.SetColour(kRed);
   console.WriteLine(std::string(27, ' ') + "Personal Address Book  -  Version " MAPLECARDS_VERSION);
 }
 

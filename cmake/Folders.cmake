@@ -1,23 +1,9 @@
-# maplecards_folder(NAME DEPS...): the folder's *.cc (not *_test.cc, *_bench.cc, main.cc, fuzz_*.cc,
-# scripted_*.cc) as library mc_NAME, and its *_test.cc as the test executable NAME_test.
-function(maplecards_folder name)
-  cmake_parse_arguments(F "" "" "DEPS;TEST_DEPS" ${ARGN})
-  file(GLOB all_sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cc)
-  file(GLOB test_sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*_test.cc)
-  set(lib_sources ${all_sources})
-  foreach(pattern _test\\.cc$ _bench\\.cc$ /main\\.cc$ /scripted_ /fuzz_)
-    list(FILTER lib_sources EXCLUDE REGEX "${pattern}")
-  endforeach()
-  if(lib_sources)
-    add_library(mc_${name} STATIC ${lib_sources})
-    target_include_directories(mc_${name} PUBLIC ${PROJECT_SOURCE_DIR})
-    target_link_libraries(mc_${name} PUBLIC ${F_DEPS})
-  else()
-    add_library(mc_${name} INTERFACE)
-    target_include_directories(mc_${name} INTERFACE ${PROJECT_SOURCE_DIR})
-    target_link_libraries(mc_${name} INTERFACE ${F_DEPS})
-  endif()
-  if(test_sources)
-    maplecards_test(${name}_test SOURCES ${test_sources} LIBS mc_${name} mc_platform_testing ${F_TEST_DEPS})
-  endif()
+# maplecards_library(NAME SOURCES... DEPS...): the static library mc_NAME of the listed sources,
+# headers included, linking DEPS. Every file is named: a new file that is not listed is not built,
+# and the layer check (tests/check_layers.sh) reports it.
+function(maplecards_library name)
+  cmake_parse_arguments(L "" "" "SOURCES;DEPS" ${ARGN})
+  add_library(mc_${name} STATIC ${L_SOURCES})
+  target_include_directories(mc_${name} PUBLIC ${PROJECT_SOURCE_DIR})
+  target_link_libraries(mc_${name} PUBLIC ${L_DEPS})
 endfunction()

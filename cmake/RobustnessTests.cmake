@@ -6,7 +6,7 @@ endif()
 
 # The whole program under 20,000 random keys and mouse reports.
 add_executable(soak_test ${PROJECT_SOURCE_DIR}/tests/soak/soak_test.cc)
-target_link_libraries(soak_test PRIVATE mc_app mc_platform_testing GTest::gtest GTest::gtest_main)
+target_link_libraries(soak_test PRIVATE mc_app mc_platform_testing mc_test_support GTest::gtest GTest::gtest_main)
 add_test(NAME Soak COMMAND soak_test)
 set_tests_properties(Soak PROPERTIES TIMEOUT 120)
 
@@ -40,16 +40,18 @@ endfunction()
 # maplecards_fuzz(NAME SOURCE RUNS LIBS...): the libFuzzer target fuzz_NAME from SOURCE and its
 # run of RUNS executions from the seeds in tests/fuzz/NAME.
 function(maplecards_fuzz name source runs)
-  add_executable(fuzz_${name} ${source})
+  add_executable(fuzz_${name} ${source} ${PROJECT_SOURCE_DIR}/tests/fuzz/fuzz_check.h)
   target_link_libraries(fuzz_${name} PRIVATE ${ARGN})
   target_link_options(fuzz_${name} PRIVATE -fsanitize=fuzzer)
   file(GLOB seeds CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/tests/fuzz/${name}/*)
   maplecards_fuzz_run(fuzz_${name} ${runs} ${seeds})
 endfunction()
 
-maplecards_fuzz(key_decoder ${PROJECT_SOURCE_DIR}/platform/fuzz_key_decoder.cc 200000 mc_platform)
-maplecards_fuzz(address_file ${PROJECT_SOURCE_DIR}/records/fuzz_address_file.cc 20000 mc_records)
-maplecards_fuzz(modem_port ${PROJECT_SOURCE_DIR}/modem/fuzz_modem_port.cc 50000 mc_modem mc_platform_testing)
+maplecards_fuzz(key_decoder ${PROJECT_SOURCE_DIR}/platform/fuzz_key_decoder.cc 200000 mc_platform_core)
+maplecards_fuzz(address_file ${PROJECT_SOURCE_DIR}/records/fuzz_address_file.cc 20000 mc_records_core
+                mc_test_support)
+maplecards_fuzz(modem_port ${PROJECT_SOURCE_DIR}/modem/fuzz_modem_port.cc 50000 mc_modem mc_platform_testing
+                mc_test_support)
 
 # maplecards-file's readers, fuzzed from its test files (filetool/CMakeLists.txt defines them).
 file(GLOB filetool_seeds CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/filetool/testdata/*)

@@ -201,12 +201,7 @@ void Console::FlushTypeAhead() {
 
 std::array<std::uint8_t, 2>& Console::ShiftFlags() { return devices_.keys.ShiftFlags(); }
 
-std::string Console::DateText() {
-  const platform::LocalTime now = devices_.clock.Now();
-  char text[32];
-  std::snprintf(text, sizeof text, "%02d-%02d-%04d", now.month, now.day, now.year);
-  return text;
-}
+std::string Console::DateText() { return platform::DateText(devices_.clock.Now()); }
 
 std::string Console::TimeText() {
   const platform::LocalTime now = devices_.clock.Now();

@@ -6,6 +6,7 @@
 #include <string>
 #include <string_view>
 
+#include "platform/attribute.h"
 #include "platform/devices.h"
 #include "platform/fatal_error.h"
 
@@ -28,7 +29,8 @@ class Console {
   void MoveCursor(int row, int column);
   // (0, 0, 0) hides the cursor; (1, 0, 7) shows it as a block.
   void SetCursorShape(int visible, int start, int stop);
-  // Foreground 0 to 15, + 16 blinks; background 0 to 7. The one-argument form keeps the background.
+  // Foreground a platform::Colour, or Blinking(colour); background one of the first eight colours.
+  // The one-argument form keeps the background.
   void SetColour(int foreground);
   void SetColour(int foreground, int background);
   std::uint8_t Attribute() const { return attribute_; }
@@ -90,7 +92,7 @@ class Console {
 
   platform::Devices& devices_;
   int textModeRows_ = 0;  // 0 until the first SetTextMode, which always sets the mode
-  std::uint8_t attribute_ = 0x07;
+  std::uint8_t attribute_ = platform::MakeAttribute(platform::kLightGrey, platform::kBlack);
   bool wrapped_ = false;  // the last character written filled column 80
   int printerColumn_ = 1;
 };

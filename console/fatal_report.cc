@@ -1,12 +1,16 @@
 // The fatal error report: what went wrong and where, written at the bottom of the screen.
 #include "console/console.h"
 
+#include "platform/attribute.h"
+
 namespace console {
+
+using enum platform::Colour;
 
 void ShowFatalReport(Console& console, const platform::FatalError& error) {
   std::string line = error.what();
   if (!error.where().empty()) line += " in " + error.where();
-  console.SetColour(7, 0);
+  console.SetColour(kLightGrey, kBlack);
   console.MoveCursor(console.screen().Rows(), 1);
   console.WriteLine();
   console.WriteLine(line);

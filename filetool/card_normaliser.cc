@@ -9,6 +9,7 @@
 #include "filetool/plain_text.h"
 #include "filetool/text_encoding.h"
 #include "filetool/transliteration.h"
+#include "records/card_rules.h"
 
 namespace filetool {
 namespace {
@@ -59,7 +60,7 @@ bool IsSpace(char32_t c) {
 
 // What the text editor would have let the user type for the character: itself, a stand-in or nothing.
 std::string TextStandIn(char32_t c) {
-  if (c < 0x80 && IsEditorCharacter(static_cast<char>(c))) return std::string(1, static_cast<char>(c));
+  if (c < 0x80 && records::IsTextCharacter(static_cast<char>(c))) return std::string(1, static_cast<char>(c));
   if (IsSpace(c)) return " ";
   if (c == '_' || (c >= 0x2010 && c <= 0x2015) || c == 0x2212) return "-";
   switch (c) {
@@ -187,9 +188,9 @@ std::string DigitsOf(std::string_view utf8, FieldChanges& changes) {
 
 // The add command's rule: an area code survives only as three digits not all zero.
 std::string StoredArea(const std::string& digits, FieldChanges& changes) {
-  if (digits.size() == 3 && digits != "000") return digits;
-  if (!digits.empty()) changes.Add("area code \"" + digits + "\" stored as XXX");
-  return "XXX";
+  if (records::IsAreaCode(digits)) return digits;
+  if (!digits.empty()) changes.Add("area code \"" + digits + "\" stored as " + std::string(records::kUnknownArea));
+  return std::string(records::kUnknownArea);
 }
 
 // The runs of digits of a number, as its writer grouped them: "(212) 555-0147" is 212, 555, 0147.
@@ -340,8 +341,9 @@ StoredCard StoreCard(const Card& card, std::optional<std::string_view> relationF
     // The fields as this program keeps them apart: kept as they are, a short area code too.
     const TelephoneParts& given = *card.telephoneParts;
     const bool noArea = Trimmed(given.area).empty() || EqualsNoCase(Trimmed(given.area), "xxx");
-    parts.area = noArea ? "XXX" : CutToWidth(DigitsOf(given.area, telephoneChanges), 3, telephoneChanges);
-    if (parts.area.empty()) parts.area = "XXX";
+    parts.area = noArea ? std::string(records::kUnknownArea)
+                        : CutToWidth(DigitsOf(given.area, telephoneChanges), 3, telephoneChanges);
+    if (parts.area.empty()) parts.area = records::kUnknownArea;
     parts.prenum =
         CutToWidth(DigitsOf(given.prenum, telephoneChanges), record.prenum.width(), telephoneChanges);
     parts.phone = CutToWidth(DigitsOf(given.phone, telephoneChanges), record.phone.width(), telephoneChanges);
@@ -352,7 +354,7 @@ StoredCard StoreCard(const Card& card, std::optional<std::string_view> relationF
   } else {
     // Another country's number: no made-up area code, prefix and line, but the whole number in
     // the comment when there is room.
-    parts.area = "XXX";
+    parts.area = records::kUnknownArea;
     FieldChanges ignored;
     const std::string kept = StoredTextField(number, record.comment.width(), ignored);
     const std::string comment(TrimPadding(record.comment));

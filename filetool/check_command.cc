@@ -10,6 +10,7 @@
 #include "filetool/record_scan.h"
 #include "filetool/text_encoding.h"
 #include "records/address_record.h"
+#include "records/card_rules.h"
 
 namespace filetool {
 namespace {
@@ -21,7 +22,7 @@ std::vector<std::string> TextFieldFaults(std::string_view field) {
     faults.emplace_back("lower-case letters");
   }
   if (field.front() == ' ' && !TrimPadding(field).empty()) faults.emplace_back("a leading blank");
-  if (!std::all_of(field.begin(), field.end(), IsEditorCharacter)) {
+  if (!std::all_of(field.begin(), field.end(), records::IsTextCharacter)) {
     faults.emplace_back("characters the text editor does not accept");
   }
   return faults;
@@ -35,7 +36,7 @@ std::vector<std::string> FieldFaults(FieldKind kind, std::string_view field) {
       if (!IsDigitsValue(field)) return {"not digits from the left"};
       break;
     case FieldKind::kArea:
-      if (!IsDigitsValue(field) && field != "XXX") return {"neither digits from the left nor XXX"};
+      if (!IsDigitsValue(field) && field != records::kUnknownArea) return {"neither digits from the left nor XXX"};
       break;
     case FieldKind::kRelation:
       if (field != records::kFriend && field != records::kBusiness) {

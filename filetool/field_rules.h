@@ -1,29 +1,27 @@
-// The content rules of a stored record: what each field may hold when the add command stored it.
+// The fields of a stored record as this tool names and checks them (the rules themselves are the
+// card rules of records/card_rules.h).
 #pragma once
 
 #include <array>
 #include <cstdint>
+#include <ctime>
 #include <string>
 #include <string_view>
 
 #include "records/address_record.h"
+#include "records/card_rules.h"
 
 namespace filetool {
 
-// recordCount is a 16-bit signed count: the file holds at most this many records.
-inline constexpr std::int64_t kMaxRecords = 32767;
-
-// A character the text editor lets the user type: letters, digits, the blank and 18 punctuation marks.
-bool IsEditorCharacter(char c);
-
-// A digit field as the digit editor leaves it: digits from the left, then blanks.
-bool IsDigitsValue(std::string_view field);
-
-// MM-DD-YYYY naming a real calendar day.
-bool IsDateText(std::string_view text);
+// The card rules this tool checks and keeps, by the names its code has always used.
+using records::IsDateText;
+using records::IsDigitsValue;
+using records::kMaxRecords;
 
 // Today's local date as MM-DD-YYYY, the date an add stores.
 std::string TodayText();
+// The day of a broken-down time as MM-DD-YYYY.
+std::string DateTextOf(const std::tm& day);
 
 // A record whose every text field is blank: the only way the program lets a user delete a card.
 bool IsBlankRecord(const records::AddressRecord& record);

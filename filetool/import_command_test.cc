@@ -20,6 +20,8 @@
 #include "filetool/field_rules.h"
 #include "filetool/test_support.h"
 #include "filetool/vcard_writer.h"
+#include "records/card_rules.h"
+#include "testing/scratch_files.h"
 
 namespace filetool {
 namespace {
@@ -122,7 +124,7 @@ TEST(Import, ReportsEveryByteAbove127ThatNoEditorCouldHaveStored) {
   // program; import must say what it made of each.
   std::vector<records::AddressRecord> all;
   for (int b = 128; b < 256; ++b) {
-    ASSERT_FALSE(IsEditorCharacter(static_cast<char>(b)));
+    ASSERT_FALSE(records::IsTextCharacter(static_cast<char>(b)));
     records::AddressRecord record = Record("HIGH");
     record.comment = std::string("A") + static_cast<char>(b);
     all.push_back(record);
@@ -325,13 +327,9 @@ int RunUnderSizeLimit(const std::vector<std::string>& args, const std::string& i
   close(fromChild[1]);
   if (write(toChild[1], input.data(), input.size()) != static_cast<ssize_t>(input.size())) return -1;
   close(toChild[1]);
-  char buffer[4096];
-  for (ssize_t n; (n = read(fromChild[0], buffer, sizeof buffer)) > 0;)
-    err.append(buffer, static_cast<std::size_t>(n));
+  err += test_support::ReadToEnd(fromChild[0]);
   close(fromChild[0]);
-  int status = 0;
-  waitpid(child, &status, 0);
-  return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+  return test_support::ExitCodeOf(child);
 }
 
 TEST(Import, KeepsTheFileByteForByteWhenTheWriteFailsMidway) {

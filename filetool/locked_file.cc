@@ -22,12 +22,10 @@ LockedFile LockedFile::Open(const std::string& path, Access access) {
   // O_NONBLOCK keeps a FIFO of that name from hanging the open; it changes nothing for a file.
   int flags = O_CLOEXEC | O_NONBLOCK | (access == Access::kRead ? O_RDONLY : O_RDWR);
   if (access == Access::kWriteCreating) flags |= O_CREAT;
-  int fd = -1;
-  do {
-    fd = open(path.c_str(), flags, 0666);
-  } while (fd < 0 && errno == EINTR);
-  if (fd < 0) throw ToolError(SystemErrorText(path, errno));
-  LockedFile file(fd, path);
+  platform::UniqueFd opened = platform::OpenRetrying(path, flags);
+  if (!opened.valid()) throw ToolError(SystemErrorText(path, errno));
+  const int fd = opened.get();
+  LockedFile file(std::move(opened), path);
   StopHereForTests("opened");
 
   while (flock(fd, access == Access::kRead ? LOCK_SH : LOCK_EX) != 0) {
@@ -40,27 +38,9 @@ LockedFile LockedFile::Open(const std::string& path, Access access) {
   return file;
 }
 
-LockedFile::LockedFile(LockedFile&& other) noexcept
-    : fd_(std::exchange(other.fd_, -1)), path_(std::move(other.path_)), status_(other.status_) {}
-
-LockedFile& LockedFile::operator=(LockedFile&& other) noexcept {
-  if (this != &other) {
-    if (fd_ >= 0) close(fd_);
-    fd_ = std::exchange(other.fd_, -1);
-    path_ = std::move(other.path_);
-    status_ = other.status_;
-  }
-  return *this;
-}
-
-LockedFile::~LockedFile() {
-  // Every write was synced before this, so a failing close loses nothing.
-  if (fd_ >= 0) close(fd_);
-}
-
 std::string LockedFile::ReadAt(std::int64_t offset, std::size_t size) const {
   std::string bytes;
-  if (const int error = platform::ReadAllAt(fd_, offset, size, bytes); error != 0) {
+  if (const int error = platform::ReadAllAt(fd(), offset, size, bytes); error != 0) {
     throw ToolError(SystemErrorText(path_, error));
   }
   return bytes;

@@ -5,6 +5,9 @@
 
 #include <cstdint>
 #include <string>
+#include <utility>
+
+#include "platform/unique_fd.h"
 
 namespace filetool {
 
@@ -18,13 +21,7 @@ class LockedFile {
   // Opens and locks a regular file; waits while another process holds a conflicting lock.
   static LockedFile Open(const std::string& path, Access access);
 
-  LockedFile(LockedFile&& other) noexcept;
-  LockedFile& operator=(LockedFile&& other) noexcept;
-  LockedFile(const LockedFile&) = delete;
-  LockedFile& operator=(const LockedFile&) = delete;
-  ~LockedFile();
-
-  int fd() const { return fd_; }
+  int fd() const { return fd_.get(); }
   const std::string& path() const { return path_; }
   // What fstat said of the file when it was opened and locked, and its length then.
   const struct stat& Status() const { return status_; }
@@ -34,8 +31,9 @@ class LockedFile {
   std::string ReadAll() const { return ReadAt(0, static_cast<std::size_t>(Length())); }
 
  private:
-  LockedFile(int fd, std::string path) : fd_(fd), path_(std::move(path)) {}
-  int fd_ = -1;
+  LockedFile(platform::UniqueFd fd, std::string path) : fd_(std::move(fd)), path_(std::move(path)) {}
+  // Every write was synced before the file is closed, so a failing close loses nothing.
+  platform::UniqueFd fd_;
   std::string path_;
   struct stat status_ {};
 };

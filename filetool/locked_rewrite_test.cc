@@ -14,6 +14,7 @@
 
 #include "filetool/diagnostics.h"
 #include "filetool/test_support.h"
+#include "testing/scratch_files.h"
 
 namespace filetool {
 namespace {
@@ -46,9 +47,7 @@ int AsNobody(const std::function<int()>& body) {
     }
     _exit(body());
   }
-  int status = 0;
-  waitpid(child, &status, 0);
-  return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+  return test_support::ExitCodeOf(child);
 }
 
 TEST(RewriteLocked, CreatesAMissingFileAndReplacesItWhole) {

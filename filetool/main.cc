@@ -34,7 +34,7 @@ class LargeOutputBuffer : public std::streambuf {
   int sync() override {
     const std::string_view held(pbase(), static_cast<std::size_t>(pptr() - pbase()));
     setp(buffer_.data(), buffer_.data() + buffer_.size());
-    return platform::WriteAll(STDOUT_FILENO, held) ? 0 : -1;
+    return platform::WriteAll(STDOUT_FILENO, held) == 0 ? 0 : -1;
   }
 
  private:

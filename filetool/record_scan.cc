@@ -3,6 +3,7 @@
 
 #include "filetool/field_rules.h"
 #include "records/address_record.h"
+#include "records/card_rules.h"
 
 namespace filetool {
 namespace {
@@ -12,10 +13,9 @@ constexpr std::int64_t kBlockRecords = 1024;
 
 }  // namespace
 
-std::int64_t FileShape::ProgramCount() const {
-  const bool roundUp = partialBytes > kLength / 2 || (partialBytes == kLength / 2 && wholeRecords % 2 == 1);
-  return wholeRecords + (roundUp ? 1 : 0);
-}
+std::int64_t FileShape::ProgramCount() const { return records::CountRecords(length); }
+
+std::int64_t FileShape::HeldRecords() const { return records::HeldRecords(length); }
 
 FileShape ShapeOf(std::int64_t length) { return {length, length / kLength, length % kLength}; }
 

@@ -16,10 +16,10 @@ struct FileShape {
   std::int64_t wholeRecords = 0;
   std::int64_t partialBytes = 0;
 
-  // recordCount as the program computes it: length / 174 rounded to the nearest, halves to even.
+  // recordCount as the program computes it (records::CountRecords).
   std::int64_t ProgramCount() const;
   // Whole records and the partial one, as the program's add sees them before it appends.
-  std::int64_t HeldRecords() const { return wholeRecords + (partialBytes > 0 ? 1 : 0); }
+  std::int64_t HeldRecords() const;
 };
 
 FileShape ShapeOf(std::int64_t length);

@@ -46,15 +46,6 @@ int KeepOwner(int fd, const std::string& temporary, const Ownership& kept, std::
 
 }  // namespace
 
-SignalsHeld::SignalsHeld() {
-  sigset_t held;
-  sigemptyset(&held);
-  for (const int signal : {SIGINT, SIGTERM, SIGHUP, SIGQUIT}) sigaddset(&held, signal);
-  sigprocmask(SIG_BLOCK, &held, &before_);
-}
-
-SignalsHeld::~SignalsHeld() { sigprocmask(SIG_SETMASK, &before_, nullptr); }
-
 Ownership OwnershipOf(const std::string& path) {
   struct stat status {};
   if (stat(path.c_str(), &status) != 0) throw ToolError(SystemErrorText(path, errno));

@@ -7,21 +7,16 @@
 #include <string>
 #include <string_view>
 
+#include "platform/held_signals.h"
 #include "platform/unique_fd.h"
 
 namespace filetool {
 
 // Holds back Ctrl-C, hang-up, quit and termination while a file is replaced; a signal that came
 // meanwhile takes effect when the file is whole again.
-class SignalsHeld {
+class SignalsHeld : public platform::HeldSignals {
  public:
-  SignalsHeld();
-  ~SignalsHeld();
-  SignalsHeld(const SignalsHeld&) = delete;
-  SignalsHeld& operator=(const SignalsHeld&) = delete;
-
- private:
-  sigset_t before_{};
+  SignalsHeld() : HeldSignals({SIGINT, SIGTERM, SIGHUP, SIGQUIT}) {}
 };
 
 // What a replacement keeps of the file it replaces.

@@ -1,8 +1,7 @@
-// Scratch directories, file helpers and sample records for the tests of maplecards-file.
+// The tests of maplecards-file: their fixtures, readers and records, over the shared scratch
+// files and sample records.
 #pragma once
 
-#include <algorithm>
-#include <filesystem>
 #include <functional>
 #include <optional>
 #include <sstream>
@@ -12,23 +11,17 @@
 #include "filetool/card.h"
 #include "filetool/diagnostics.h"
 #include "records/address_record.h"
-#include "records/test_directory.h"
+#include "testing/sample_records.h"
+#include "testing/scratch_files.h"
 
 namespace filetool::testing {
 
-using records::testing::ReadBytes;
-using records::testing::TestDirectory;
-using records::testing::WriteBytes;
-
-// The names in the directory, sorted.
-inline std::vector<std::string> NamesIn(const TestDirectory& directory) {
-  std::vector<std::string> names;
-  for (const auto& entry : std::filesystem::directory_iterator(directory.path())) {
-    names.push_back(entry.path().filename());
-  }
-  std::sort(names.begin(), names.end());
-  return names;
-}
+using test_support::Decoded;
+using test_support::Encoded;
+using test_support::NamesIn;
+using test_support::ReadBytes;
+using test_support::TestDirectory;
+using test_support::WriteBytes;
 
 // The message of the ToolError the body throws, or "no error".
 inline std::string ErrorOf(const std::function<void()>& body) {
@@ -58,33 +51,8 @@ inline std::string Fixture(const std::string& name) {
 inline records::AddressRecord Record(std::string_view payee, std::string_view city = "SPRINGFIELD",
                                      std::string_view zip = "62701",
                                      std::string_view relation = records::kFriend) {
-  records::AddressRecord record;
-  record.payee = payee;
-  record.address = "12 MAIN ST";
-  record.city = city;
-  record.state = "IL";
-  record.zip = zip;
-  record.area = "217";
-  record.prenum = "555";
-  record.phone = "0134";
-  record.relation = relation;
-  record.comment = "MET AT THE FAIR";
-  record.date = "03-03-1995";
-  return record;
-}
-
-inline std::string Encoded(const std::vector<records::AddressRecord>& all) {
-  std::string bytes;
-  for (const records::AddressRecord& record : all) bytes += records::EncodeRecord(record);
-  return bytes;
-}
-
-inline std::vector<records::AddressRecord> Decoded(const std::string& bytes) {
-  std::vector<records::AddressRecord> all;
-  for (std::size_t at = 0; at + records::kRecordLength <= bytes.size(); at += records::kRecordLength) {
-    all.push_back(records::DecodeRecord(std::string_view(bytes).substr(at, records::kRecordLength)));
-  }
-  return all;
+  return test_support::MakeRecord({std::string(payee), "12 MAIN ST", std::string(city), "IL", std::string(zip), "217",
+                                   "555", "0134", std::string(relation), "MET AT THE FAIR", "03-03-1995"});
 }
 
 }  // namespace filetool::testing

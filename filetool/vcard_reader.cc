@@ -2,7 +2,6 @@
 #include "filetool/vcard_reader.h"
 
 #include <algorithm>
-#include <cstdio>
 #include <ctime>
 #include <utility>
 #include <vector>
@@ -227,9 +226,7 @@ std::optional<std::string> DateOfTimestamp(std::string_view value) {
   }
   std::tm local{};
   if (::localtime_r(&instant, &local) == nullptr) return date;
-  char text[40];
-  std::snprintf(text, sizeof text, "%02d-%02d-%04d", local.tm_mon + 1, local.tm_mday, local.tm_year + 1900);
-  return std::string(text);
+  return DateTextOf(local);
 }
 
 // What a card collects while its lines are read.

@@ -9,6 +9,7 @@
 #include "filetool/field_rules.h"
 #include "filetool/plain_text.h"
 #include "filetool/text_encoding.h"
+#include "records/card_rules.h"
 
 namespace filetool {
 namespace {
@@ -156,7 +157,7 @@ TelephoneParts TelephonePartsOf(const records::AddressRecord& record) {
 }
 
 std::string TelephoneText(const TelephoneParts& parts, bool& exact) {
-  const bool noArea = parts.area == "XXX";
+  const bool noArea = parts.area == records::kUnknownArea;
   const bool fullLocal = IsDigits(parts.prenum, 3) && IsDigits(parts.phone, 4);
   if (fullLocal && IsDialledArea(parts.area)) {
     exact = true;

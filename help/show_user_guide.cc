@@ -4,9 +4,13 @@
 
 #include "help/user_guide.h"
 #include "help/user_guide_text.h"
+#include "platform/attribute.h"
 #include "platform/text_screen.h"
 
 namespace help {
+
+using enum platform::Colour;
+
 namespace {
 
 constexpr int kColumns = platform::TextScreen::kColumns;
@@ -26,7 +30,7 @@ void WriteLines(console::Console& console, const Lines& lines) {
 }
 
 void WritePromptAndWait(console::Console& console) {
-  console.SetColour(25);
+  console.SetColour(Blinking(kLightBlue));
   console.WriteLine(kKeyPrompt);
   console.Pause(0);
 }
@@ -38,12 +42,12 @@ void ShowUserGuide(console::Console& console) {
 
   // The column stays where the main loop left the cursor after the menu.
   console.MoveCursor(6, console.CursorColumn());
-  console.SetColour(11, 0);
+  console.SetColour(kLightCyan, kBlack);
   ScreenTab(console, 25);
   console.WriteLine(kGuideTitle);
-  console.SetColour(12);
+  console.SetColour(kLightRed);
   console.WriteLine(std::string(kColumns, '-'));
-  console.SetColour(10);
+  console.SetColour(kLightGreen);
   WriteLines(console, kEnteringSection);
   console.WriteLine(blankRow);
   WriteLines(console, kSearchingSection);
@@ -57,9 +61,9 @@ void ShowUserGuide(console::Console& console) {
   }
 
   console.MoveCursor(kFirstPageRow, 1);
-  console.SetColour(10);
+  console.SetColour(kLightGreen);
   WriteLines(console, kModemSection);
-  console.SetColour(15);
+  console.SetColour(kBrightWhite);
   WriteLines(console, kPrintoutsSection);
   WritePromptAndWait(console);
 }

@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <string>
 
-#include "menu/menu_engine.h"
+#include "menu/engine_state.h"
 
 namespace menu {
 

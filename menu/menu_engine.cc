@@ -95,43 +95,13 @@ void UpdateMarks(MenuEngine& engine, int item) {
 
 // The direction a key moves the highlight over rows that cannot be chosen; 0 for other keys.
 int SkipDirection(const std::string& lastKey) {
-  if (lastKey.size() != 1) return 0;
-  if (lastKey[0] == kDownScan || lastKey[0] == kHomeScan) return 1;
-  if (lastKey[0] == kUpScan || lastKey[0] == kEndScan) return -1;
+  using platform::Scan;
+  if (lastKey == ScanKey(Scan::kDown) || lastKey == ScanKey(Scan::kHome)) return 1;
+  if (lastKey == ScanKey(Scan::kUp) || lastKey == ScanKey(Scan::kEnd)) return -1;
   return 0;
 }
 
 }  // namespace
-
-std::uint8_t Attribute(std::int16_t value) { return static_cast<std::uint8_t>(value & 0xFF); }
-
-std::uint8_t HotKeyAttribute(const MenuEngine& engine, std::int16_t base) {
-  return static_cast<std::uint8_t>((base & 0xF0) | (engine.settings.hotKeyColour & 15));
-}
-
-std::int16_t ItemCount(const MenuEngine& engine) {
-  if (engine.currentMenu < 0 || engine.currentMenu > kLastMenu) return 0;
-  return engine.table.itemCount[engine.currentMenu];
-}
-
-bool IsSeparator(const MenuEngine& engine, int item) {
-  if (item < 1 || item > kLastItem || engine.currentMenu < 0 || engine.currentMenu > kLastMenu)
-    return false;
-  return IsSeparatorText(engine.table.itemText[engine.currentMenu][item]);
-}
-
-std::int16_t CallMouse(MenuEngine& engine, std::int16_t function, std::int16_t bx) {
-  return MouseCall(engine.console, engine.settings.mouseEnabled, function, bx).bx;
-}
-
-int ItemEnabled(const MenuEngine& engine, int item) {
-  if (item < 1 || item > kLastItem || engine.currentMenu < 0 || engine.currentMenu > kLastMenu)
-    return 0;
-  return engine.table.itemEnabled[engine.currentMenu][item];
-}
-
-void HidePointer(MenuEngine& engine) { CallMouse(engine, kHidePointer); }
-void ShowPointer(MenuEngine& engine) { CallMouse(engine, kShowPointer); }
 
 void ReadPointer(MenuEngine& engine) {
   const platform::MouseRegisters regs =

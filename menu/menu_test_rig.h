@@ -5,29 +5,13 @@
 #include <cstdint>
 
 #include "console/console.h"
+#include "menu/menu_settings.h"
 #include "menu/menu_table.h"
 #include "menu/mouse_call.h"
 #include "menu/pull_down.h"
 #include "platform/scripted_devices.h"
 
 namespace menu::testing {
-
-// The settings the program's set-up hands to every call.
-inline MenuSettings MainMenuSettings() {
-  MenuSettings settings;
-  settings.barText = std::string(kMenuBarText);
-  settings.barRow = 5;
-  settings.barColumn = 1;
-  settings.normalAttribute = 49;
-  settings.hotKeyColour = 126;
-  settings.highlightAttribute = 27;
-  settings.inactiveAttribute = 63;
-  settings.mouseEnabled = 1;
-  settings.closeBoxOnReturn = 1;
-  settings.windowStyle = -5;
-  settings.sound = 1;
-  return settings;
-}
 
 struct MenuRig {
   MenuRig() {

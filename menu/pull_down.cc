@@ -5,13 +5,17 @@
 #include <optional>
 
 #include "menu/direct_screen.h"
+#include "menu/engine_state.h"
 #include "menu/item_texts.h"
 #include "menu/menu_drawing.h"
 #include "menu/menu_engine.h"
 #include "menu/menu_mouse.h"
+#include "platform/pc_keys.h"
 
 namespace menu {
 namespace {
+
+using platform::Scan;
 
 constexpr std::uint8_t kAltHeld = 8;
 
@@ -115,40 +119,40 @@ void OpenBoxByKey(MenuEngine& engine) {
   engine.boxOpen = true;
   engine.currentItem = 1;
   ShowBarHotKeys(engine, BarHotKeys::kPlain);
-  engine.lastKey = std::string(1, kDownScan);
+  engine.lastKey = ScanKey(Scan::kDown);
   engine.keyKind = kExtendedKey;
   MoveHighlight(engine);
 }
 
 void HandleExtendedKey(MenuEngine& engine) {
-  const char scan = engine.lastKey[0];
-  if (scan == kRightScan || scan == kLeftScan) {
+  const auto scan = static_cast<Scan>(engine.lastKey[0]);
+  if (scan == Scan::kRight || scan == Scan::kLeft) {
     engine.previousMenu = engine.currentMenu;
     engine.currentMenu =
-        static_cast<std::int16_t>(engine.currentMenu + (scan == kRightScan ? 1 : -1));
+        static_cast<std::int16_t>(engine.currentMenu + (scan == Scan::kRight ? 1 : -1));
     HighlightTitle(engine);
     if (!engine.boxOpen) {
       ShowBarHotKeys(engine, BarHotKeys::kColoured);
       return;
     }
     engine.currentItem = 1;
-    engine.lastKey = std::string(1, kDownScan);
+    engine.lastKey = ScanKey(Scan::kDown);
     if (ItemCount(engine) > 0) {
       OpenMenuBox(engine);
       MoveHighlight(engine);
     } else {
       CloseMenuBox(engine);
     }
-  } else if (scan == kDownScan && !engine.boxOpen) {
+  } else if (scan == Scan::kDown && !engine.boxOpen) {
     OpenBoxByKey(engine);
   } else if (engine.boxOpen &&
-             (scan == kUpScan || scan == kDownScan || scan == kHomeScan || scan == kEndScan)) {
+             (scan == Scan::kUp || scan == Scan::kDown || scan == Scan::kHome || scan == Scan::kEnd)) {
     if (ItemCount(engine) == 0) return;
     engine.previousItem = engine.currentItem;
-    if (scan == kDownScan) ++engine.currentItem;
-    if (scan == kUpScan) --engine.currentItem;
-    if (scan == kHomeScan) engine.currentItem = 1;
-    if (scan == kEndScan) engine.currentItem = ItemCount(engine);
+    if (scan == Scan::kDown) ++engine.currentItem;
+    if (scan == Scan::kUp) --engine.currentItem;
+    if (scan == Scan::kHome) engine.currentItem = 1;
+    if (scan == Scan::kEnd) engine.currentItem = ItemCount(engine);
     MoveHighlight(engine);
   } else {
     SignalRefusal(engine);
@@ -166,7 +170,7 @@ void HandleTitleHotKey(MenuEngine& engine, char key) {
     engine.previousMenu = engine.currentMenu;
     engine.currentMenu = static_cast<std::int16_t>(m);
     engine.currentItem = 1;
-    engine.lastKey = std::string(1, kDownScan);
+    engine.lastKey = ScanKey(Scan::kDown);
     engine.keyKind = kExtendedKey;
     const bool hasItems = ItemCount(engine) > 0;
     if (hasItems) OpenMenuBox(engine);

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "console/console.h"
+#include "platform/attribute.h"
 #include "platform/text_screen.h"
 
 namespace menu {
@@ -16,7 +17,8 @@ inline constexpr std::uint8_t kFrameBottomLeft = 192;
 inline constexpr std::uint8_t kFrameBottomRight = 217;
 inline constexpr std::uint8_t kFrameHorizontal = 196;
 inline constexpr std::uint8_t kFrameVertical = 179;
-inline constexpr std::uint8_t kShadowAttribute = 8;
+inline constexpr std::uint8_t kShadowAttribute =
+    platform::MakeAttribute(platform::kDarkGrey, platform::kBlack);
 
 // A rectangle of screen cells by its corner rows and columns, both included.
 struct ScreenRectangle {

@@ -11,7 +11,7 @@
 #include "platform/fatal_error.h"
 #include "platform/scripted_devices.h"
 #include "records/address_record.h"
-#include "records/test_directory.h"
+#include "testing/scratch_files.h"
 #include "tests/fuzz/fuzz_check.h"
 
 namespace {
@@ -19,7 +19,7 @@ namespace {
 using fuzzing::Check;
 
 const std::string& PortFile() {
-  static const records::testing::TestDirectory directory;
+  static const test_support::TestDirectory directory;
   static const std::string path = directory.File("com.dat");
   return path;
 }
@@ -33,7 +33,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   record.prenum = input.substr(0, 3);
   record.phone = input.substr(std::min<std::size_t>(3, size), 4);
   const std::string_view file = input.substr(std::min<std::size_t>(7, size));
-  records::testing::WriteBytes(PortFile(), std::string(file));
+  test_support::WriteBytes(PortFile(), std::string(file));
 
   modem::ModemState modem;
   modem.comPath = PortFile();

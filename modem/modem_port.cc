@@ -9,11 +9,15 @@
 #include <cstring>
 #include <string_view>
 
+#include "platform/attribute.h"
 #include "platform/fatal_error.h"
 #include "platform/file_error.h"
 #include "platform/unique_fd.h"
 
 namespace modem {
+
+using enum platform::Colour;
+
 namespace {
 
 constexpr const char* kSetWhere = "SetModemPort";
@@ -29,26 +33,18 @@ constexpr int kOpenFlags = O_CLOEXEC | O_NONBLOCK;
   platform::ThrowFileError(error, path, where);
 }
 
-int OpenRetrying(const std::string& path, int flags) {
-  int fd = -1;
-  do {
-    fd = open(path.c_str(), flags, 0666);
-  } while (fd < 0 && errno == EINTR);
-  return fd;
-}
-
 // Creates or truncates the file and writes the bytes whole; they are on disk when it returns.
 void WriteWholeFile(const std::string& path, std::string_view bytes) {
-  platform::UniqueFd file(OpenRetrying(path, O_WRONLY | O_CREAT | O_TRUNC | kOpenFlags));
+  platform::UniqueFd file = platform::OpenRetrying(path, O_WRONLY | O_CREAT | O_TRUNC | kOpenFlags);
   if (!file.valid()) Fail(errno, path, kSetWhere);
-  if (!platform::WriteAll(file.get(), bytes)) Fail(errno, path, kSetWhere);
+  if (const int error = platform::WriteAll(file.get(), bytes); error != 0) Fail(error, path, kSetWhere);
   if (fsync(file.get()) != 0) Fail(errno, path, kSetWhere);
   if (const int error = file.Close(); error != 0) Fail(error, path, kSetWhere);
 }
 
 // The first kReadLimit bytes of the file, fewer where it ends.
 std::string ReadFileStart(const std::string& path) {
-  platform::UniqueFd file(OpenRetrying(path, O_RDONLY | kOpenFlags));
+  platform::UniqueFd file = platform::OpenRetrying(path, O_RDONLY | kOpenFlags);
   if (!file.valid()) {
     if (errno == ENOENT) throw platform::FatalError("File not found", kReadWhere);
     Fail(errno, path, kReadWhere);
@@ -77,9 +73,9 @@ void SetModemPort(console::Console& console, ModemState& modem, int item) {
     WriteWholeFile(modem.comPath, std::string{digit, '\r', '\n'});
   }
   console.MoveCursor(8, 25);
-  console.SetColour(11, 0);
+  console.SetColour(kLightCyan, kBlack);
   console.WriteText("MODEM Port Set at #");
-  console.SetColour(26);
+  console.SetColour(Blinking(kLightGreen));
   console.WriteLine(modem.modemPort);
   console.Pause(2);
 }

@@ -1,17 +1,14 @@
 // The MODEM-SETUP command and com.dat: what is written, what is shown, and what is read back.
 #include "modem/modem_port.h"
 
-#include <filesystem>
-#include <fstream>
-#include <iterator>
-#include <string>
-
-#include <unistd.h>
-
 #include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
 
 #include "platform/attribute.h"
 #include "platform/scripted_devices.h"
+#include "testing/scratch_files.h"
 
 namespace modem {
 namespace {
@@ -21,26 +18,16 @@ using platform::testing::ScriptedDevices;
 
 class ModemPortTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    dir_ = std::filesystem::temp_directory_path() /
-           ("maplecards_modem_" + std::to_string(getpid()) + "_" +
-            ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    std::filesystem::remove_all(dir_);
-    std::filesystem::create_directories(dir_);
-    modem_.comPath = (dir_ / "com.dat").string();
-  }
-  void TearDown() override { std::filesystem::remove_all(dir_); }
+  void SetUp() override { modem_.comPath = (dir_ / "com.dat").string(); }
 
-  void WriteComFile(const std::string& bytes) { std::ofstream(modem_.comPath, std::ios::binary) << bytes; }
-  std::string ComFile() {
-    std::ifstream in(modem_.comPath, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), {}};
-  }
+  void WriteComFile(const std::string& bytes) { test_support::WriteBytes(modem_.comPath, bytes); }
+  std::string ComFile() { return test_support::ReadBytes(modem_.comPath); }
 
   ScriptedDevices dev_;
   console::Console con_{dev_.devices()};
   ModemState modem_;
-  std::filesystem::path dir_;
+  test_support::TestDirectory scratch_;
+  const std::filesystem::path dir_ = scratch_.path();
 };
 
 TEST_F(ModemPortTest, ChoosingAPortWritesItsLineAndShowsItBlinkingForTwoSeconds) {

@@ -15,10 +15,6 @@ namespace {
 constexpr std::array<short, 8> kCursesColour = {COLOR_BLACK, COLOR_BLUE,    COLOR_GREEN,  COLOR_CYAN,
                                                 COLOR_RED,   COLOR_MAGENTA, COLOR_YELLOW, COLOR_WHITE};
 
-constexpr int kLightGrey = 7;
-constexpr int kYellow = 14;
-constexpr int kDarkGrey = 8;
-
 // With only 64 pairs, pair 0 (the terminal's default colours, which init_pair cannot change)
 // would be black on black. Black on black takes pair 63 instead, whose own combination, light
 // grey on light grey, then draws as a blank in black on light grey: the same look, except that
@@ -48,7 +44,7 @@ CellStyle MonochromeStyle(std::uint8_t attribute) {
   const int foreground = Foreground(attribute);
   const int background = Background(attribute);
   CellStyle style;
-  if (background == 2 || background == 3 || background == 6 || background == kLightGrey) {
+  if (background == kGreen || background == kCyan || background == kBrown || background == kLightGrey) {
     style.attributes |= A_REVERSE;
   }
   if (foreground == kDarkGrey) {
@@ -57,7 +53,7 @@ CellStyle MonochromeStyle(std::uint8_t attribute) {
     style.attributes |= A_BOLD;
   }
   if (foreground == kYellow) style.attributes |= A_UNDERLINE;
-  if ((foreground & 7) == 1 && background == 0) style.attributes |= A_UNDERLINE;
+  if ((foreground & 7) == kBlue && background == kBlack) style.attributes |= A_UNDERLINE;
   if (Blinks(attribute)) style.attributes |= A_BLINK;
   style.blank = foreground == background;
   return style;
@@ -121,7 +117,7 @@ CellStyle StyleFor(std::uint8_t attribute, ColourMode mode) {
   return style;
 }
 
-CellStyle BlackStyle(ColourMode mode) { return StyleFor(MakeAttribute(kLightGrey, 0), mode); }
+CellStyle BlackStyle(ColourMode mode) { return StyleFor(MakeAttribute(kLightGrey, kBlack), mode); }
 
 wchar_t GlyphFor(std::uint8_t b, bool utf8) {
   if (utf8) {

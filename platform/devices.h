@@ -2,6 +2,7 @@
 #pragma once
 
 #include <chrono>
+#include <cstdio>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -49,6 +50,13 @@ struct LocalTime {
   int second = 0;
   int millisecond = 0;
 };
+
+// The day as the program writes dates, on cards and printouts alike: MM-DD-YYYY.
+inline std::string DateText(const LocalTime& time) {
+  char text[32];
+  std::snprintf(text, sizeof text, "%02d-%02d-%04d", time.month, time.day, time.year);
+  return text;
+}
 
 class Clock {
  public:

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "platform/key_decoder.h"
+#include "platform/pc_keys.h"
 #include "tests/fuzz/fuzz_check.h"
 
 namespace platform {
@@ -20,10 +21,15 @@ namespace {
 using fuzzing::Check;
 
 // Every scan code an extended key can carry: Ctrl-@, Alt+letter, F1-F12 and the cursor block.
-bool KnownScan(unsigned char scan) {
-  auto in = [scan](int low, int high) { return scan >= low && scan <= high; };
-  return scan == 3 || in(16, 25) || in(30, 38) || in(44, 50) || in(59, 68) || in(71, 73) || scan == 75 ||
-         scan == 77 || in(79, 83) || scan == 133 || scan == 134;
+bool KnownScan(unsigned char code) {
+  auto is = [code](Scan scan) { return code == static_cast<unsigned char>(scan); };
+  auto in = [code](Scan low, Scan high) {
+    return code >= static_cast<unsigned char>(low) && code <= static_cast<unsigned char>(high);
+  };
+  return is(Scan::kCtrlAt) || in(Scan::kAltQ, Scan::kAltP) || in(Scan::kAltA, Scan::kAltL) ||
+         in(Scan::kAltZ, Scan::kAltM) || in(Scan::kF1, Scan::kF10) || in(Scan::kHome, Scan::kPgUp) ||
+         is(Scan::kLeft) || is(Scan::kRight) || in(Scan::kEnd, Scan::kDel) || is(Scan::kF11) ||
+         is(Scan::kF12);
 }
 
 void CheckKey(const std::string& key) {

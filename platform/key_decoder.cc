@@ -5,6 +5,7 @@
 #include <string_view>
 
 #include "platform/cp437.h"
+#include "platform/pc_keys.h"
 
 namespace platform {
 namespace {
@@ -17,52 +18,42 @@ constexpr int kMaxCell = 1000;
 // An extended key as the terminals send it, modifiers taken out, and its PC scan code.
 struct KeySequence {
   std::string_view sequence;
-  std::uint8_t scan;
+  Scan scan;
 };
 
 // Every sequence is stored as it arrives without modifiers: "ESC [ 1 ; 5 A" is looked up as
 // "ESC [ A" and "ESC [ 3 ; 5 ~" as "ESC [ 3 ~".
 constexpr std::array<KeySequence, 50> kKeySequences = {{
     // xterm and most others, normal cursor mode.
-    {"\x1b[A", 72}, {"\x1b[B", 80}, {"\x1b[C", 77}, {"\x1b[D", 75},
-    {"\x1b[H", 71}, {"\x1b[F", 79},
+    {"\x1b[A", Scan::kUp}, {"\x1b[B", Scan::kDown}, {"\x1b[C", Scan::kRight}, {"\x1b[D", Scan::kLeft},
+    {"\x1b[H", Scan::kHome}, {"\x1b[F", Scan::kEnd},
     // xterm application cursor mode; tmux and screen send these too.
-    {"\x1bOA", 72}, {"\x1bOB", 80}, {"\x1bOC", 77}, {"\x1bOD", 75},
-    {"\x1bOH", 71}, {"\x1bOF", 79},
+    {"\x1bOA", Scan::kUp}, {"\x1bOB", Scan::kDown}, {"\x1bOC", Scan::kRight}, {"\x1bOD", Scan::kLeft},
+    {"\x1bOH", Scan::kHome}, {"\x1bOF", Scan::kEnd},
     // xterm, F1-F4.
-    {"\x1bOP", 59}, {"\x1bOQ", 60}, {"\x1bOR", 61}, {"\x1bOS", 62},
+    {"\x1bOP", Scan::kF1}, {"\x1bOQ", Scan::kF2}, {"\x1bOR", Scan::kF3}, {"\x1bOS", Scan::kF4},
     // xterm's F1-F4 with a modifier ("ESC [ 1 ; 2 P"), the modifier dropped.
-    {"\x1b[P", 59}, {"\x1b[Q", 60}, {"\x1b[R", 61}, {"\x1b[S", 62},
+    {"\x1b[P", Scan::kF1}, {"\x1b[Q", Scan::kF2}, {"\x1b[R", Scan::kF3}, {"\x1b[S", Scan::kF4},
     // tmux, screen and the Linux console: Home Ins Del End PgUp PgDn.
-    {"\x1b[1~", 71}, {"\x1b[2~", 82}, {"\x1b[3~", 83},
-    {"\x1b[4~", 79}, {"\x1b[5~", 73}, {"\x1b[6~", 81},
+    {"\x1b[1~", Scan::kHome}, {"\x1b[2~", Scan::kIns}, {"\x1b[3~", Scan::kDel},
+    {"\x1b[4~", Scan::kEnd}, {"\x1b[5~", Scan::kPgUp}, {"\x1b[6~", Scan::kPgDn},
     // rxvt: Home and End.
-    {"\x1b[7~", 71}, {"\x1b[8~", 79},
+    {"\x1b[7~", Scan::kHome}, {"\x1b[8~", Scan::kEnd},
     // Older xterm and rxvt: F1-F5.
-    {"\x1b[11~", 59}, {"\x1b[12~", 60}, {"\x1b[13~", 61}, {"\x1b[14~", 62}, {"\x1b[15~", 63},
+    {"\x1b[11~", Scan::kF1}, {"\x1b[12~", Scan::kF2}, {"\x1b[13~", Scan::kF3}, {"\x1b[14~", Scan::kF4},
+    {"\x1b[15~", Scan::kF5},
     // F6-F12 everywhere.
-    {"\x1b[17~", 64}, {"\x1b[18~", 65}, {"\x1b[19~", 66}, {"\x1b[20~", 67}, {"\x1b[21~", 68},
-    {"\x1b[23~", 133}, {"\x1b[24~", 134},
+    {"\x1b[17~", Scan::kF6}, {"\x1b[18~", Scan::kF7}, {"\x1b[19~", Scan::kF8}, {"\x1b[20~", Scan::kF9},
+    {"\x1b[21~", Scan::kF10},
+    {"\x1b[23~", Scan::kF11}, {"\x1b[24~", Scan::kF12},
     // The Linux console: F1-F5.
-    {"\x1b[[A", 59}, {"\x1b[[B", 60}, {"\x1b[[C", 61}, {"\x1b[[D", 62}, {"\x1b[[E", 63},
+    {"\x1b[[A", Scan::kF1}, {"\x1b[[B", Scan::kF2}, {"\x1b[[C", Scan::kF3}, {"\x1b[[D", Scan::kF4},
+    {"\x1b[[E", Scan::kF5},
     // rxvt: Shift-arrows.
-    {"\x1b[a", 72}, {"\x1b[b", 80}, {"\x1b[c", 77}, {"\x1b[d", 75},
+    {"\x1b[a", Scan::kUp}, {"\x1b[b", Scan::kDown}, {"\x1b[c", Scan::kRight}, {"\x1b[d", Scan::kLeft},
 }};
 
-// The PC scan codes of the letters a to z, for Alt+letter.
-constexpr std::array<std::uint8_t, 26> kLetterScans = {
-    30, 48, 46, 32, 18, 33, 34, 35, 23, 36, 37, 38, 50,
-    49, 24, 25, 16, 19, 31, 20, 22, 47, 17, 45, 21, 44,
-};
-
 unsigned char Byte(char c) { return static_cast<unsigned char>(c); }
-
-// The scan code that Alt with this letter gives, either case.
-std::optional<std::uint8_t> AltScan(char c) {
-  if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-  if (c < 'a' || c > 'z') return std::nullopt;
-  return kLetterScans[static_cast<std::size_t>(c - 'a')];
-}
 
 bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 
@@ -72,7 +63,7 @@ bool IsParameter(char c) { return Byte(c) >= 0x20 && Byte(c) <= 0x3F; }
 // The byte that ends a control sequence.
 bool IsFinal(char c) { return Byte(c) >= 0x40 && Byte(c) <= 0x7E; }
 
-std::optional<std::uint8_t> FindScan(std::string_view sequence) {
+std::optional<Scan> FindScan(std::string_view sequence) {
   for (const KeySequence& key : kKeySequences) {
     if (key.sequence == sequence) return key.scan;
   }
@@ -81,7 +72,7 @@ std::optional<std::uint8_t> FindScan(std::string_view sequence) {
 
 // Looks up "ESC introducer params final" with any modifier parameter taken out; parameters
 // other than one or two plain numbers make the sequence unknown.
-std::optional<std::uint8_t> FindKey(char introducer, std::string_view params, char final) {
+std::optional<Scan> FindKey(char introducer, std::string_view params, char final) {
   const std::size_t semicolon = params.find(';');
   const std::string_view first = params.substr(0, semicolon);
   const std::string_view modifier =
@@ -156,16 +147,16 @@ std::size_t KeyDecoder::DecodeOne(bool cutShort) {
   if (first == Byte(kEsc)) return DecodeEscape(cutShort);
   if (first >= 0x80) return DecodeUtf8(cutShort);
   switch (first) {
-    case 0:  // Ctrl-@: the PC gives it as an extended key, scan code 3
-      EmitExtended(3);
+    case 0:  // Ctrl-@
+      EmitExtended(Scan::kCtrlAt);
       break;
     case '\r':
     case '\n':
-      onKey_("\r");
+      onKey_(std::string(kEnterKey));
       break;
     case 8:
     case 127:
-      onKey_("\b");
+      onKey_(std::string(kBackspaceKey));
       break;
     default:
       onKey_(std::string(1, static_cast<char>(first)));
@@ -176,17 +167,17 @@ std::size_t KeyDecoder::DecodeOne(bool cutShort) {
 std::size_t KeyDecoder::DecodeEscape(bool cutShort) {
   if (pending_.size() < 2) {
     if (!cutShort) return 0;
-    onKey_("\x1b");
+    onKey_(std::string(kEscKey));
     return 1;
   }
   const char next = pending_[1];
   if (next == '[') return DecodeCsi(cutShort);
   if (next == 'O') return DecodeSs3(cutShort);
   if (next == kEsc) {  // Esc pressed, and the second ESC starts something new
-    onKey_("\x1b");
+    onKey_(std::string(kEscKey));
     return 1;
   }
-  if (const auto scan = AltScan(next)) EmitExtended(*scan);
+  if (const auto scan = AltLetterScan(next)) EmitExtended(*scan);
   return 2;  // Alt with any other key has no PC code here
 }
 
@@ -232,7 +223,7 @@ std::size_t KeyDecoder::DecodeSs3(bool cutShort) {
   while (end < held && (IsDigit(pending_[end]) || pending_[end] == ';')) ++end;
   if (end == held && !cutShort) return 0;
   if (end == held || !IsFinal(pending_[end])) {
-    if (end == 2) EmitExtended(*AltScan('O'));
+    if (end == 2) EmitExtended(Scan::kAltO);
     return end;
   }
   const char final = pending_[end];
@@ -291,9 +282,7 @@ std::size_t KeyDecoder::DecodeUtf8(bool cutShort) {
   return length;
 }
 
-void KeyDecoder::EmitExtended(std::uint8_t scan) {
-  onKey_(std::string{'\0', static_cast<char>(scan)});
-}
+void KeyDecoder::EmitExtended(Scan scan) { onKey_(ExtendedKey(scan)); }
 
 // Code bits: 0-1 the button (0 left, 1 middle, 2 right, 3 none or released), 4/8/16 modifiers,
 // 32 motion, 64 wheel, 128 extra buttons. Wheel, middle and extra buttons are dropped.

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "platform/mouse_driver.h"
+#include "platform/pc_keys.h"
 
 namespace platform {
 
@@ -45,7 +46,7 @@ class KeyDecoder {
   std::size_t DecodeSs3(bool cutShort);
   std::size_t DecodeX10Mouse(bool cutShort);
   std::size_t DecodeUtf8(bool cutShort);
-  void EmitExtended(std::uint8_t scan);
+  void EmitExtended(Scan scan);
   void EmitMouse(int code, int column, int row, bool released);
 
   std::function<void(std::string)> onKey_;

@@ -158,7 +158,7 @@ void LinuxPrinter::WriteToDevice(std::string_view bytes) {
 }
 
 void LinuxPrinter::WriteHeld(std::size_t size) {
-  const int error = WriteAll(file_.get(), std::string_view(job_).substr(0, size)) ? 0 : errno;
+  const int error = WriteAll(file_.get(), std::string_view(job_).substr(0, size));
   job_.erase(0, size);
   if (error != 0) ThrowFault(error);
 }

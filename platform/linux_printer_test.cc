@@ -15,16 +15,14 @@
 #include <gtest/gtest.h>
 
 #include "platform/fatal_error.h"
+#include "testing/scratch_files.h"
 
 namespace platform {
 namespace {
 
 namespace fs = std::filesystem;
 
-std::string ReadFile(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-}
+std::string ReadFile(const fs::path& path) { return test_support::ReadBytes(path.string()); }
 
 void WriteScript(const fs::path& path, const std::string& body) {
   std::ofstream(path) << "#!/bin/sh\n" << body << "\n";
@@ -35,14 +33,10 @@ void WriteScript(const fs::path& path, const std::string& body) {
 class PrinterTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    char pattern[] = "/tmp/printer_test.XXXXXX";
-    ASSERT_NE(::mkdtemp(pattern), nullptr);
-    dir_ = pattern;
     if (const char* path = std::getenv("PATH")) oldPath_ = path;
   }
   void TearDown() override {
     if (oldPath_) ::setenv("PATH", oldPath_->c_str(), 1);
-    fs::remove_all(dir_);
   }
   void SearchOnlyScratch() { ::setenv("PATH", dir_.c_str(), 1); }
 
@@ -57,7 +51,8 @@ class PrinterTest : public ::testing::Test {
     return "no fault";
   }
 
-  fs::path dir_;
+  test_support::TestDirectory scratch_;
+  const fs::path dir_ = scratch_.path();
   std::optional<std::string> oldPath_;
 };
 

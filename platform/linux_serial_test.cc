@@ -16,6 +16,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/unique_fd.h"
+#include "testing/scratch_files.h"
 
 namespace platform {
 namespace {
@@ -25,9 +26,6 @@ namespace fs = std::filesystem;
 class SerialTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    char pattern[] = "/tmp/serial_test.XXXXXX";
-    ASSERT_NE(::mkdtemp(pattern), nullptr);
-    dir_ = pattern;
     int master = -1;
     int slave = -1;
     ASSERT_EQ(::openpty(&master, &slave, nullptr, nullptr, nullptr), 0);
@@ -35,7 +33,6 @@ class SerialTest : public ::testing::Test {
     slave_.Reset(slave);
     slaveName_ = ::ttyname(slave);
   }
-  void TearDown() override { fs::remove_all(dir_); }
 
   std::string ReadMaster() {
     std::string bytes;
@@ -49,7 +46,8 @@ class SerialTest : public ::testing::Test {
     return bytes;
   }
 
-  fs::path dir_;
+  test_support::TestDirectory scratch_;
+  const fs::path dir_ = scratch_.path();
   UniqueFd master_;
   UniqueFd slave_;
   std::string slaveName_;

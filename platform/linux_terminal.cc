@@ -9,6 +9,7 @@
 #include <cstdlib>
 
 #include "platform/fatal_error.h"
+#include "platform/pc_keys.h"
 
 namespace platform {
 namespace {
@@ -62,7 +63,7 @@ LinuxTerminal::LinuxTerminal(TextScreen& screen, KeyQueue& keys, MouseDriverEmul
             if (use_ == InputUse::kDeliver) {
               keys_.Push(std::move(key));
               ++delivered_;
-            } else if (use_ == InputUse::kNoticeOnly && key == "\x1b") {
+            } else if (use_ == InputUse::kNoticeOnly && key == kEscKey) {
               escapeWhileTooSmall_ = true;
             }
           },

@@ -5,60 +5,53 @@
 #include <chrono>
 
 #include "platform/fatal_error.h"
+#include "platform/pc_keys.h"
 
 namespace platform::testing {
 
 std::string KeyText(Key key) {
-  auto extended = [](int scan) { return std::string{'\0', static_cast<char>(scan)}; };
   switch (key) {
     case Key::kEsc:
-      return "\x1b";
+      return std::string(kEscKey);
     case Key::kEnter:
-      return "\r";
+      return std::string(kEnterKey);
     case Key::kBackspace:
-      return "\b";
+      return std::string(kBackspaceKey);
     case Key::kTab:
-      return "\t";
+      return std::string(1, kTabChar);
     case Key::kUp:
-      return extended(72);
+      return ExtendedKey(Scan::kUp);
     case Key::kDown:
-      return extended(80);
+      return ExtendedKey(Scan::kDown);
     case Key::kLeft:
-      return extended(75);
+      return ExtendedKey(Scan::kLeft);
     case Key::kRight:
-      return extended(77);
+      return ExtendedKey(Scan::kRight);
     case Key::kHome:
-      return extended(71);
+      return ExtendedKey(Scan::kHome);
     case Key::kEnd:
-      return extended(79);
+      return ExtendedKey(Scan::kEnd);
     case Key::kPgUp:
-      return extended(73);
+      return ExtendedKey(Scan::kPgUp);
     case Key::kPgDn:
-      return extended(81);
+      return ExtendedKey(Scan::kPgDn);
     case Key::kIns:
-      return extended(82);
+      return ExtendedKey(Scan::kIns);
     case Key::kDel:
-      return extended(83);
+      return ExtendedKey(Scan::kDel);
     case Key::kF11:
-      return extended(133);
+      return ExtendedKey(Scan::kF11);
     case Key::kF12:
-      return extended(134);
-    default:
-      return extended(59 + (static_cast<int>(key) - static_cast<int>(Key::kF1)));
+      return ExtendedKey(Scan::kF12);
+    default:  // F1 to F10 have consecutive scan codes
+      return ExtendedKey(static_cast<Scan>(static_cast<int>(Scan::kF1) +
+                                           (static_cast<int>(key) - static_cast<int>(Key::kF1))));
   }
 }
 
 std::string AltKeyText(char letter) {
-  // Scan codes of the letter keys, row by row of the PC keyboard.
-  static constexpr std::pair<std::string_view, int> kRows[] = {
-      {"QWERTYUIOP", 16}, {"ASDFGHJKL", 30}, {"ZXCVBNM", 44}};
-  const char upper = (letter >= 'a' && letter <= 'z') ? static_cast<char>(letter - 'a' + 'A') : letter;
-  for (const auto& [keys, firstScan] : kRows) {
-    const std::size_t at = keys.find(upper);
-    if (at != std::string_view::npos)
-      return std::string{'\0', static_cast<char>(firstScan + static_cast<int>(at))};
-  }
-  return {};
+  const std::optional<Scan> scan = AltLetterScan(letter);
+  return scan ? ExtendedKey(*scan) : std::string();
 }
 
 LocalTime FakeClock::Now() {

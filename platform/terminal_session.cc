@@ -1,5 +1,4 @@
-// The terminal session: raw mode, ncurses on the alternate screen, mouse tracking and the signals
-// that must leave the terminal as it was found.
+// The terminal session: raw mode, ncurses on the alternate screen and mouse tracking.
 #include "platform/terminal_session.h"
 
 #include <fcntl.h>
@@ -8,11 +7,10 @@
 #include <termcap.h>
 #include <unistd.h>
 
-#include <array>
+#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
-#include <exception>
 #include <string>
 #include <string_view>
 
@@ -26,122 +24,6 @@ namespace {
 // xterm's any-motion mouse tracking with SGR reports.
 constexpr std::string_view kMouseOn = "\x1b[?1003h\x1b[?1006h";
 constexpr std::string_view kMouseOff = "\x1b[?1006l\x1b[?1003l";
-
-// What the signal handlers need, prepared while the session starts: plain data only.
-struct SignalState {
-  volatile sig_atomic_t active = 0;
-  volatile sig_atomic_t resized = 0;
-  volatile sig_atomic_t continued = 0;
-  int ttyFd = -1;
-  int outputFd = -1;
-  int wakeFd = -1;
-  termios original{};
-  termios raw{};
-  std::array<char, 512> leaving{};
-  std::size_t leavingLength = 0;
-};
-
-SignalState gSignals;
-
-constexpr std::array<int, 6> kSessionSignals = {SIGTERM, SIGHUP, SIGINT, SIGTSTP, SIGCONT, SIGWINCH};
-// Every other signal whose default ends the program and that can come from outside at any
-// moment; with the real-time signals, the handlers leave the terminal on them too.
-constexpr std::array<int, 10> kOtherEndingSignals = {SIGQUIT, SIGUSR1, SIGUSR2, SIGALRM,   SIGVTALRM,
-                                                     SIGPROF, SIGIO,   SIGPWR,  SIGSTKFLT, SIGXCPU};
-// The signals of a fault in the program itself: handled on a stack of their own (the fault may
-// be an overflow of the program's stack) and never held back, since a fault while one is held
-// back ends the program at once.
-constexpr std::array<int, 7> kFaultSignals = {SIGABRT, SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGTRAP, SIGSYS};
-// The two that become error returns instead of ending the program.
-constexpr std::array<int, 2> kIgnoredSignals = {SIGPIPE, SIGXFSZ};
-
-std::array<struct sigaction, NSIG> gPreviousActions;
-std::array<bool, NSIG> gChanged{};
-stack_t gPreviousStack{};
-std::terminate_handler gPreviousTerminate = nullptr;
-alignas(16) std::array<char, 64 * 1024> gFaultStack;
-
-// The signals held back while curses writes and while a handler runs: every one that can come
-// from outside.
-sigset_t HeldBackSignals() {
-  sigset_t set;
-  sigemptyset(&set);
-  for (int signalNumber : kSessionSignals) sigaddset(&set, signalNumber);
-  for (int signalNumber : kOtherEndingSignals) sigaddset(&set, signalNumber);
-  for (int signalNumber = SIGRTMIN; signalNumber <= SIGRTMAX; ++signalNumber) sigaddset(&set, signalNumber);
-  return set;
-}
-
-void WriteFromHandler(int fd, const char* data, std::size_t length) {
-  while (length > 0) {
-    const ssize_t written = ::write(fd, data, length);
-    if (written < 0 && errno == EINTR) continue;
-    if (written <= 0) return;
-    data += written;
-    length -= static_cast<std::size_t>(written);
-  }
-}
-
-// Async-signal-safe: the prepared leaving bytes, then the termios the session found.
-void LeaveTerminal() {
-  if (!gSignals.active) return;
-  WriteFromHandler(gSignals.outputFd, gSignals.leaving.data(), gSignals.leavingLength);
-  ::tcsetattr(gSignals.ttyFd, TCSANOW, &gSignals.original);
-}
-
-void Wake() {
-  const char byte = 0;
-  [[maybe_unused]] const ssize_t ignored = ::write(gSignals.wakeFd, &byte, 1);
-}
-
-void OnTerminatingSignal(int signalNumber) {
-  LeaveTerminal();
-  gSignals.active = 0;
-  struct sigaction defaultAction {};
-  defaultAction.sa_handler = SIG_DFL;
-  sigemptyset(&defaultAction.sa_mask);
-  ::sigaction(signalNumber, &defaultAction, nullptr);
-  ::raise(signalNumber);
-  sigset_t set;
-  sigemptyset(&set);
-  sigaddset(&set, signalNumber);
-  ::sigprocmask(SIG_UNBLOCK, &set, nullptr);
-}
-
-void OnStop(int) {
-  const int savedErrno = errno;
-  const bool wasActive = gSignals.active != 0;
-  LeaveTerminal();
-  ::raise(SIGSTOP);
-  if (wasActive) {
-    // Going on: keys are raw again at once; the program repaints when it next waits.
-    ::tcsetattr(gSignals.ttyFd, TCSANOW, &gSignals.raw);
-    gSignals.continued = 1;
-    Wake();
-  }
-  errno = savedErrno;
-}
-
-void OnContinue(int) {
-  const int savedErrno = errno;
-  gSignals.continued = 1;
-  Wake();
-  errno = savedErrno;
-}
-
-void OnResize(int) {
-  const int savedErrno = errno;
-  gSignals.resized = 1;
-  Wake();
-  errno = savedErrno;
-}
-
-[[noreturn]] void OnTerminate() {
-  LeaveTerminal();
-  gSignals.active = 0;
-  if (gPreviousTerminate != nullptr) gPreviousTerminate();
-  std::abort();
-}
 
 // The terminfo string, padding worked out, as the bytes that reach the terminal.
 std::string TerminfoBytes(const char* name) {
@@ -179,19 +61,12 @@ std::string CursorShapeBytes(int shape) {
   return ::tiparm(setShape, shape);
 }
 
-DeferSignals::DeferSignals() {
-  const sigset_t set = HeldBackSignals();
-  ::pthread_sigmask(SIG_BLOCK, &set, &previous_);
-}
-
-DeferSignals::~DeferSignals() { ::pthread_sigmask(SIG_SETMASK, &previous_, nullptr); }
-
 bool TerminalSession::HasTerminal() {
   return (::isatty(STDIN_FILENO) && ::isatty(STDOUT_FILENO)) || OpenControllingTerminal().valid();
 }
 
 TerminalSession::TerminalSession(bool monochromeWanted) {
-  if (gSignals.active) throw FatalError("The terminal is in use", "terminal");
+  if (SessionSignalsArmed()) throw FatalError("The terminal is in use", "terminal");
   try {
     OpenTerminal();
     StartCurses(monochromeWanted);
@@ -199,8 +74,7 @@ TerminalSession::TerminalSession(bool monochromeWanted) {
     output_.TakeOver(::fileno(cursesOut_), outputFd_);
     PrepareLeavingBytes();
     active_ = true;
-    gSignals.active = 1;
-    InstallSignalHandlers();
+    InstallSessionSignals({inputFd_, outputFd_, wakePipe_[1].get(), original_, raw_, leaving_});
     WriteAll(outputFd_, kMouseOn);
   } catch (...) {
     Restore();
@@ -213,7 +87,7 @@ TerminalSession::TerminalSession(bool monochromeWanted) {
 
 TerminalSession::~TerminalSession() {
   Restore();
-  RestoreSignalHandlers();
+  RestoreSessionSignals();
   ::delscreen(screen_);
   std::fclose(cursesOut_);
   std::fclose(cursesIn_);
@@ -282,89 +156,24 @@ void TerminalSession::SetRawMode() {
   raw.c_cc[VTIME] = 0;
   ::tcsetattr(inputFd_, TCSANOW, &raw);
   ::def_prog_mode();
-  gSignals.raw = raw;
+  raw_ = raw;
 }
 
 void TerminalSession::PrepareLeavingBytes() {
-  std::string leaving(kMouseOff);
-  leaving += TerminfoBytes("sgr0");
-  if (mode_ != ColourMode::kMonochrome) leaving += TerminfoBytes("op");
-  leaving += TerminfoBytes("cnorm");
+  leaving_ = kMouseOff;
+  leaving_ += TerminfoBytes("sgr0");
+  if (mode_ != ColourMode::kMonochrome) leaving_ += TerminfoBytes("op");
+  leaving_ += TerminfoBytes("cnorm");
   if (!CursorShapeBytes(1).empty()) shapeRestore_ = TerminfoBytes("Se");
-  leaving += shapeRestore_;
-  leaving += TerminfoBytes("rmcup");
-  leaving.resize(std::min(leaving.size(), gSignals.leaving.size()));
-  std::memcpy(gSignals.leaving.data(), leaving.data(), leaving.size());
-  gSignals.leavingLength = leaving.size();
-  gSignals.ttyFd = inputFd_;
-  gSignals.outputFd = outputFd_;
-  gSignals.wakeFd = wakePipe_[1].get();
-  gSignals.original = original_;
-  gSignals.resized = 0;
-  gSignals.continued = 0;
-}
-
-void TerminalSession::InstallSignalHandlers() {
-  const sigset_t heldBack = HeldBackSignals();
-  // One call a signal sets the handler and fetches the old one; the signals are held meanwhile,
-  // so that one ignored at the start, put back at once, is never handled (and one that comes is
-  // dropped by SIG_IGN). The faults are not held: the kernel would end the program on one.
-  sigset_t all;
-  sigset_t before;
-  ::sigfillset(&all);
-  for (int signalNumber : kFaultSignals) ::sigdelset(&all, signalNumber);
-  ::sigprocmask(SIG_BLOCK, &all, &before);
-  const auto install = [&](int signalNumber, void (*handler)(int), int flags, bool keepIgnored) {
-    struct sigaction& previous = gPreviousActions[static_cast<std::size_t>(signalNumber)];
-    struct sigaction action {};
-    action.sa_mask = heldBack;
-    action.sa_handler = handler;
-    action.sa_flags = flags;
-    ::sigaction(signalNumber, &action, &previous);
-    // A signal ignored when the program started (nohup, no job control) stays ignored.
-    if (keepIgnored && previous.sa_handler == SIG_IGN) {
-      ::sigaction(signalNumber, &previous, nullptr);
-      return;
-    }
-    gChanged[static_cast<std::size_t>(signalNumber)] = true;
-  };
-  for (int signalNumber : {SIGTERM, SIGHUP, SIGINT}) install(signalNumber, OnTerminatingSignal, 0, true);
-  for (int signalNumber : kOtherEndingSignals) install(signalNumber, OnTerminatingSignal, 0, true);
-  for (int signalNumber = SIGRTMIN; signalNumber <= SIGRTMAX; ++signalNumber) {
-    install(signalNumber, OnTerminatingSignal, 0, true);
-  }
-  stack_t faultStack{};
-  faultStack.ss_sp = gFaultStack.data();
-  faultStack.ss_size = gFaultStack.size();
-  const bool ownStack = ::sigaltstack(&faultStack, &gPreviousStack) == 0;
-  for (int signalNumber : kFaultSignals)
-    install(signalNumber, OnTerminatingSignal, ownStack ? SA_ONSTACK : 0, false);
-  install(SIGTSTP, OnStop, 0, true);
-  install(SIGCONT, OnContinue, SA_RESTART, false);
-  install(SIGWINCH, OnResize, SA_RESTART, false);
-  // A closed pipe and a file-size limit show as EPIPE and EFBIG, which the callers report.
-  for (int signalNumber : kIgnoredSignals) install(signalNumber, SIG_IGN, 0, false);
-  ::sigprocmask(SIG_SETMASK, &before, nullptr);
-  gPreviousTerminate = std::set_terminate(OnTerminate);
-  static const bool atExitRegistered = std::atexit([] { LeaveTerminal(); }) == 0;
-  (void)atExitRegistered;
-}
-
-void TerminalSession::RestoreSignalHandlers() {
-  for (std::size_t signalNumber = 0; signalNumber < gChanged.size(); ++signalNumber) {
-    if (!gChanged[signalNumber]) continue;
-    ::sigaction(static_cast<int>(signalNumber), &gPreviousActions[signalNumber], nullptr);
-    gChanged[signalNumber] = false;
-  }
-  ::sigaltstack(&gPreviousStack, nullptr);
-  std::set_terminate(gPreviousTerminate);
+  leaving_ += shapeRestore_;
+  leaving_ += TerminfoBytes("rmcup");
 }
 
 void TerminalSession::Restore() noexcept {
   if (!active_) return;
   DeferSignals defer;
   active_ = false;
-  gSignals.active = 0;
+  DisarmSessionSignals();
   ::endwin();
   output_.Finish();
   WriteAll(outputFd_, kMouseOff);
@@ -378,14 +187,7 @@ void TerminalSession::DrainWake() {
   }
 }
 
-SignalNews TerminalSession::TakeSignals() {
-  SignalNews news;
-  news.resized = gSignals.resized != 0;
-  gSignals.resized = 0;
-  news.continued = gSignals.continued != 0;
-  gSignals.continued = 0;
-  return news;
-}
+SignalNews TerminalSession::TakeSignals() { return TakeSignalNews(); }
 
 TerminalSize TerminalSession::UpdateSize() {
   winsize window{};
@@ -409,7 +211,7 @@ void TerminalSession::Resume() {
   output_.Forget();
   output_.Send();
   // curses no longer writes to the terminal itself, so raw mode is put back here.
-  ::tcsetattr(inputFd_, TCSANOW, &gSignals.raw);
+  ::tcsetattr(inputFd_, TCSANOW, &raw_);
   ::reset_prog_mode();
   WriteAll(outputFd_, kMouseOn);
 }

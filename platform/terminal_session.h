@@ -1,9 +1,8 @@
-// The terminal session: raw mode, ncurses on the alternate screen, mouse tracking and the signals
-// that must leave the terminal as it was found.
+// The terminal session: raw mode, ncurses on the alternate screen and mouse tracking, given back
+// on every way out.
 #pragma once
 
 #include <curses.h>
-#include <signal.h>
 #include <termios.h>
 
 #include <cstdio>
@@ -11,6 +10,7 @@
 
 #include "platform/curses_output.h"
 #include "platform/curses_style.h"
+#include "platform/session_signals.h"
 #include "platform/unique_fd.h"
 
 namespace platform {
@@ -20,22 +20,15 @@ struct TerminalSize {
   int columns = 0;
 };
 
-// What the signal handlers have seen since the last look.
-struct SignalNews {
-  bool resized = false;
-  bool continued = false;  // the program was stopped and goes on: the display is lost
-};
-
 // Sets the session up in its constructor and undoes it in Restore (also called by the destructor,
 // std::terminate, exit and the handler of every signal whose default ends the program, which
 // then ends it by that signal: SIGTERM, SIGHUP, SIGINT, SIGQUIT, SIGABRT, the faults, the
-// real-time signals and the rest; SIGPIPE and SIGXFSZ are ignored). One session at a time.
+// real-time signals and the rest; SIGPIPE and SIGXFSZ are ignored; see session_signals.h).
+// One session at a time.
 //
-// The handlers only take async-signal-safe steps: they write the leaving bytes prepared here
-// (mouse tracking off, attributes off, cursor shown, alternate screen left) and put the saved
-// termios back. SIGTSTP leaves the terminal the same way, stops the program and, when it goes
-// on, puts raw mode back; the repaint is left to the program (Resume). SIGWINCH and SIGCONT
-// only note what happened and wake the program through the self-pipe (WakeFd).
+// SIGTSTP leaves the terminal the same way, stops the program and, when it goes on, puts raw mode
+// back; the repaint is left to the program (Resume). SIGWINCH and SIGCONT only note what happened
+// and wake the program through the self-pipe (WakeFd).
 class TerminalSession {
  public:
   // Throws FatalError, leaving the terminal untouched, when there is no terminal or TERM names
@@ -76,15 +69,16 @@ class TerminalSession {
   void OpenTerminal();
   void StartCurses(bool monochromeWanted);
   void SetRawMode();
+  // The bytes that give the terminal back, ready before any signal can need them.
   void PrepareLeavingBytes();
-  void InstallSignalHandlers();
-  void RestoreSignalHandlers();
 
   bool active_ = false;
   UniqueFd ownedTty_;  // /dev/tty when stdin and stdout are not the terminal
   int inputFd_ = -1;
   int outputFd_ = -1;
   termios original_{};
+  termios raw_{};
+  std::string leaving_;
   UniqueFd wakePipe_[2];
   CursesOutput output_;
   std::FILE* cursesOut_ = nullptr;
@@ -99,18 +93,5 @@ class TerminalSession {
 // underline); empty when the terminal cannot set the shape or cannot put its own back (Se). The
 // session sends Se on every way out.
 std::string CursorShapeBytes(int shape);
-
-// Holds the session's signals back while curses writes, so that the handlers' bytes never land in
-// the middle of an escape sequence.
-class DeferSignals {
- public:
-  DeferSignals();
-  ~DeferSignals();
-  DeferSignals(const DeferSignals&) = delete;
-  DeferSignals& operator=(const DeferSignals&) = delete;
-
- private:
-  sigset_t previous_;
-};
 
 }  // namespace platform

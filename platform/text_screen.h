@@ -5,11 +5,13 @@
 #include <string>
 #include <vector>
 
+#include "platform/attribute.h"
+
 namespace platform {
 
 struct Cell {
   std::uint8_t ch = ' ';
-  std::uint8_t attr = 0x07;
+  std::uint8_t attr = MakeAttribute(kLightGrey, kBlack);
   friend bool operator==(const Cell&, const Cell&) = default;
 };
 

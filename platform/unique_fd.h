@@ -1,6 +1,8 @@
 // An owned file descriptor and the careful reads and writes that the device code shares.
 #pragma once
 
+#include <sys/types.h>
+
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -33,11 +35,17 @@ class UniqueFd {
   int fd_ = -1;
 };
 
-// Writes every byte, going on after signals and short writes; false with errno set on failure.
-bool WriteAll(int fd, std::string_view bytes);
+// Opens the path, again where a signal cut the open short; not valid, with errno set, on failure.
+UniqueFd OpenRetrying(const std::string& path, int flags, mode_t mode = 0666);
 
-// Writes every byte from `offset` on; 0 when done, else the errno of the failure (ENOSPC when
-// the system takes no more bytes without saying why).
+// The write helpers go on after signals and short writes, and return 0 when every byte is
+// written, else the errno of the failure (ENOSPC when the system takes no more bytes without
+// saying why).
+
+// Writes every byte at the descriptor's position.
+int WriteAll(int fd, std::string_view bytes);
+
+// Writes every byte from `offset` on.
 int WriteAllAt(int fd, std::string_view bytes, std::int64_t offset);
 
 // Reads up to `size` bytes from `offset` into `bytes` (fewer where the file ends); 0 when done,

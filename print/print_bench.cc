@@ -11,20 +11,20 @@
 #include "platform/linux_printer.h"
 #include "platform/scripted_devices.h"
 #include "print/reports.h"
-#include "print/scratch_address_file.h"
+#include "testing/sample_records.h"
 
 namespace print {
 namespace {
 
 // The same 32,767 records for every benchmark of the run.
 std::vector<records::AddressRecord> FullList() {
-  std::vector<records::AddressRecord> list(records::kMaxRecords, testing::SampleRecord());
+  std::vector<records::AddressRecord> list(records::kMaxRecords, test_support::SampleRecord());
   for (int r = 1; r <= records::kMaxRecords; ++r) list[r - 1].payee = "NAME " + std::to_string(r);
   return list;
 }
 
-const testing::ScratchAddressFile& File() {
-  static const testing::ScratchAddressFile file(FullList());
+const test_support::ScratchAddressFile& File() {
+  static const test_support::ScratchAddressFile file(FullList());
   return file;
 }
 

@@ -2,10 +2,14 @@
 // and the frame of the two dated reports.
 #include "print/report_parts.h"
 
+#include "platform/attribute.h"
+
 namespace print {
 
+using enum platform::Colour;
+
 void ShowPrintingMessage(console::Console& console) {
-  console.SetColour(26, 0);
+  console.SetColour(Blinking(kLightGreen), kBlack);
   console.MoveCursor(8, 32);
   console.WriteLine(".. Printing ..");
   // Printing itself never waits, so without this the message would not reach the terminal before

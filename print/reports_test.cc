@@ -12,14 +12,14 @@
 #include "platform/attribute.h"
 #include "platform/fatal_error.h"
 #include "platform/scripted_devices.h"
-#include "print/scratch_address_file.h"
+#include "testing/sample_records.h"
 
 namespace print {
 namespace {
 
 using platform::testing::ScriptedDevices;
 using records::AddressRecord;
-using testing::SampleRecord;
+using test_support::SampleRecord;
 
 const std::string kHeadingIndent(14, ' ');
 const std::string kLabelIndent(25, ' ');
@@ -89,7 +89,7 @@ class ReportsTest : public ::testing::Test {
   void WriteFile(const std::vector<AddressRecord>& list) { file.Write(list); }
   std::string FileBytes() const { return file.Bytes(); }
 
-  testing::ScratchAddressFile file;
+  test_support::ScratchAddressFile file;
   ScriptedDevices rig;
   console::Console console{rig.devices()};
   records::RecordState state;

@@ -3,11 +3,15 @@
 
 #include <string>
 
+#include "platform/attribute.h"
 #include "platform/fatal_error.h"
 #include "records/card_fields.h"
 #include "records/card_screens.h"
 
 namespace records {
+
+using enum platform::Colour;
+
 namespace {
 
 constexpr int kMessageRow = 22;
@@ -49,7 +53,7 @@ void AddAddresses(console::Console& console, RecordState& state) {
       if (state.recordCount >= kMaxRecords) {
         CloseAddressFile(state);
         wait.ShowOutcome(true);
-        console.SetColour(30, 0);
+        console.SetColour(Blinking(kYellow), kBlack);
         console.MoveCursor(kMessageRow, kMessageColumn);
         console.WriteLine("FILE FULL!");
         console.Pause(2);
@@ -63,7 +67,7 @@ void AddAddresses(console::Console& console, RecordState& state) {
     CloseAddressFile(state);
     wait.ShowOutcome(true);
     console.Pause(2);
-    console.SetColour(0, 0);
+    console.SetColour(kBlack, kBlack);
     console.MoveCursor(kMessageRow, kMessageColumn);
     console.WriteLine(std::string(8, ' '));
   }

@@ -21,7 +21,7 @@ using platform::testing::Key;
 using platform::testing::ScriptExhausted;
 using testing::Fields;
 using testing::RecordBytes;
-using testing::WriteBytes;
+using test_support::WriteBytes;
 
 // What the user types into one card, field by field (Enter follows a value shorter than its field).
 struct Card {
@@ -215,7 +215,7 @@ TEST_F(AddAddressesTest, AFailedWriteTakesBackTheSavedMessage) {
 }
 
 TEST_F(AddAddressesTest, AnAddThatWaitsForAnotherProgramsLockSaysSoAndGoesOn) {
-  testing::HeldLock other(state.path);
+  test_support::HeldLock other(state.path);
   std::string shownWhileWaiting;
   dev.terminal.whileSleeping = [&] {
     if (dev.terminal.sleeps == 1) shownWhileWaiting = dev.Row(22, 35, 22);

@@ -90,12 +90,9 @@ bool StillNamed(int fd, const std::string& path) {
 
 // Opens the path into `file`.
 void OpenDescriptor(AddressFile& file, const std::string& path, int flags, const char* where) {
-  int fd = -1;
-  do {
-    fd = open(path.c_str(), flags, 0666);
-  } while (fd < 0 && errno == EINTR);
-  if (fd < 0) Fail(errno, path, where);
-  file.Reset(fd);
+  platform::UniqueFd fd = platform::OpenRetrying(path, flags);
+  if (!fd.valid()) Fail(errno, path, where);
+  file.Reset(std::move(fd));
 }
 
 // What fstat says of the open file, into `status`; anything but a regular file is refused. The
@@ -171,28 +168,9 @@ void RequireOpen(const RecordState& state, const char* where) {
 
 }  // namespace
 
-AddressFile::~AddressFile() { Reset(); }
-
-AddressFile::AddressFile(AddressFile&& other) noexcept
-    : fd_(std::exchange(other.fd_, -1)),
-      access_(other.access_),
-      readAhead_(std::move(other.readAhead_)),
-      loaded_(std::move(other.loaded_)) {}
-
-AddressFile& AddressFile::operator=(AddressFile&& other) noexcept {
-  if (this != &other) {
-    Reset(std::exchange(other.fd_, -1));
-    access_ = other.access_;
-    readAhead_ = std::move(other.readAhead_);
-    loaded_ = std::move(other.loaded_);
-  }
-  return *this;
-}
-
-void AddressFile::Reset(int fd) {
+void AddressFile::Reset(platform::UniqueFd fd) {
   // Everything written was synced already, so a failing close loses nothing.
-  if (fd_ >= 0) close(fd_);
-  fd_ = fd;
+  fd_ = std::move(fd);
   readAhead_ = {};
   loaded_.reset();
 }
@@ -220,17 +198,9 @@ void OpenAddressFile(RecordState& state, Access access, const LockWait& wait) {
   }
   // An append counts a trailing part of a record (never written by this program) as a record,
   // so the new record goes after it and not over it.
-  if (access == Access::kAppend)
-    count = std::min<std::int64_t>((length + kLength - 1) / kLength, kMaxRecords);
+  if (access == Access::kAppend) count = std::min<std::int64_t>(HeldRecords(length), kMaxRecords);
   state.recordCount = static_cast<std::int32_t>(count);
   state.file = std::move(file);
-}
-
-std::int64_t CountRecords(std::int64_t fileLength) {
-  const std::int64_t whole = fileLength / kLength;
-  const std::int64_t rest = fileLength % kLength;
-  const std::int64_t half = kLength / 2;
-  return rest > half || (rest == half && whole % 2 == 1) ? whole + 1 : whole;
 }
 
 void ReadRecord(RecordState& state, std::int32_t n) {

@@ -7,12 +7,11 @@
 #include <string>
 #include <string_view>
 
+#include "platform/unique_fd.h"
 #include "records/address_record.h"
+#include "records/card_rules.h"
 
 namespace records {
-
-// recordCount is a 16-bit signed count: the file holds at most this many records.
-inline constexpr std::int32_t kMaxRecords = 32767;
 
 // kRead never writes (search, printing); kReadWrite reads and rewrites records (edit); kAppend
 // holds an exclusive lock until the file is closed and appends after every byte already in the
@@ -27,16 +26,10 @@ using LockWait = std::function<void()>;
 // Owns the open file descriptor of address.dat; closes it when destroyed. Movable, not copyable.
 class AddressFile {
  public:
-  AddressFile() = default;
-  ~AddressFile();
-  AddressFile(AddressFile&& other) noexcept;
-  AddressFile& operator=(AddressFile&& other) noexcept;
-  AddressFile(const AddressFile&) = delete;
-  AddressFile& operator=(const AddressFile&) = delete;
-
-  bool IsOpen() const { return fd_ >= 0; }
-  int fd() const { return fd_; }
-  void Reset(int fd = -1);
+  bool IsOpen() const { return fd_.valid(); }
+  int fd() const { return fd_.get(); }
+  // Takes the descriptor (none: closes), forgetting what was read from the one before.
+  void Reset(platform::UniqueFd fd = {});
   Access access() const { return access_; }
   void set_access(Access access) { access_ = access; }
 
@@ -57,7 +50,7 @@ class AddressFile {
   std::optional<Loaded>& loaded() { return loaded_; }
 
  private:
-  int fd_ = -1;
+  platform::UniqueFd fd_;
   Access access_ = Access::kReadWrite;
   ReadAhead readAhead_;
   std::optional<Loaded> loaded_;
@@ -80,8 +73,6 @@ struct RecordState {
 // kMaxRecords; when it is kMaxRecords the file is full and nothing more may be written; the
 // lock is waited for with `wait`.
 void OpenAddressFile(RecordState& state, Access access = Access::kReadWrite, const LockWait& wait = {});
-// File length / 174, rounded to the nearest whole number, halves to the even neighbour.
-std::int64_t CountRecords(std::int64_t fileLength);
 // Reads record n (1-based) into currentRecord; bytes missing at the end of the file read as blanks.
 void ReadRecord(RecordState& state, std::int32_t n);
 // The stored bytes of record n and of the records read ahead with it, as ReadRecord reads them,

@@ -16,16 +16,16 @@
 #include <string>
 
 #include "platform/fatal_error.h"
-#include "records/test_directory.h"
+#include "testing/scratch_files.h"
 
 namespace records {
 namespace {
 
-using testing::FatalErrorInChild;
-using testing::HeldLock;
-using testing::ReadBytes;
-using testing::TestDirectory;
-using testing::WriteBytes;
+using test_support::FatalErrorInChild;
+using test_support::HeldLock;
+using test_support::ReadBytes;
+using test_support::TestDirectory;
+using test_support::WriteBytes;
 
 constexpr std::int64_t kLength = 174;
 
@@ -68,33 +68,6 @@ class AddressFileTest : public ::testing::Test {
   TestDirectory dir;
   RecordState state;
 };
-
-TEST(CountRecordsTest, RoundsToTheNearestWithTiesToEven) {
-  const struct {
-    std::int64_t length;
-    std::int64_t count;
-  } kCases[] = {
-      {0, 0},
-      {86, 0},
-      {87, 0},
-      {88, 1},
-      {174, 1},
-      {174 + 86, 1},
-      {174 + 87, 2},
-      {174 + 88, 2},
-      {348, 2},
-      {348 + 86, 2},
-      {348 + 87, 2},
-      {348 + 88, 3},
-      {174 * 500, 500},
-      {174 * 32767, 32767},
-      {174 * 32768, 32768},
-  };
-  for (const auto& c : kCases) {
-    SCOPED_TRACE(c.length);
-    EXPECT_EQ(CountRecords(c.length), c.count);
-  }
-}
 
 TEST_F(AddressFileTest, OpeningCreatesAnEmptyFileInEveryAccess) {
   for (Access access : {Access::kRead, Access::kReadWrite, Access::kAppend}) {

@@ -5,10 +5,14 @@
 #include <stdexcept>
 #include <string>
 
+#include "platform/attribute.h"
 #include "records/card_fields.h"
 #include "records/field_editors.h"
 
 namespace records {
+
+using enum platform::Colour;
+
 namespace {
 
 constexpr char kShade = static_cast<char>(177);
@@ -38,7 +42,7 @@ char WaitAnswer(console::Console& console, char yes, char no) {
 void WriteRelationChoices(console::Console& console) {
   console.MoveCursor(16, 20);
   console.WriteText("RELATIONSHIP >>  ");
-  console.SetColour(14);
+  console.SetColour(kYellow);
   console.WriteLine("FRIEND ... BUSINESS");
 }
 
@@ -55,39 +59,39 @@ void DrawCard(console::Console& console, std::string_view mode) {
   } else {
     throw std::logic_error("no card has the mode " + std::string(mode));
   }
-  console.SetColour(12, 1);
+  console.SetColour(kLightRed, kBlue);
   WriteLineAt(console, 8, 30, title);
 
-  console.SetColour(2, 2);
+  console.SetColour(kGreen, kGreen);
   for (int row = 9; row <= 20; ++row) WriteLineAt(console, row, 2, Repeated(kShade, 78));
 
-  console.SetColour(15, 1);
+  console.SetColour(kBrightWhite, kBlue);
   WriteLineAt(console, 10, 3, "NAME:" + Repeated(' ', 37));
   WriteLineAt(console, 10, 47, "Telephone (   )    -      ");
   WriteLineAt(console, 12, 3, "STREET:" + Repeated(' ', 27));
   WriteLineAt(console, 12, 38, "CITY:                 ST:     ZIP:       ");
   WriteLineAt(console, 14, 3, "COMMENT:" + Repeated(' ', 68));
 
-  console.SetColour(12, 2);
+  console.SetColour(kLightRed, kGreen);
   WriteLineAt(console, 15, 3, Repeated(kDoubleLine, 76));
 
-  console.SetColour(0, 2);
+  console.SetColour(kBlack, kGreen);
   if (mode == "search") {
     WriteLineAt(console, 16, 20, "RELATIONSHIP >>  ");
   } else {
     WriteRelationChoices(console);
   }
 
-  console.SetColour(12, 2);
+  console.SetColour(kLightRed, kGreen);
   WriteLineAt(console, 17, 3, Repeated(kDoubleLine, 76));
 
-  console.SetColour(0, 2);
+  console.SetColour(kBlack, kGreen);
   if (mode == "add") {
     console.MoveCursor(19, 10);
     console.WriteText("Last Entry/Edit Date: ");
-    console.SetColour(11, 2);
+    console.SetColour(kLightCyan, kGreen);
     console.WriteLine(console.DateText());
-    console.SetColour(4, 2);
+    console.SetColour(kRed, kGreen);
   } else {
     WriteLineAt(console, 19, 10, "Last Entry/Edit Date: ");
     WriteLineAt(console, 19, 55, "RECORD NUMBER:");
@@ -95,21 +99,21 @@ void DrawCard(console::Console& console, std::string_view mode) {
 }
 
 void ShowRecordFields(console::Console& console, const AddressRecord& record) {
-  console.SetColour(14, 1);
+  console.SetColour(kYellow, kBlue);
   for (const CardField& field : kCardFields) {
     const FieldPlace place = FieldPlaceOf(field.key);
     WriteLineAt(console, place.row, place.column, field.value(record));
   }
-  console.SetColour(12, 2);
+  console.SetColour(kLightRed, kGreen);
   WriteLineAt(console, 16, 35, record.relation);
-  console.SetColour(1, 2);
+  console.SetColour(kBlue, kGreen);
   WriteLineAt(console, 19, 32, record.date);
 }
 
 void ShowCard(console::Console& console, const AddressRecord& record, std::int32_t recordNumber) {
   DrawCard(console, "search");
   ShowRecordFields(console, record);
-  console.SetColour(11, 2);
+  console.SetColour(kLightCyan, kGreen);
   console.MoveCursor(19, 70);
   console.WriteNumber(recordNumber, true);
 }
@@ -117,34 +121,34 @@ void ShowCard(console::Console& console, const AddressRecord& record, std::int32
 void DrawRecordPrompt(console::Console& console) {
   // In the base screen's colours, black on cyan, which the command starts with.
   for (int row = 11; row <= 13; ++row) WriteLineAt(console, row, 27, Repeated(kShade, 25));
-  console.SetColour(15, 4);
+  console.SetColour(kBrightWhite, kRed);
   WriteLineAt(console, 12, 29, "RECORD #:           ");
 }
 
 void AskRelation(console::Console& console, AddressRecord& record, bool reprintCaption) {
   console.MoveCursor(1, 1);
   console.SetCursorShape(0, 0, 0);
-  console.SetColour(26, 2);
+  console.SetColour(Blinking(kLightGreen), kGreen);
   if (reprintCaption) WriteRelationChoices(console);
-  console.SetColour(20, 2);
+  console.SetColour(Blinking(kRed), kGreen);
   WriteLineAt(console, 16, 37, "F");
   WriteLineAt(console, 16, 48, "B");
-  console.SetColour(11, 0);
+  console.SetColour(kLightCyan, kBlack);
   WriteLineAt(console, kQuestionRow, kQuestionColumn, "F or B?");
 
   record.relation = WaitAnswer(console, 'F', 'B') == 'B' ? kBusiness : kFriend;
 
-  console.SetColour(4, 2);
+  console.SetColour(kRed, kGreen);
   console.MoveCursor(16, 37);
   console.WriteText(record.relation);
   console.WriteLine(Repeated(' ', 25));
 }
 
 bool ConfirmSave(console::Console& console, AddressRecord& record) {
-  console.SetColour(26, 0);
+  console.SetColour(Blinking(kLightGreen), kBlack);
   WriteLineAt(console, kQuestionRow, kQuestionColumn, "OK? Y/N");
   const bool yes = WaitAnswer(console, 'Y', 'N') == 'Y';
-  console.SetColour(30, 0);
+  console.SetColour(Blinking(kYellow), kBlack);
   WriteLineAt(console, kQuestionRow, kQuestionColumn, yes ? " SAVED! " : "CANCELLED!");
   if (yes) record.date = console.DateText();
   return yes;
@@ -153,7 +157,7 @@ bool ConfirmSave(console::Console& console, AddressRecord& record) {
 LockWait SaveWait::Hook() {
   return [this] {
     if (!shown_) {
-      console_.SetColour(30, 0);
+      console_.SetColour(Blinking(kYellow), kBlack);
       WriteLineAt(console_, kQuestionRow, kQuestionColumn, kLockWaitText);
       shown_ = true;
     }
@@ -164,12 +168,12 @@ LockWait SaveWait::Hook() {
 
 void SaveWait::ShowOutcome(bool saved) {
   if (shown_) {
-    console_.SetColour(0, 0);
+    console_.SetColour(kBlack, kBlack);
     WriteLineAt(console_, kQuestionRow, kQuestionColumn, Repeated(' ', static_cast<int>(kLockWaitText.size())));
   }
   // " SAVED! " is there already unless the wait message took its place.
   if (shown_ || !saved) {
-    console_.SetColour(30, 0);
+    console_.SetColour(Blinking(kYellow), kBlack);
     WriteLineAt(console_, kQuestionRow, kQuestionColumn, saved ? " SAVED! " : "NOT SAVED!");
   }
   shown_ = false;

@@ -3,12 +3,16 @@
 
 #include <string>
 
+#include "platform/attribute.h"
 #include "platform/fatal_error.h"
 #include "records/card_fields.h"
 #include "records/card_screens.h"
 #include "records/field_editors.h"
 
 namespace records {
+
+using enum platform::Colour;
+
 namespace {
 
 // Walks the fields of currentRecord from the name on; false when Esc in the name field left it.
@@ -52,10 +56,10 @@ void EditRecord(console::Console& console, RecordState& state) {
   OpenAddressFile(state);
   if (recordNumber < 1 || recordNumber > state.recordCount) {
     console.Beep();
-    console.SetColour(15, 4);
+    console.SetColour(kBrightWhite, kRed);
     console.MoveCursor(12, 29);
     console.WriteText("RECORD #:");
-    console.SetColour(26);
+    console.SetColour(Blinking(kLightGreen));
     console.WriteLine(" NOT FOUND!");
     console.Pause(2);
     return;

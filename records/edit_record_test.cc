@@ -17,7 +17,7 @@ using platform::testing::ScriptExhausted;
 using testing::Enters;
 using testing::Fields;
 using testing::RecordBytes;
-using testing::WriteBytes;
+using test_support::WriteBytes;
 
 const Fields kRecords[] = {
     {"ADAMS, ANN", "1 OAK ST", "DALLAS", "TX", "75201", "214", "555", "0101", "FRIEND", "AUNT", "01-02-1990"},
@@ -220,7 +220,7 @@ TEST_F(EditRecordTest, LeavingWithoutConfirmingWritesNothing) {
 }
 
 TEST_F(EditRecordTest, ASaveThatWaitsForAnotherProgramsLockSaysSoAndGoesOn) {
-  testing::HeldLock other(state.path);
+  test_support::HeldLock other(state.path);
   std::string shownWhileWaiting;
   dev.terminal.whileSleeping = [&] {
     if (dev.terminal.sleeps == 1) shownWhileWaiting = dev.Row(22, 35, 22);

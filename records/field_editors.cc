@@ -5,17 +5,21 @@
 #include <stdexcept>
 #include <string>
 
+#include "platform/attribute.h"
+#include "platform/pc_keys.h"
+#include "records/card_rules.h"
+
 namespace records {
+
+using platform::Colour;
+using enum platform::Colour;
+
 namespace {
 
-constexpr int kFieldColour = 14;  // yellow on blue
-constexpr int kFieldBackground = 1;
-constexpr char kBackspace = 8;
-constexpr char kTab = 9;
-constexpr char kEnter = 13;
+// The editors' colour, yellow on blue, which the callers keep for printing accepted values.
+constexpr Colour kFieldColour = kYellow;
+constexpr Colour kFieldBackground = kBlue;
 constexpr char kCtrlC = 3;
-constexpr char kEsc = 27;
-constexpr std::string_view kPunctuation = ";,.?()!@#$%&*-+=/:";
 
 struct KeyedPlace {
   std::string_view key;
@@ -34,13 +38,6 @@ constexpr std::array<KeyedPlace, 10> kPlaces{{
     {"zip", {12, 73, 5}},
     {"rec#", {12, 39, 4}},
 }};
-
-bool IsDigit(char c) { return c >= '0' && c <= '9'; }
-
-bool IsTextCharacter(char c) {
-  return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || IsDigit(c) || c == ' ' ||
-         kPunctuation.find(c) != std::string_view::npos;
-}
 
 // The key loop both editors share; `accepts` says which characters go into the field and
 // `ignores` which keys are passed over without a beep.
@@ -71,7 +68,7 @@ void EditField(console::Console& console, std::string& text, std::string_view ke
       text += c;
       console.WriteText(keystroke);
       if (count == place.width) return;
-    } else if (c == kBackspace) {
+    } else if (c == platform::kBackspaceChar) {
       if (count > 0) {
         const int row = console.CursorRow();
         const int column = console.CursorColumn();
@@ -81,10 +78,10 @@ void EditField(console::Console& console, std::string& text, std::string_view ke
         console.MoveCursor(row, column - 1);
         --count;
       }
-    } else if (c == kEsc) {
+    } else if (c == platform::kEscChar) {
       status = "on";
       return;
-    } else if (c == kEnter) {
+    } else if (c == platform::kEnterChar) {
       return;
     } else if (!ignores(c)) {
       console.Beep();
@@ -102,16 +99,16 @@ FieldPlace FieldPlaceOf(std::string_view key) {
 }
 
 void EditTextField(console::Console& console, std::string& text, std::string_view key, std::string& status) {
-  EditField(console, text, key, status, IsTextCharacter, [](char c) { return c == kTab || c == kCtrlC; });
+  EditField(console, text, key, status, IsTextCharacter,
+            [](char c) { return c == platform::kTabChar || c == kCtrlC; });
 }
 
 void EditDigitsField(console::Console& console, std::string& text, std::string_view key,
                      std::string& status) {
-  EditField(console, text, key, status, IsDigit, [](char) { return false; });
+  EditField(console, text, key, status, IsDigitCharacter, [](char) { return false; });
   // A telephone number needs an area code of three digits; anything less is marked unknown.
-  if (key == "area" && status != "on" && status != "area" &&
-      (text.size() < 3 || text.find_first_not_of('0') == std::string::npos)) {
-    text = "XXX";
+  if (key == "area" && status != "on" && status != "area" && !IsAreaCode(text)) {
+    text = kUnknownArea;
     const FieldPlace place = FieldPlaceOf(key);
     console.MoveCursor(place.row, place.column);
     console.WriteLine(text);

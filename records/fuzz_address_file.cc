@@ -7,7 +7,7 @@
 
 #include "platform/fatal_error.h"
 #include "records/address_file.h"
-#include "records/test_directory.h"
+#include "testing/scratch_files.h"
 #include "tests/fuzz/fuzz_check.h"
 
 namespace {
@@ -18,13 +18,13 @@ using records::kRecordLength;
 
 // Every append is synced to disk: the runs point TMPDIR at memory (/dev/shm) where there is one.
 const std::string& DataFile() {
-  static const records::testing::TestDirectory directory;
+  static const test_support::TestDirectory directory;
   static const std::string path = directory.File("address.dat");
   return path;
 }
 
-void WriteFile(const std::string& bytes) { records::testing::WriteBytes(DataFile(), bytes); }
-std::string ReadFile() { return records::testing::ReadBytes(DataFile()); }
+void WriteFile(const std::string& bytes) { test_support::WriteBytes(DataFile(), bytes); }
+std::string ReadFile() { return test_support::ReadBytes(DataFile()); }
 
 // Opens the input as the data file and reads every record; each must be the file's bytes at its
 // place, the missing end of a partial record read as blanks.

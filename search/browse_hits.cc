@@ -1,24 +1,13 @@
 // The browse of a search's hits, card by card, and the auto-dial of the card on screen (F10).
 #include "search/browse_hits.h"
 
-#include <string_view>
-
+#include "platform/attribute.h"
+#include "platform/pc_keys.h"
 #include "records/card_screens.h"
 
 namespace search {
-namespace {
 
-constexpr std::string_view kEsc = "\x1b";
-constexpr int kF10Value = 17408;  // NUL, scan code 68
-
-// The code of the first character plus 256 times the code of the second (0 when there is none).
-int KeyValue(std::string_view key) {
-  const int first = key.empty() ? 0 : static_cast<unsigned char>(key[0]);
-  const int second = key.size() < 2 ? 0 : static_cast<unsigned char>(key[1]);
-  return first + 256 * second;
-}
-
-}  // namespace
+using enum platform::Colour;
 
 void BrowseHits(console::Console& console, records::RecordState& state, const SearchState& hits,
                 modem::ModemState& modem) {
@@ -26,7 +15,7 @@ void BrowseHits(console::Console& console, records::RecordState& state, const Se
     const std::int32_t recordNumber = hits.hitList[static_cast<std::size_t>(k)];
     records::ReadRecord(state, recordNumber);
     records::ShowCard(console, state.currentRecord, recordNumber);
-    console.SetColour(4, 1);
+    console.SetColour(kRed, kBlue);
     console.MoveCursor(8, 31);
     console.WriteText(" RECORD #");
     console.WriteNumber(k);
@@ -39,15 +28,15 @@ void BrowseHits(console::Console& console, records::RecordState& state, const Se
 
 BrowseStep WaitNextOrDial(console::Console& console, const records::AddressRecord& shown, modem::ModemState& modem) {
   for (;;) {
-    console.SetColour(15, 1);
+    console.SetColour(kBrightWhite, kBlue);
     console.MoveCursor(22, 25);
     console.WriteLine(" Press Any Key .. NEXT RECORD ");
-    console.SetColour(4, 0);
+    console.SetColour(kRed, kBlack);
     console.MoveCursor(23, 31);
     console.WriteLine("F10 to Dial Modem");
     const std::string key = console.WaitKey();
-    if (key == kEsc) return BrowseStep::kLeave;
-    if (KeyValue(key) != kF10Value) return BrowseStep::kNextCard;
+    if (key == platform::kEscKey) return BrowseStep::kLeave;
+    if (platform::KeyValue(key) != platform::KeyValue(platform::Scan::kF10)) return BrowseStep::kNextCard;
     DialShownCard(console, shown, modem);
   }
 }
@@ -55,7 +44,7 @@ BrowseStep WaitNextOrDial(console::Console& console, const records::AddressRecor
 void DialShownCard(console::Console& console, const records::AddressRecord& shown, modem::ModemState& modem) {
   const std::string port = modem::ReadModemPort(modem);
   const std::optional<std::string> command = modem::BuildDialCommand(shown.prenum, shown.phone, port);
-  console.SetColour(26, 0);
+  console.SetColour(Blinking(kLightGreen), kBlack);
   console.MoveCursor(1, 1);
   console.SetCursorShape(0, 0, 0);
   console.MoveCursor(23, 31);
@@ -66,7 +55,7 @@ void DialShownCard(console::Console& console, const records::AddressRecord& show
   // A record or com.dat that fails the checks sends nothing; the user sees the same sequence.
   if (command) console.RunCommand(*command);
   console.Pause(5);
-  console.SetColour(12, 0);
+  console.SetColour(kLightRed, kBlack);
   console.PlayTune("l 40 a c b e d");
   console.MoveCursor(23, 31);
   console.WriteLine("Pickup Phone Now ");

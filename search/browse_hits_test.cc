@@ -185,7 +185,7 @@ TEST_F(BrowseHitsTest, ABadPortOrTelephoneFieldSendsNothingButRunsTheSequence) {
     EXPECT_TRUE(Shown(23, 31, "DIALING...       "));
     EXPECT_TRUE(Shown(23, 31, "Pickup Phone Now "));
   }
-  EXPECT_FALSE(std::filesystem::exists(dir_ / "x"));
+  EXPECT_FALSE(std::filesystem::exists(dir_.path() / "x"));
 }
 
 }  // namespace

@@ -18,7 +18,7 @@ class FoundCount {
   FoundCount& operator=(const FoundCount&) = delete;
   ~FoundCount() {
     if (hits_.hitCount == 0) return;
-    console_.SetColour(12);
+    console_.SetColour(platform::kLightRed);
     console_.MoveCursor(12, 25);
     console_.WriteText("RECORDS FOUND:");
     console_.WriteNumber(hits_.hitCount, true);

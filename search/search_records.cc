@@ -5,19 +5,23 @@
 #include <string>
 #include <utility>
 
+#include "platform/attribute.h"
 #include "records/field_editors.h"
 #include "search/browse_hits.h"
 #include "search/scan_records.h"
 #include "search/search_items.h"
 
 namespace search {
+
+using enum platform::Colour;
+
 namespace {
 
 // Asks for the search text with the item's editor at its card place; nothing when the user left
 // with Esc or entered nothing.
 std::optional<std::string> AskSearchText(console::Console& console, records::RecordState& state,
                                          const SearchItem& item) {
-  console.SetColour(15, 1);
+  console.SetColour(kBrightWhite, kBlue);
   console.MoveCursor(item.row, item.column);
   console.WriteLine(item.caption);
   std::string text;
@@ -53,7 +57,7 @@ void SearchRecords(console::Console& console, records::RecordState& state, Searc
     test.text = std::move(*text);
   }
 
-  console.SetColour(26, 0);
+  console.SetColour(Blinking(kLightGreen), kBlack);
   console.MoveCursor(10, 48);
   console.WriteLine("SEARCHING..");
   ScanRecords(console, state, hits, test);

@@ -2,9 +2,6 @@
 // the user saw at every wait of a scripted search.
 #pragma once
 
-#include <unistd.h>
-
-#include <filesystem>
 #include <fstream>
 #include <optional>
 #include <string>
@@ -18,6 +15,8 @@
 #include "records/address_file.h"
 #include "records/address_record.h"
 #include "search/search_state.h"
+#include "testing/sample_records.h"
+#include "testing/scratch_files.h"
 
 namespace search::testing {
 
@@ -33,25 +32,10 @@ struct Fields {
   std::string_view relation;
 };
 
+// A card without a comment, stored on the day the fixtures use.
 inline records::AddressRecord MakeRecord(const Fields& f) {
-  records::AddressRecord r;
-  r.payee = f.payee;
-  r.address = f.address;
-  r.city = f.city;
-  r.state = f.state;
-  r.zip = f.zip;
-  r.area = f.area;
-  r.prenum = f.prenum;
-  r.phone = f.phone;
-  r.relation = f.relation;
-  r.comment = "";
-  r.date = "03-03-1995";
-  return r;
-}
-
-inline void WriteAddressFile(const std::string& path, const std::vector<records::AddressRecord>& book) {
-  std::ofstream out(path, std::ios::binary | std::ios::trunc);
-  for (const records::AddressRecord& r : book) out << records::EncodeRecord(r);
+  return test_support::MakeRecord({f.payee, f.address, f.city, f.state, f.zip, f.area, f.prenum, f.phone,
+                                   std::string(f.relation), "", "03-03-1995"});
 }
 
 // Copies the text screen at every wait, so a test sees each card and message as it was shown.
@@ -88,20 +72,16 @@ inline std::vector<records::AddressRecord> FixtureBook() {
 class SearchFixture : public ::testing::Test {
  protected:
   void SetUp() override {
-    dir_ = std::filesystem::temp_directory_path() /
-           ("maplecards_search_" + std::to_string(getpid()) + "_" +
-            ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    std::filesystem::remove_all(dir_);
-    std::filesystem::create_directories(dir_);
-    records_.path = (dir_ / "address.dat").string();
-    modem_.comPath = (dir_ / "com.dat").string();
+    records_.path = dir_.File("address.dat");
+    modem_.comPath = dir_.File("com.dat");
     // The base screen's colour, which every command starts with.
     con_.SetColour(0, 3);
   }
-  void TearDown() override { std::filesystem::remove_all(dir_); }
 
-  void WriteBook(const std::vector<records::AddressRecord>& book) { WriteAddressFile(records_.path, book); }
-  void WriteComFile(const std::string& bytes) { std::ofstream(modem_.comPath, std::ios::binary) << bytes; }
+  void WriteBook(const std::vector<records::AddressRecord>& book) {
+    test_support::WriteBytes(records_.path, test_support::Encoded(book));
+  }
+  void WriteComFile(const std::string& bytes) { test_support::WriteBytes(modem_.comPath, bytes); }
 
   // Runs the search; true when it returned, false when it still waited as the script ran out.
   bool Search(int item) {
@@ -146,7 +126,7 @@ class SearchFixture : public ::testing::Test {
   records::RecordState records_;
   SearchState hits_;
   modem::ModemState modem_;
-  std::filesystem::path dir_;
+  test_support::TestDirectory dir_;
 };
 
 }  // namespace search::testing

@@ -15,7 +15,7 @@
 #include "platform/key_decoder.h"
 #include "platform/scripted_devices.h"
 #include "records/address_file.h"
-#include "records/test_directory.h"
+#include "testing/scratch_files.h"
 
 namespace {
 
@@ -188,9 +188,9 @@ void ExpectRecordKeepsTheRules(const records::AddressRecord& r) {
 }
 
 TEST(Soak, RandomKeysAndMouseThroughTheWholeProgramLeaveAWellFormedDataFile) {
-  records::testing::TestDirectory dir;
+  test_support::TestDirectory dir;
   // With a port chosen before, F10 dials instead of ending the run with "File not found".
-  records::testing::WriteBytes(dir.File("com.dat"), "1\r\n");
+  test_support::WriteBytes(dir.File("com.dat"), "1\r\n");
   ScriptedDevices dev;
   RandomUser user(kSeed);
   WriteScript(user, dev);
@@ -214,7 +214,7 @@ TEST(Soak, RandomKeysAndMouseThroughTheWholeProgramLeaveAWellFormedDataFile) {
     }
   }
 
-  const std::string data = records::testing::ReadBytes(dir.File("address.dat"));
+  const std::string data = test_support::ReadBytes(dir.File("address.dat"));
   ASSERT_EQ(data.size() % records::kRecordLength, 0u);
   const std::size_t count = data.size() / records::kRecordLength;
   for (std::size_t n = 1; n <= count; ++n) {
