@@ -38,7 +38,8 @@ void HashGroup(const std::string_view* records, RecordHash* hashes) {
   const auto* b = reinterpret_cast<const unsigned char*>(records[1].data());
   const auto* c = reinterpret_cast<const unsigned char*>(records[2].data());
   const auto* d = reinterpret_cast<const unsigned char*>(records[3].data());
-  std::uint64_t highA = kFnvOffsetBasis, highB = kFnvOffsetBasis, highC = kFnvOffsetBasis, highD = kFnvOffsetBasis;
+  std::uint64_t highA = kFnvOffsetBasis, highB = kFnvOffsetBasis, highC = kFnvOffsetBasis,
+                highD = kFnvOffsetBasis;
   std::uint64_t lowA = kLowBasis, lowB = kLowBasis, lowC = kLowBasis, lowD = kLowBasis;
   const std::size_t size = records[0].size();
   for (std::size_t at = 0; at < size; ++at) {
@@ -63,7 +64,8 @@ void HashRecords(const std::string_view* records, std::size_t count, RecordHash*
   std::size_t i = 0;
   for (; i + kGroup <= count; i += kGroup) {
     bool sameSize = true;
-    for (std::size_t j = 1; j < kGroup; ++j) sameSize = sameSize && records[i + j].size() == records[i].size();
+    for (std::size_t j = 1; j < kGroup; ++j)
+      sameSize = sameSize && records[i + j].size() == records[i].size();
     if (sameSize) {
       HashGroup(records + i, hashes + i);
     } else {
@@ -76,7 +78,8 @@ void HashRecords(const std::string_view* records, std::size_t count, RecordHash*
 void WriteUid(const RecordHash& recordHash, int occurrence, char* out) {
   // The record's bytes, then '#' and the occurrence in decimal.
   char suffix[16] = {'#'};
-  const std::size_t length = static_cast<std::size_t>(std::to_chars(suffix + 1, suffix + sizeof suffix, occurrence).ptr - suffix);
+  const std::size_t length =
+      static_cast<std::size_t>(std::to_chars(suffix + 1, suffix + sizeof suffix, occurrence).ptr - suffix);
   std::uint64_t high = recordHash.high;
   std::uint64_t low = recordHash.low;
   for (std::size_t i = 0; i < length; ++i) {

@@ -40,7 +40,8 @@ std::string CsvRowOf(const records::AddressRecord& record, bool guardFormulas) {
   return row;
 }
 
-void AppendCsvRow(std::string& out, const records::AddressRecord& record, bool guardFormulas, std::string& scratch) {
+void AppendCsvRow(std::string& out, const records::AddressRecord& record, bool guardFormulas,
+                  std::string& scratch) {
   bool first = true;
   for (const std::string_view field : FieldsOf(record)) {
     if (!first) out.push_back(',');

@@ -16,6 +16,7 @@ std::string CsvHeader();
 std::string CsvRowOf(const records::AddressRecord& record, bool guardFormulas = false);
 // The same row appended to `out`; `scratch` holds each value on the way, kept from row to row
 // by an export so that a row costs no allocation.
-void AppendCsvRow(std::string& out, const records::AddressRecord& record, bool guardFormulas, std::string& scratch);
+void AppendCsvRow(std::string& out, const records::AddressRecord& record, bool guardFormulas,
+                  std::string& scratch);
 
 }  // namespace filetool

@@ -44,7 +44,8 @@ TEST(ExportGolden, CsvIsByteForByteTheSame) {
 }
 
 TEST(ExportGolden, OneRelationIsByteForByteTheSame) {
-  EXPECT_EQ(ExportOfTheVariedBook(CardFormat::kVcard, false, "FRIEND  "), Fixture("exports/varied_book_friend.vcf"));
+  EXPECT_EQ(ExportOfTheVariedBook(CardFormat::kVcard, false, "FRIEND  "),
+            Fixture("exports/varied_book_friend.vcf"));
 }
 
 // UIDs as they were computed when sync state files were first written.

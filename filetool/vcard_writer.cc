@@ -178,7 +178,8 @@ std::string VcardOf(const records::AddressRecord& record, std::int64_t recordNum
 
 void VcardWriter::Append(std::string& out, const records::AddressRecord& record, std::int64_t recordNumber,
                          std::string_view uid) {
-  out.append(version_ == VcardVersion::k3 ? "BEGIN:VCARD\r\nVERSION:3.0\r\n" : "BEGIN:VCARD\r\nVERSION:4.0\r\n");
+  out.append(version_ == VcardVersion::k3 ? "BEGIN:VCARD\r\nVERSION:3.0\r\n"
+                                          : "BEGIN:VCARD\r\nVERSION:4.0\r\n");
   name_.clear();
   AppendTextValue(name_, record.payee);
   std::size_t start = out.size();
@@ -240,7 +241,10 @@ void VcardWriter::Append(std::string& out, const records::AddressRecord& record,
   EndLine(out, start, scratch_);
   char number[24];
   char* const numberEnd = std::to_chars(number, number + sizeof number, recordNumber).ptr;
-  out.append(kRecordProperty).append(":").append(number, static_cast<std::size_t>(numberEnd - number)).append("\r\nEND:VCARD\r\n");
+  out.append(kRecordProperty)
+      .append(":")
+      .append(number, static_cast<std::size_t>(numberEnd - number))
+      .append("\r\nEND:VCARD\r\n");
 }
 
 }  // namespace filetool

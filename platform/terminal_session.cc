@@ -146,7 +146,8 @@ void TerminalSession::SetRawMode() {
   termios raw{};
   ::tcgetattr(inputFd_, &raw);
   // No echo, no line editing, no signals from keys (Ctrl-C is byte 3), no flow control, CR as 13.
-  raw.c_iflag &= ~static_cast<tcflag_t>(IXON | IXOFF | ICRNL | INLCR | IGNCR | ISTRIP | BRKINT | PARMRK | INPCK);
+  raw.c_iflag &=
+      ~static_cast<tcflag_t>(IXON | IXOFF | ICRNL | INLCR | IGNCR | ISTRIP | BRKINT | PARMRK | INPCK);
   raw.c_lflag &= ~static_cast<tcflag_t>(ECHO | ECHONL | ICANON | ISIG | IEXTEN);
   raw.c_cflag = (raw.c_cflag & ~static_cast<tcflag_t>(CSIZE | PARENB)) | CS8;
   // A line feed only moves the cursor down (curses never writes one; the output filter may).
