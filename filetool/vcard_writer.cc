@@ -65,19 +65,23 @@ void AppendTextValue(std::string& out, std::string_view field) {
     }
     return glyphs;
   }();
+  // The bytes that stand for themselves (most of any field) go in runs.
+  static const std::array<bool, 256> kSame = [] {
+    std::array<bool, 256> same{};
+    for (int b = 0; b < 256; ++b)
+      same[b] = kGlyphs[b].length == 1 && kGlyphs[b].bytes[0] == static_cast<char>(b);
+    return same;
+  }();
   field = TrimPadding(field);
-  constexpr std::size_t kBlock = 64;
-  char buffer[kBlock * 4];
-  while (!field.empty()) {
-    const std::string_view block = field.substr(0, kBlock);
-    field.remove_prefix(block.size());
-    char* at = buffer;
-    for (const char c : block) {
-      const Glyph& glyph = kGlyphs[static_cast<std::uint8_t>(c)];
-      std::memcpy(at, glyph.bytes, sizeof glyph.bytes);
-      at += glyph.length;
-    }
-    out.append(buffer, static_cast<std::size_t>(at - buffer));
+  std::size_t at = 0;
+  while (at < field.size()) {
+    std::size_t run = at;
+    while (run < field.size() && kSame[static_cast<std::uint8_t>(field[run])]) ++run;
+    out.append(field.data() + at, run - at);
+    if (run == field.size()) return;
+    const Glyph& glyph = kGlyphs[static_cast<std::uint8_t>(field[run])];
+    out.append(glyph.bytes, glyph.length);
+    at = run + 1;
   }
 }
 
