@@ -169,16 +169,26 @@ EOF
   that the renderer empties into the terminal after each update through `platform/output_filter`,
   which sends only the SGR parameters that change and the shortest cursor motion, when a
   character needs them. A hidden cursor is left where the update ends (leaveok).
-- Start-up and memory: most of both is the process itself (exec, the shared libraries and their
-  page faults); the C++ runtime is linked in and the program needs no floating-point library,
-  which saved 1.3 MB of resident memory at the menu.
+- Start-up and memory: most of both is the process itself (exec, the shared libraries, their
+  relocations, bound at start in the hardened build, and their page faults); the C++ runtime is
+  linked in and the program needs no floating-point library, which saved 1.3 MB of resident
+  memory at the menu. The program loads only the locale categories it uses (the character set
+  and the messages: each other one was a file to open and map), sets each signal's handler in one
+  call, and defines a colour pair when it first draws with it. ncursesw linked statically started
+  a fifth faster and took 130 KB less, but a Debian package may not embed it. Of what is left,
+  curses' three windows are 168 KB of the heap, and newterm reads the terminfo entry a second
+  time after the check that the terminal can address the cursor.
 - Search: the records are tested in their read-ahead block, eight places of a field at a time;
   the running "RECORDS FOUND:" count is written when the scan ends (nothing is shown between
   two waits, so every wait shows what it showed before).
 - Listing: each record's four lines go to the printer in one piece, and a printer file is written
   in whole 64 KiB blocks.
-- Export: the vCard text of each card (its content UID, escaping, UTF-8) costs far more than
-  reading the file and writing the result; the output itself goes in 1 MiB writes.
+- Export: the cards are appended to one buffer written out a megabyte at a time, with no string
+  of their own; the content UIDs are hashed four records at a time (FNV-1a is one multiplication
+  after another, so one record alone waits on each), both halves in one pass, and the identical
+  records counted in an open-addressing table. What is left is about a third the hash (its
+  348 multiplications a record), a third the text (code page 437 to UTF-8 and escaping from
+  tables, many small appends) and a third the writing.
 
 ## How to reproduce
 
