@@ -186,9 +186,9 @@ EOF
 - Export: the cards are appended to one buffer written out a megabyte at a time, with no string
   of their own; the content UIDs are hashed four records at a time (FNV-1a is one multiplication
   after another, so one record alone waits on each), both halves in one pass, and the identical
-  records counted in an open-addressing table. What is left is about a third the hash (its
-  348 multiplications a record), a third the text (code page 437 to UTF-8 and escaping from
-  tables, many small appends) and a third the writing.
+  records counted in an open-addressing table. Of what is left, an eighth is the hash (348
+  multiplications a record), half the text (code page 437 to UTF-8 and escaping from tables, some
+  thirty small appends a card) and most of the rest the kernel's writing of the file.
 
 ## How to reproduce
 
