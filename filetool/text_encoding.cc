@@ -4,10 +4,8 @@
 #include <iconv.h>
 
 #include <algorithm>
-#include <array>
 #include <cerrno>
 #include <cstdint>
-#include <cstring>
 
 #include "platform/cp437.h"
 
@@ -64,40 +62,44 @@ std::string Cp437ToUtf8(std::string_view bytes) {
   return out;
 }
 
-void AppendCp437AsUtf8(std::string& out, std::string_view bytes) {
-  // Each byte's UTF-8, made once: the glyphs of code page 437 are at most three bytes long.
-  struct Glyph {
-    char bytes[4];
-    std::uint8_t length;
-  };
-  static const std::array<Glyph, 256> kGlyphs = [] {
-    std::array<Glyph, 256> glyphs{};
-    for (int b = 0; b < 256; ++b) {
-      std::string utf8;
-      if (b >= 0x20 && b < 0x7F) {
-        utf8.push_back(static_cast<char>(b));
-      } else {
-        AppendUtf8(utf8, platform::Cp437ToUnicode(static_cast<std::uint8_t>(b)));
-      }
-      utf8.copy(glyphs[b].bytes, sizeof glyphs[b].bytes);
-      glyphs[b].length = static_cast<std::uint8_t>(utf8.size());
-    }
-    return glyphs;
-  }();
-  // A block at a time through a buffer of fixed-size copies, then one append.
-  constexpr std::size_t kBlock = 64;
-  char buffer[kBlock * 4];
-  while (!bytes.empty()) {
-    const std::string_view block = bytes.substr(0, kBlock);
-    bytes.remove_prefix(block.size());
-    char* at = buffer;
-    for (const char c : block) {
-      const Glyph& glyph = kGlyphs[static_cast<std::uint8_t>(c)];
-      std::memcpy(at, glyph.bytes, sizeof glyph.bytes);
-      at += glyph.length;
-    }
-    out.append(buffer, static_cast<std::size_t>(at - buffer));
+ByteTable MakeByteTable(std::string (*replacement)(char byte)) {
+  ByteTable table{};
+  for (int b = 0; b < 256; ++b) {
+    const char byte = static_cast<char>(b);
+    const std::string text = replacement(byte);
+    text.copy(table[b].bytes, sizeof table[b].bytes);
+    table[b].length = static_cast<std::uint8_t>(text.size());
+    table[b].same = text.size() == 1 && text[0] == byte;
   }
+  return table;
+}
+
+void AppendThroughTable(std::string& out, std::string_view bytes, const ByteTable& table) {
+  std::size_t at = 0;
+  while (at < bytes.size()) {
+    std::size_t run = at;
+    while (run < bytes.size() && table[static_cast<std::uint8_t>(bytes[run])].same) ++run;
+    out.append(bytes.data() + at, run - at);
+    if (run == bytes.size()) return;
+    const ByteText& text = table[static_cast<std::uint8_t>(bytes[run])];
+    out.append(text.bytes, text.length);
+    at = run + 1;
+  }
+}
+
+void AppendCp437AsUtf8(std::string& out, std::string_view bytes) {
+  // The glyphs of code page 437 are at most three bytes long.
+  static const ByteTable kGlyphs = MakeByteTable([](char byte) {
+    const auto b = static_cast<std::uint8_t>(byte);
+    std::string utf8;
+    if (b >= 0x20 && b < 0x7F) {
+      utf8.push_back(byte);
+    } else {
+      AppendUtf8(utf8, platform::Cp437ToUnicode(b));
+    }
+    return utf8;
+  });
+  AppendThroughTable(out, bytes, kGlyphs);
 }
 
 bool IsValidUtf8(std::string_view text) {

@@ -1,7 +1,9 @@
 // UTF-8 for the outside world: record bytes (code page 437) out as UTF-8, and UTF-8 read back in.
 #pragma once
 
+#include <array>
 #include <cstddef>
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -19,6 +21,17 @@ struct CodePoint {
 CodePoint DecodeUtf8(std::string_view text, std::size_t pos);
 
 void AppendUtf8(std::string& out, char32_t c);
+
+// Text converted one byte at a time: each byte's replacement of up to four bytes, worked out once.
+struct ByteText {
+  char bytes[4] = {};
+  std::uint8_t length = 0;
+  bool same = false;  // the byte stands for itself
+};
+using ByteTable = std::array<ByteText, 256>;
+ByteTable MakeByteTable(std::string (*replacement)(char byte));
+// Appends the bytes through the table, the runs of bytes that stand for themselves in one piece.
+void AppendThroughTable(std::string& out, std::string_view bytes, const ByteTable& table);
 
 // Every byte as the glyph the PC shows for it, in UTF-8.
 std::string Cp437ToUtf8(std::string_view bytes);

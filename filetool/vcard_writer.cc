@@ -4,7 +4,6 @@
 #include <array>
 #include <charconv>
 #include <cstdint>
-#include <cstring>
 
 #include "filetool/field_rules.h"
 #include "filetool/plain_text.h"
@@ -52,37 +51,9 @@ std::string Escaped(std::string_view utf8) {
 // Appends a field as a vCard text value: padding trimmed, UTF-8, escaped, the same bytes as
 // Escaped(Cp437ToUtf8(...)) byte by byte from a table, as both work on one byte at a time.
 void AppendTextValue(std::string& out, std::string_view field) {
-  struct Glyph {
-    char bytes[4];
-    std::uint8_t length;
-  };
-  static const std::array<Glyph, 256> kGlyphs = [] {
-    std::array<Glyph, 256> glyphs{};
-    for (int b = 0; b < 256; ++b) {
-      const std::string value = Escaped(Cp437ToUtf8(std::string(1, static_cast<char>(b))));
-      value.copy(glyphs[b].bytes, sizeof glyphs[b].bytes);
-      glyphs[b].length = static_cast<std::uint8_t>(value.size());
-    }
-    return glyphs;
-  }();
-  // The bytes that stand for themselves (most of any field) go in runs.
-  static const std::array<bool, 256> kSame = [] {
-    std::array<bool, 256> same{};
-    for (int b = 0; b < 256; ++b)
-      same[b] = kGlyphs[b].length == 1 && kGlyphs[b].bytes[0] == static_cast<char>(b);
-    return same;
-  }();
-  field = TrimPadding(field);
-  std::size_t at = 0;
-  while (at < field.size()) {
-    std::size_t run = at;
-    while (run < field.size() && kSame[static_cast<std::uint8_t>(field[run])]) ++run;
-    out.append(field.data() + at, run - at);
-    if (run == field.size()) return;
-    const Glyph& glyph = kGlyphs[static_cast<std::uint8_t>(field[run])];
-    out.append(glyph.bytes, glyph.length);
-    at = run + 1;
-  }
+  static const ByteTable kValues =
+      MakeByteTable([](char byte) { return Escaped(Cp437ToUtf8(std::string_view(&byte, 1))); });
+  AppendThroughTable(out, TrimPadding(field), kValues);
 }
 
 // Appends a content line, folded so that no line is longer than 75 bytes and no UTF-8 character
