@@ -1,8 +1,8 @@
 // Start-up, set-up, dispatch and quitting, driven through the scripted devices.
+#include <gtest/gtest.h>
+
 #include <filesystem>
 #include <string>
-
-#include <gtest/gtest.h>
 
 #include "app/main_loop.h"
 #include "app/set_up_screen.h"
@@ -24,10 +24,9 @@ TEST(ReadSwitches, FindsSwitchesAnywhereInTheUpperCasedText) {
     int colourFlag;
     int rows;
   } cases[] = {
-      {"", 1, 1, 25},         {"im", 0, 1, 25},       {"  simple", 0, 1, 25},
-      {"43", 1, 1, 43},       {"50 43", 1, 1, 50},    {"43 50", 1, 1, 50},
-      {"143", 1, 1, 43},      {"bw", 1, 0, 25},       {"Bw Im 50", 0, 0, 50},
-      {"I M", 1, 1, 25},
+      {"", 1, 1, 25},         {"im", 0, 1, 25},    {"  simple", 0, 1, 25}, {"43", 1, 1, 43},
+      {"50 43", 1, 1, 50},    {"43 50", 1, 1, 50}, {"143", 1, 1, 43},      {"bw", 1, 0, 25},
+      {"Bw Im 50", 0, 0, 50}, {"I M", 1, 1, 25},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.arguments);
@@ -118,8 +117,8 @@ TEST_F(AppTest, PrintQuestionCancelsOnNOrEscAndPrintsOnAnyOtherKey) {
   struct Case {
     std::string answer;
     bool prints;
-  } cases[] = {{"n", false}, {"N", false}, {"\x1b", false}, {"y", true}, {"\r", true},
-               {std::string{'\0', 72}, true}};
+  } cases[] = {{"n", false}, {"N", false}, {"\x1b", false},
+               {"y", true},  {"\r", true}, {std::string{'\0', 72}, true}};
   for (const Case& c : cases) {
     SCOPED_TRACE(static_cast<int>(c.answer.back()));
     ScriptedDevices dev;

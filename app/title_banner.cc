@@ -30,10 +30,14 @@ constexpr std::array<Letter, 10> kName{kM, kA, kP, kL, kE, kC, kA, kR, kD, kS};
 
 char BlockByte(char pattern) {
   switch (pattern) {
-    case '#': return static_cast<char>(219);
-    case '^': return static_cast<char>(223);
-    case '_': return static_cast<char>(220);
-    default: return ' ';
+    case '#':
+      return static_cast<char>(219);
+    case '^':
+      return static_cast<char>(223);
+    case '_':
+      return static_cast<char>(220);
+    default:
+      return ' ';
   }
 }
 

@@ -48,7 +48,8 @@ struct MinimalUpdate::Look {
   friend bool operator==(const Look&, const Look&) = default;
 };
 
-std::size_t MinimalUpdate::Bytes(const std::vector<platform::Cell>& before, const std::vector<platform::Cell>& after) {
+std::size_t MinimalUpdate::Bytes(const std::vector<platform::Cell>& before,
+                                 const std::vector<platform::Cell>& after) {
   std::size_t bytes = 0;
   for (std::size_t i = 0; i < after.size(); ++i) {
     const Look look(after[i]);

@@ -18,7 +18,8 @@ constexpr std::uint8_t kYellowOnCyan = 0x3E;
 std::vector<Cell> Blank() { return std::vector<Cell>(25 * 80, Cell{' ', kGreyOnBlack}); }
 
 void Put(std::vector<Cell>& screen, int row, int column, std::string_view text, std::uint8_t attr) {
-  for (char c : text) screen[static_cast<std::size_t>((row - 1) * 80 + column++ - 1)] = {static_cast<std::uint8_t>(c), attr};
+  for (char c : text)
+    screen[static_cast<std::size_t>((row - 1) * 80 + column++ - 1)] = {static_cast<std::uint8_t>(c), attr};
 }
 
 TEST(MinimalUpdate, CountsMotionPenAndGlyphOfTheCellsThatChange) {

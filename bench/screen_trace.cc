@@ -62,7 +62,8 @@ std::vector<std::size_t> MinimalBytesPerKey(const std::vector<TracedUpdate>& upd
   std::vector<std::size_t> bytes(keys + 1, 0);
   MinimalUpdate update;
   // The terminal starts cleared: blanks in light grey on black.
-  std::vector<platform::Cell> shown(updates.empty() ? 0 : updates.front().cells.size(), platform::Cell{' ', 0x07});
+  std::vector<platform::Cell> shown(updates.empty() ? 0 : updates.front().cells.size(),
+                                    platform::Cell{' ', 0x07});
   for (const TracedUpdate& next : updates) {
     if (next.keysTyped <= keys) bytes[next.keysTyped] += update.Bytes(shown, next.cells);
     shown = next.cells;

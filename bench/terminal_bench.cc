@@ -51,9 +51,9 @@ using Peer = std::optional<double>;
 void Print(std::string_view name, double measured, double limit, double goal, std::string_view unit,
            std::string_view what, Peer abook = std::nullopt) {
   const std::string peer = abook ? std::to_string(*abook) : "-";
-  std::printf("%.*s\t%g\t%g\t%g\t%.*s\t%.*s\t%s\n", static_cast<int>(name.size()), name.data(), measured, limit,
-              goal, static_cast<int>(unit.size()), unit.data(), static_cast<int>(what.size()), what.data(),
-              peer.c_str());
+  std::printf("%.*s\t%g\t%g\t%g\t%.*s\t%.*s\t%s\n", static_cast<int>(name.size()), name.data(), measured,
+              limit, goal, static_cast<int>(unit.size()), unit.data(), static_cast<int>(what.size()),
+              what.data(), peer.c_str());
   std::fflush(stdout);
 }
 
@@ -73,8 +73,11 @@ e2e::SessionOptions Options(const std::string& dir, const std::string& program,
   options.argv = {program};
   for (std::string& arg : args) options.argv.push_back(std::move(arg));
   options.workdir = dir;
-  options.env = {"TERM=xterm-256color", "LC_ALL=C.UTF-8", "MAPLECARDS_PRINTER=" + dir + "/printer.out",
-                 "MAPLECARDS_COM1=" + dir + "/com1.out", "MAPLECARDS_COM2=" + dir + "/com2.out",
+  options.env = {"TERM=xterm-256color",
+                 "LC_ALL=C.UTF-8",
+                 "MAPLECARDS_PRINTER=" + dir + "/printer.out",
+                 "MAPLECARDS_COM1=" + dir + "/com1.out",
+                 "MAPLECARDS_COM2=" + dir + "/com2.out",
                  "HOME=" + dir};
   return options;
 }
@@ -150,14 +153,17 @@ long IdleTicks(e2e::PtySession& session) {
 
 void MeasureIdle(const std::string& dir) {
   e2e::PtySession session(Options(dir, MAPLECARDS_BINARY));
-  Expect(session, [&] { return BarShown(session); }, "no menu bar");
+  Expect(
+      session, [&] { return BarShown(session); }, "no menu bar");
   Print("idle_menu", static_cast<double>(IdleTicks(session)), 0, 0, "ticks",
         "CPU ticks (utime+stime) in " + std::to_string(kIdleSeconds) + " s waiting at the menu (" +
             std::to_string(sysconf(_SC_CLK_TCK)) + " a second)");
   session.Send("a");
-  Expect(session, [&] { return Highlighted(session, 7, 12, "Enter New Address"); }, "no ADDRESS box");
+  Expect(
+      session, [&] { return Highlighted(session, 7, 12, "Enter New Address"); }, "no ADDRESS box");
   session.Send("e");
-  Expect(session, [&] { return session.Row(8, 30, 21) == "   ADD NEW ADDRESS   "; }, "no add card");
+  Expect(
+      session, [&] { return session.Row(8, 30, 21) == "   ADD NEW ADDRESS   "; }, "no add card");
   Print("idle_editor", static_cast<double>(IdleTicks(session)), 0, 0, "ticks",
         "CPU ticks in " + std::to_string(kIdleSeconds) + " s waiting in the name field of the add card");
 }
@@ -170,13 +176,14 @@ double StartMilliseconds(const e2e::SessionOptions& options,
     const Clock::time_point start = Clock::now();
     e2e::PtySession session(options);
     Clock::time_point shown{};
-    Expect(session,
-           [&] {
-             if (!ready(session)) return false;
-             shown = Clock::now();
-             return true;
-           },
-           "the first screen did not come");
+    Expect(
+        session,
+        [&] {
+          if (!ready(session)) return false;
+          shown = Clock::now();
+          return true;
+        },
+        "the first screen did not come");
     times.push_back(std::chrono::duration<double, std::milli>(shown - start).count());
   }
   std::nth_element(times.begin(), times.begin() + kStartRuns / 2, times.end());
@@ -188,7 +195,8 @@ e2e::SessionOptions ReplayOptions(const std::string& dir) {
   e2e::SessionOptions recording = Options(dir, MAPLECARDS_BINARY);
   recording.recordOutput = true;
   e2e::PtySession session(recording);
-  Expect(session, [&] { return BarShown(session); }, "no menu bar");
+  Expect(
+      session, [&] { return BarShown(session); }, "no menu bar");
   session.Settle(kQuiet);
   std::ofstream(dir + "/first-screen.bytes", std::ios::binary | std::ios::trunc) << session.RecordedOutput();
   return Options(dir, "/bin/cat", {dir + "/first-screen.bytes"});
@@ -208,7 +216,8 @@ void MeasureStart(const std::string& dir) {
   const double program = StartMilliseconds(Options(dir, MAPLECARDS_BINARY), BarShown);
   Print("start_to_full_screen", program, written, 1.2, "ms",
         "exec to the complete bar with an empty book, median of " + std::to_string(kStartRuns) +
-            " starts; limit: cat writing the same bytes to the same pseudo-terminal; abook: exec to its settled screen",
+            " starts; limit: cat writing the same bytes to the same pseudo-terminal; abook: exec to its "
+            "settled screen",
         AbookStart(dir));
 
   WriteBooks(dir, records::kMaxRecords);
@@ -233,39 +242,47 @@ std::size_t KeyBytes(e2e::PtySession& session, std::string_view key, const std::
 void MeasureUpdates(const std::string& dir) {
   const std::vector<std::string> keys = {"s", platform::testing::KeyText(platform::testing::Key::kDown),
                                          std::string(e2e::kEsc), "h"};
-  const std::vector<std::size_t> floor = bench::MinimalBytesPerKey(bench::TraceUpdates(keys, dir), keys.size());
+  const std::vector<std::size_t> floor =
+      bench::MinimalBytesPerKey(bench::TraceUpdates(keys, dir), keys.size());
 
   e2e::PtySession session(Options(dir, MAPLECARDS_BINARY));
-  Expect(session, [&] { return BarShown(session); }, "no menu bar");
+  Expect(
+      session, [&] { return BarShown(session); }, "no menu bar");
   session.Settle(kQuiet);
   Print("bytes_first_screen", static_cast<double>(session.OutputBytes()),
-        static_cast<double>(floor[0] + kFirstScreenSetUp.size()), 1.15,
-        "bytes",
-        "the first full screen (banner and bar), set-up sequences included; limit: its cells, the alternate screen, "
+        static_cast<double>(floor[0] + kFirstScreenSetUp.size()), 1.15, "bytes",
+        "the first full screen (banner and bar), set-up sequences included; limit: its cells, the alternate "
+        "screen, "
         "mouse reporting on and the cursor hidden");
-  const std::size_t open = KeyBytes(session, "s", [&] { return Highlighted(session, 8, 23, "Name"); }, "no SEARCH box");
+  const std::size_t open = KeyBytes(
+      session, "s", [&] { return Highlighted(session, 8, 23, "Name"); }, "no SEARCH box");
   Print("bytes_open_search", static_cast<double>(open), static_cast<double>(floor[1]), 1.15, "bytes",
         "S opens the SEARCH box; limit: the cells of its zoom steps, box and bar");
-  const std::size_t move =
-      KeyBytes(session, e2e::kDown, [&] { return Highlighted(session, 9, 23, "Street"); }, "the highlight did not move");
+  const std::size_t move = KeyBytes(
+      session, e2e::kDown, [&] { return Highlighted(session, 9, 23, "Street"); },
+      "the highlight did not move");
   Print("bytes_highlight_move", static_cast<double>(move), static_cast<double>(floor[2]), 1.15, "bytes",
-        "Down in the SEARCH box (at most 100 bytes); limit: the cells that change (two item rows, their hot keys)");
+        "Down in the SEARCH box (at most 100 bytes); limit: the cells that change (two item rows, their hot "
+        "keys)");
   session.Send(e2e::kEsc);
-  Expect(session, [&] { return session.Row(8, 23, 4) != "Name"; }, "the SEARCH box did not close");
+  Expect(
+      session, [&] { return session.Row(8, 23, 4) != "Name"; }, "the SEARCH box did not close");
   session.Settle(kQuiet);
-  const std::size_t help =
-      KeyBytes(session, "h", [&] { return Highlighted(session, 22, 4, "VIEW Users Guide"); }, "no HELP box");
+  const std::size_t help = KeyBytes(
+      session, "h", [&] { return Highlighted(session, 22, 4, "VIEW Users Guide"); }, "no HELP box");
   Print("bytes_open_help", static_cast<double>(help), static_cast<double>(floor[4]), 1.15, "bytes",
         "H opens the HELP box; limit: the cells of its zoom steps, box and bar");
 }
 
 // VmHWM once the program shows its first screen and has settled, the median of a few starts:
 // how much of the shared libraries a start maps varies with the page cache.
-long PeakAtStart(const e2e::SessionOptions& options, const std::function<bool(const e2e::PtySession&)>& ready) {
+long PeakAtStart(const e2e::SessionOptions& options,
+                 const std::function<bool(const e2e::PtySession&)>& ready) {
   std::vector<long> peaks;
   for (int run = 0; run < kMemoryRuns; ++run) {
     e2e::PtySession session(options);
-    Expect(session, [&] { return ready(session); }, "the first screen did not come");
+    Expect(
+        session, [&] { return ready(session); }, "the first screen did not come");
     session.Settle(kQuiet);
     peaks.push_back(PeakKilobytes(session.pid()));
   }
@@ -290,19 +307,24 @@ void MeasurePeakMemory(const std::string& dir) {
 
   WriteBooks(dir, records::kMaxRecords);
   e2e::PtySession session(Options(dir, MAPLECARDS_BINARY));
-  Expect(session, [&] { return BarShown(session); }, "no menu bar");
+  Expect(
+      session, [&] { return BarShown(session); }, "no menu bar");
   session.Settle(kQuiet);
   session.Send("s");
-  Expect(session, [&] { return Highlighted(session, 8, 23, "Name"); }, "no SEARCH box");
+  Expect(
+      session, [&] { return Highlighted(session, 8, 23, "Name"); }, "no SEARCH box");
   session.Send("n");
-  Expect(session, [&] { return session.Row(10, 3, 5) == "NAME:"; }, "no name caption");
+  Expect(
+      session, [&] { return session.Row(10, 3, 5) == "NAME:"; }, "no name caption");
   session.Settle(kQuiet);
   session.Send(" \r");
-  Expect(session, [&] { return session.Row(8, 31, 9) == " RECORD #"; }, "no browse after the scan");
-  Print("peak_memory_scan", static_cast<double>(PeakKilobytes(session.pid())), static_cast<double>(menu + 512), 1,
-        "KiB",
+  Expect(
+      session, [&] { return session.Row(8, 31, 9) == " RECORD #"; }, "no browse after the scan");
+  Print("peak_memory_scan", static_cast<double>(PeakKilobytes(session.pid())),
+        static_cast<double>(menu + 512), 1, "KiB",
         "VmHWM after a Space+Enter name search over " + std::to_string(records::kMaxRecords) +
-            " records; limit: VmHWM at the menu with an empty book + 512 KiB; abook: at its first screen with the same book",
+            " records; limit: VmHWM at the menu with an empty book + 512 KiB; abook: at its first screen "
+            "with the same book",
         AbookPeak(dir));
   WriteBooks(dir, 0);
 }

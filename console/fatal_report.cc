@@ -1,6 +1,5 @@
 // The fatal error report: what went wrong and where, written at the bottom of the screen.
 #include "console/console.h"
-
 #include "platform/attribute.h"
 
 namespace console {

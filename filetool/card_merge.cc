@@ -87,7 +87,8 @@ bool PartChanged(Part part, const records::AddressRecord& a, const records::Addr
 
 // The record a card of this one property gives, as an import would store it.
 std::optional<records::AddressRecord> RecordOfProperty(std::string_view raw) {
-  std::string card = "BEGIN:VCARD\r\nVERSION:4.0\r\nFN:X\r\n" + std::string(WithoutLineEnd(raw)) + "\r\nEND:VCARD\r\n";
+  std::string card =
+      "BEGIN:VCARD\r\nVERSION:4.0\r\nFN:X\r\n" + std::string(WithoutLineEnd(raw)) + "\r\nEND:VCARD\r\n";
   std::istringstream in(card);
   try {
     VcardReader reader(in);
@@ -136,7 +137,8 @@ class EditedCard {
 
   void RemoveAll(std::string_view name, std::optional<std::size_t> except) {
     for (std::size_t i = lines_.size(); i-- > 0;) {
-      if (lines_[i].name == name && i != except) lines_.erase(lines_.begin() + static_cast<std::ptrdiff_t>(i));
+      if (lines_[i].name == name && i != except)
+        lines_.erase(lines_.begin() + static_cast<std::ptrdiff_t>(i));
     }
   }
 
@@ -224,7 +226,8 @@ CardText SplitCard(std::string_view bytes) {
       ended = true;
     } else if (name == "VERSION") {
       const std::string_view version = Trimmed(Value(unfolded));
-      card.version = version.starts_with("2.") || version.starts_with("3.") ? VcardVersion::k3 : VcardVersion::k4;
+      card.version =
+          version.starts_with("2.") || version.starts_with("3.") ? VcardVersion::k3 : VcardVersion::k4;
     } else if (name == "UID") {
       const std::string uid(Trimmed(Value(unfolded)));
       if (!card.uid.empty() && uid != card.uid) throw ToolError("two different UIDs");
@@ -258,7 +261,8 @@ std::string MergeRecordIntoCard(std::string_view card, const std::optional<recor
   };
 
   EditedCard edited(text);
-  const auto replaceFirst = [&](std::string_view name, const std::function<bool(std::string_view)>& pick = {}) {
+  const auto replaceFirst = [&](std::string_view name,
+                                const std::function<bool(std::string_view)>& pick = {}) {
     edited.Replace(edited.Find(name, pick), writtenLine(name), name);
   };
   if (changed(Part::kName)) {
@@ -283,8 +287,8 @@ std::string MergeRecordIntoCard(std::string_view card, const std::optional<recor
   replaceFirst(kRecordProperty);
 
   const std::size_t begin = static_cast<std::size_t>(text.lines.front().raw.data() - card.data());
-  const std::size_t end = static_cast<std::size_t>(text.lines.back().raw.data() + text.lines.back().raw.size() -
-                                                   card.data());
+  const std::size_t end =
+      static_cast<std::size_t>(text.lines.back().raw.data() + text.lines.back().raw.size() - card.data());
   return edited.Text(card.substr(0, begin), card.substr(end));
 }
 

@@ -19,8 +19,8 @@ struct ContentLine {
 };
 
 struct CardText {
-  std::vector<ContentLine> lines;  // BEGIN:VCARD to END:VCARD
-  std::string uid;                 // empty when the card has none
+  std::vector<ContentLine> lines;           // BEGIN:VCARD to END:VCARD
+  std::string uid;                          // empty when the card has none
   VcardVersion version = VcardVersion::k4;  // 3.0 for the cards of version 2.1 and 3.0
 };
 

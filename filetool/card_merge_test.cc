@@ -10,9 +10,9 @@
 namespace filetool {
 namespace {
 
+using testing::ErrorOf;
 using ::testing::HasSubstr;
 using ::testing::Not;
-using testing::ErrorOf;
 
 TEST(SplitCard, ReadsTheLinesAndTheUidOfOneCard) {
   const std::string card =
@@ -111,7 +111,9 @@ TEST(MergeRecordIntoCard, ReplacesOnlyWhatChangedAndKeepsTheRest) {
   EXPECT_THAT(merged, HasSubstr("REV:2025-04-05T00:00:00\r\n"));
   EXPECT_THAT(merged, HasSubstr("X-MAPLECARDS-RECORD:7\r\n"));
   EXPECT_TRUE(merged.starts_with("BEGIN:VCARD\r\nVERSION:3.0\r\n"));
-  EXPECT_TRUE(merged.ends_with("X-PHONE-COLOR:blue\r\n" "REV:2025-04-05T00:00:00\r\nX-MAPLECARDS-RECORD:7\r\nEND:VCARD\r\n"));
+  EXPECT_TRUE(
+      merged.ends_with("X-PHONE-COLOR:blue\r\n"
+                       "REV:2025-04-05T00:00:00\r\nX-MAPLECARDS-RECORD:7\r\nEND:VCARD\r\n"));
 }
 
 TEST(MergeRecordIntoCard, ReplacesTheTelephoneTheRecordHoldsAndTheRelationAmongCategories) {
@@ -134,7 +136,8 @@ TEST(MergeRecordIntoCard, ReplacesTheTelephoneTheRecordHoldsAndTheRelationAmongC
 TEST(MergeRecordIntoCard, WithoutTheOldRecordReplacesEveryPartTheRecordOwns) {
   records::AddressRecord changed = AnnAsStored();
   changed.payee = "ANN JONES";
-  const std::string merged = MergeRecordIntoCard(kPhoneCard, std::nullopt, changed, VcardOf(changed, 1, "phone-1", VcardVersion::k3));
+  const std::string merged = MergeRecordIntoCard(kPhoneCard, std::nullopt, changed,
+                                                 VcardOf(changed, 1, "phone-1", VcardVersion::k3));
   for (const std::string_view line : kKeptLines) EXPECT_THAT(merged, HasSubstr(line));
   EXPECT_THAT(merged, HasSubstr("FN:ANN JONES\r\n"));
   EXPECT_THAT(merged, Not(HasSubstr("Smith")));

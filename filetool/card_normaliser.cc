@@ -189,7 +189,8 @@ std::string DigitsOf(std::string_view utf8, FieldChanges& changes) {
 // The add command's rule: an area code survives only as three digits not all zero.
 std::string StoredArea(const std::string& digits, FieldChanges& changes) {
   if (records::IsAreaCode(digits)) return digits;
-  if (!digits.empty()) changes.Add("area code \"" + digits + "\" stored as " + std::string(records::kUnknownArea));
+  if (!digits.empty())
+    changes.Add("area code \"" + digits + "\" stored as " + std::string(records::kUnknownArea));
   return std::string(records::kUnknownArea);
 }
 

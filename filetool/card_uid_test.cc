@@ -18,7 +18,8 @@ TEST(CardUid, SameRecordSameUidAndIdenticalRecordsApart) {
   EXPECT_EQ(std::set<std::string>(uids.begin(), uids.end()).size(), 3u);
   EXPECT_EQ(ContentUids({a, b, a}), uids);
   for (const std::string& uid : uids) {
-    EXPECT_TRUE(std::regex_match(uid, std::regex("[0-9a-f]{8}-[0-9a-f]{4}-8[0-9a-f]{3}-[89ab][0-9a-f]{3}-[0-9a-f]{12}")))
+    EXPECT_TRUE(std::regex_match(
+        uid, std::regex("[0-9a-f]{8}-[0-9a-f]{4}-8[0-9a-f]{3}-[89ab][0-9a-f]{3}-[0-9a-f]{12}")))
         << uid;
   }
 }

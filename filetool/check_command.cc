@@ -36,7 +36,8 @@ std::vector<std::string> FieldFaults(FieldKind kind, std::string_view field) {
       if (!IsDigitsValue(field)) return {"not digits from the left"};
       break;
     case FieldKind::kArea:
-      if (!IsDigitsValue(field) && field != records::kUnknownArea) return {"neither digits from the left nor XXX"};
+      if (!IsDigitsValue(field) && field != records::kUnknownArea)
+        return {"neither digits from the left nor XXX"};
       break;
     case FieldKind::kRelation:
       if (field != records::kFriend && field != records::kBusiness) {

@@ -168,7 +168,8 @@ Invocation ParseCommandLine(const std::vector<std::string>& args) {
     invocation.dir = operands.front();
     operands.erase(operands.begin());
   }
-  if (operands.size() > 1) throw UsageError("one FILE at most, not '" + operands[0] + "' and '" + operands[1] + "'");
+  if (operands.size() > 1)
+    throw UsageError("one FILE at most, not '" + operands[0] + "' and '" + operands[1] + "'");
   const std::optional<std::string> path =
       operands.empty() ? std::nullopt : std::optional<std::string>(operands.front());
   if (cardCommand && !invocation.format) {

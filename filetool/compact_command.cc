@@ -80,27 +80,30 @@ void CompactFile(const std::string& path, SortKey sort, std::ostream& err) {
       Warn(err, std::string(error.what()) + "; the next sync finds the moved records by their contents");
     }
   };
-  const bool replaced = RewriteExistingLocked(path, [&](std::string_view old) -> std::optional<std::string> {
-    std::int64_t removed = 0;
-    std::string compacted = Compacted(old, sort, kept, removed, newNumberOf);
-    if (compacted == old) return std::nullopt;
-    if (const std::string warning = ShapeWarning(path, ShapeOf(static_cast<std::int64_t>(old.size())));
-        !warning.empty()) {
-      Warn(err, warning + (old.size() % records::kRecordLength != 0
-                               ? "; the partial record is kept, padded with blanks"
-                               : ""));
-    }
-    Warn(err, "record numbers will change: " + std::to_string(kept) + " records kept, " +
-                  std::to_string(removed) + " blank records removed" +
-                  (sort == SortKey::kNone ? "" : ", sorted"));
-    RequireWarningsWritten(err);
-    // The backup goes beside the real file, with its owner and mode, before that is replaced.
-    const std::string real = FileNamedBy(path);
-    backup = real + ".bak";
-    RemoveLeftoverCopies(backup);
-    ReplaceAtomically(backup, old, OwnershipOf(real));
-    return compacted;
-  }, carryState);
+  const bool replaced = RewriteExistingLocked(
+      path,
+      [&](std::string_view old) -> std::optional<std::string> {
+        std::int64_t removed = 0;
+        std::string compacted = Compacted(old, sort, kept, removed, newNumberOf);
+        if (compacted == old) return std::nullopt;
+        if (const std::string warning = ShapeWarning(path, ShapeOf(static_cast<std::int64_t>(old.size())));
+            !warning.empty()) {
+          Warn(err, warning + (old.size() % records::kRecordLength != 0
+                                   ? "; the partial record is kept, padded with blanks"
+                                   : ""));
+        }
+        Warn(err, "record numbers will change: " + std::to_string(kept) + " records kept, " +
+                      std::to_string(removed) + " blank records removed" +
+                      (sort == SortKey::kNone ? "" : ", sorted"));
+        RequireWarningsWritten(err);
+        // The backup goes beside the real file, with its owner and mode, before that is replaced.
+        const std::string real = FileNamedBy(path);
+        backup = real + ".bak";
+        RemoveLeftoverCopies(backup);
+        ReplaceAtomically(backup, old, OwnershipOf(real));
+        return compacted;
+      },
+      carryState);
   if (!replaced) {
     Warn(err, path + " is already compact; it was left as it was");
     return;

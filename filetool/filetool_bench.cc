@@ -7,9 +7,8 @@
 
 #include <algorithm>
 #include <filesystem>
-#include <iterator>
-#include <vector>
 #include <fstream>
+#include <iterator>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -128,7 +127,8 @@ void BM_PlainReadAndWriteOfTheExport(benchmark::State& state) {
     }
     std::ofstream out(path, std::ios::binary | std::ios::trunc);
     for (std::size_t at = 0; at < exported.size(); at += block.size()) {
-      out.write(exported.data() + at, static_cast<std::streamsize>(std::min(block.size(), exported.size() - at)));
+      out.write(exported.data() + at,
+                static_cast<std::streamsize>(std::min(block.size(), exported.size() - at)));
     }
   }
   std::filesystem::remove(path);

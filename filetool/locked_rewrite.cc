@@ -27,8 +27,8 @@ bool StillNamed(const LockedFile& file, const std::string& target) {
   const struct stat& held = file.Status();
   struct stat named {};
   struct stat real {};
-  return stat(file.path().c_str(), &named) == 0 && lstat(target.c_str(), &real) == 0 && S_ISREG(real.st_mode) &&
-         SameFile(held, named) && SameFile(held, real);
+  return stat(file.path().c_str(), &named) == 0 && lstat(target.c_str(), &real) == 0 &&
+         S_ISREG(real.st_mode) && SameFile(held, named) && SameFile(held, real);
 }
 
 bool Rewrite(const std::string& path, Access access,
@@ -72,10 +72,9 @@ bool RewriteLocked(const std::string& path,
   return Rewrite(path, Access::kWriteCreating, change, committed);
 }
 
-bool RewriteExistingLocked(
-    const std::string& path,
-    const std::function<std::optional<std::string>(std::string_view current)>& change,
-    const std::function<void()>& committed) {
+bool RewriteExistingLocked(const std::string& path,
+                           const std::function<std::optional<std::string>(std::string_view current)>& change,
+                           const std::function<void()>& committed) {
   return Rewrite(path, Access::kWrite, change, committed);
 }
 

@@ -35,7 +35,8 @@ records::AddressRecord Blank() {
 
 std::string Vcards(const std::vector<records::AddressRecord>& all) {
   std::string text;
-  for (std::size_t i = 0; i < all.size(); ++i) text += VcardOf(all[i], static_cast<std::int64_t>(i + 1), "uid", VcardVersion::k4);
+  for (std::size_t i = 0; i < all.size(); ++i)
+    text += VcardOf(all[i], static_cast<std::int64_t>(i + 1), "uid", VcardVersion::k4);
   return text;
 }
 

@@ -27,9 +27,11 @@ std::string Count(std::size_t n, std::string_view one, std::string_view many) {
 std::string Applied(std::string_view current, const SyncPlan& plan) {
   std::string next(current);
   for (const auto& [number, bytes] : plan.recordWrites) {
-    next.replace(static_cast<std::size_t>(number - 1) * records::kRecordLength, records::kRecordLength, bytes);
+    next.replace(static_cast<std::size_t>(number - 1) * records::kRecordLength, records::kRecordLength,
+                 bytes);
   }
-  if (const std::size_t partial = next.size() % records::kRecordLength; partial != 0 && !plan.appends.empty()) {
+  if (const std::size_t partial = next.size() % records::kRecordLength;
+      partial != 0 && !plan.appends.empty()) {
     next.append(records::kRecordLength - partial, ' ');
   }
   for (const std::string& bytes : plan.appends) next += bytes;
@@ -44,7 +46,8 @@ std::string Summary(const SyncOptions& options, const std::string& dir, const Sy
   };
   add(plan.cardWrites.size(), "card file written", "card files written");
   add(plan.cardRemovals.size(), "card file deleted", "card files deleted");
-  add(plan.recordWrites.size() - static_cast<std::size_t>(plan.blanked), "record rewritten", "records rewritten");
+  add(plan.recordWrites.size() - static_cast<std::size_t>(plan.blanked), "record rewritten",
+      "records rewritten");
   add(static_cast<std::size_t>(plan.blanked), "record blanked", "records blanked");
   add(plan.appends.size(), "record appended", "records appended");
   return options.path + " and " + QuoteName(dir) + ": " + (done.empty() ? "nothing to sync" : done);
@@ -76,14 +79,15 @@ bool SyncWithFolder(const SyncOptions& options, std::ostream& err) {
         const std::optional<SyncState> state = LoadSyncState(statePath);
         if (state && state->dir != pairedDir) {
           throw ToolError(statePath + " pairs " + options.path + " with the folder " + QuoteName(state->dir) +
-                          ", not " + QuoteName(pairedDir) + "; remove it to pair the file with this folder afresh");
+                          ", not " + QuoteName(pairedDir) +
+                          "; remove it to pair the file with this folder afresh");
         }
         const VdirScan scan = vdir.Scan();
         const FileShape shape = ShapeOf(static_cast<std::int64_t>(current.size()));
         SyncInput input;
         for (std::int64_t n = 0; n < shape.wholeRecords; ++n) {
-          input.records.push_back(current.substr(static_cast<std::size_t>(n) * records::kRecordLength,
-                                                 records::kRecordLength));
+          input.records.push_back(
+              current.substr(static_cast<std::size_t>(n) * records::kRecordLength, records::kRecordLength));
         }
         input.nextNumber = shape.HeldRecords() + 1;
         input.state = state ? &*state : nullptr;

@@ -21,23 +21,23 @@ namespace {
 
 namespace fs = std::filesystem;
 using ::testing::AllOf;
+using testing::Decoded;
 using ::testing::ElementsAre;
+using testing::Encoded;
 using ::testing::HasSubstr;
 using ::testing::IsEmpty;
 using ::testing::Not;
-using ::testing::SizeIs;
-using testing::Decoded;
-using testing::Encoded;
 using testing::ReadBytes;
 using testing::Record;
+using ::testing::SizeIs;
 using testing::WriteBytes;
 
 constexpr std::string_view kToday = "12-24-2026";
 
 // A phone's card: more than the record holds.
 std::string PhoneCard(std::string_view uid, std::string_view name, std::string_view note = "from the phone") {
-  return "BEGIN:VCARD\r\nVERSION:3.0\r\nUID:" + std::string(uid) + "\r\nFN:" + std::string(name) +
-         "\r\nN:;" + std::string(name) + ";;;\r\nEMAIL:" + std::string(uid) +
+  return "BEGIN:VCARD\r\nVERSION:3.0\r\nUID:" + std::string(uid) + "\r\nFN:" + std::string(name) + "\r\nN:;" +
+         std::string(name) + ";;;\r\nEMAIL:" + std::string(uid) +
          "@example.org\r\nTEL;TYPE=CELL:(860) 555-0199\r\nNOTE:" + std::string(note) +
          "\r\nPHOTO;ENCODING=b;TYPE=JPEG:/9j/4AAQSkZJRgABAQ\r\nX-PHONE:kept\r\nEND:VCARD\r\n";
 }
@@ -164,8 +164,8 @@ TEST_F(Sync, ChangesOnEitherSideGoAcrossInPlace) {
   WriteBytes(path, Encoded({Record("ALICE")}));
   PutCard("ann.vcf", PhoneCard("phone-a", "Ann"));
   SyncedCleanly();
-  const std::string aliceCard = Cards().begin()->first == "ann.vcf" ? std::next(Cards().begin())->first
-                                                                      : Cards().begin()->first;
+  const std::string aliceCard =
+      Cards().begin()->first == "ann.vcf" ? std::next(Cards().begin())->first : Cards().begin()->first;
 
   // The phone changes Ann; the program changes Alice's city.
   PutCard("ann.vcf", PhoneCard("phone-a", "Ann Lee", "new note"));
@@ -186,9 +186,10 @@ TEST_F(Sync, ChangesOnEitherSideGoAcrossInPlace) {
   SetRecord(2, ann);
   SyncedCleanly();
   const std::string card = CardNamed("ann.vcf");
-  EXPECT_THAT(card, AllOf(HasSubstr("EMAIL:phone-a@example.org\r\n"), HasSubstr("PHOTO;ENCODING=b;TYPE=JPEG:"),
-                          HasSubstr("X-PHONE:kept\r\n"), HasSubstr("FN:Ann Lee\r\n"), HasSubstr("NOTE:CALL ON SUNDAYS\r\n"),
-                          Not(HasSubstr("new note"))));
+  EXPECT_THAT(card,
+              AllOf(HasSubstr("EMAIL:phone-a@example.org\r\n"), HasSubstr("PHOTO;ENCODING=b;TYPE=JPEG:"),
+                    HasSubstr("X-PHONE:kept\r\n"), HasSubstr("FN:Ann Lee\r\n"),
+                    HasSubstr("NOTE:CALL ON SUNDAYS\r\n"), Not(HasSubstr("new note"))));
   EXPECT_THAT(SyncedCleanly(), HasSubstr("nothing to sync"));
 }
 
@@ -232,11 +233,12 @@ struct ConflictCase {
 };
 
 const ConflictCase kConflicts[] = {
-    {"BothChanged", false, false, Prefer::kNeither, "changed both in the address file and in ", "local", "remote"},
+    {"BothChanged", false, false, Prefer::kNeither, "changed both in the address file and in ", "local",
+     "remote"},
     {"BothChangedPreferLocal", false, false, Prefer::kLocal, nullptr, "local", "local"},
     {"BothChangedPreferRemote", false, false, Prefer::kRemote, nullptr, "remote", "remote"},
-    {"ChangedAndDeleted", false, true, Prefer::kNeither, "changed in the address file, deleted from the folder",
-     "local", "none"},
+    {"ChangedAndDeleted", false, true, Prefer::kNeither,
+     "changed in the address file, deleted from the folder", "local", "none"},
     {"ChangedAndDeletedPreferLocal", false, true, Prefer::kLocal, nullptr, "local", "local"},
     {"ChangedAndDeletedPreferRemote", false, true, Prefer::kRemote, nullptr, "blank", "none"},
     {"BlankedAndChanged", true, false, Prefer::kNeither, "blanked in the address file, changed in ", "blank",
@@ -311,8 +313,10 @@ TEST_F(Sync, BadCardFilesAreReportedByNameAndLeftAlone) {
   const Run run = Synced();
   EXPECT_FALSE(run.ok);
   const std::string at = dir + "/";
-  EXPECT_THAT(run.err, HasSubstr("\"" + at + "picture.vcf\": not a vCard: it does not begin with BEGIN:VCARD"));
-  EXPECT_THAT(run.err, HasSubstr("\"" + at + "twin-1.vcf\", \"" + at + "twin-2.vcf\": the same UID \"twin\" in 2 files"));
+  EXPECT_THAT(run.err,
+              HasSubstr("\"" + at + "picture.vcf\": not a vCard: it does not begin with BEGIN:VCARD"));
+  EXPECT_THAT(run.err, HasSubstr("\"" + at + "twin-1.vcf\", \"" + at +
+                                 "twin-2.vcf\": the same UID \"twin\" in 2 files"));
   EXPECT_THAT(run.err, HasSubstr("\"" + at + "nouid.vcf\": the card has no UID"));
   EXPECT_THAT(run.err, HasSubstr("\"" + at + "huge.vcf\": larger than 4 MiB"));
   EXPECT_THAT(run.err, HasSubstr("\"" + at + "notes.txt\": not a .vcf file"));
@@ -346,8 +350,9 @@ TEST_F(Sync, RefusesToEmptyOneSideWhenTheOtherLostEverything) {
   fs::remove_all(dir);
   Run run = Synced();
   EXPECT_FALSE(run.ok);
-  EXPECT_THAT(run.err, HasSubstr("holds no card, but 2 cards were synced with it: syncing would blank every record; "
-                                 "nothing was changed"));
+  EXPECT_THAT(run.err,
+              HasSubstr("holds no card, but 2 cards were synced with it: syncing would blank every record; "
+                        "nothing was changed"));
   EXPECT_EQ(ReadBytes(path), bytes);
 }
 
@@ -365,9 +370,10 @@ TEST_F(Sync, RefusesAStateOfAnotherFolder) {
 TEST_F(Sync, AppendsAfterAPartialRecordMadeWhole) {
   WriteBytes(path, Encoded({Record("ALICE")}) + "BOB");
   PutCard("ann.vcf", PhoneCard("phone-a", "Ann"));
-  EXPECT_THAT(SyncedCleanly(), HasSubstr("ends in a partial record of 3 bytes after record 1; the program counts 1 "
-                                         "records; it is not synced, and is made whole with blanks before a card "
-                                         "is appended\n"));
+  EXPECT_THAT(SyncedCleanly(),
+              HasSubstr("ends in a partial record of 3 bytes after record 1; the program counts 1 "
+                        "records; it is not synced, and is made whole with blanks before a card "
+                        "is appended\n"));
   const std::string bytes = ReadBytes(path);
   ASSERT_EQ(bytes.size(), 3 * records::kRecordLength);
   EXPECT_EQ(bytes.substr(records::kRecordLength, records::kRecordLength), "BOB" + std::string(171, ' '));
@@ -398,7 +404,7 @@ TEST_F(Sync, CardsKeepTheirRecordsThroughCompact) {
     std::ostringstream err;
     CompactFile(path, SortKey::kName, err);
     if (!stateFollows) WriteBytes(StatePathFor(path), state);  // compact killed before it carried the state
-    SetRecord(2, Record("BOB", "PEORIA"));                      // Bob, now record 2, edited
+    SetRecord(2, Record("BOB", "PEORIA"));                     // Bob, now record 2, edited
     EXPECT_THAT(SyncedCleanly(), HasSubstr(": 1 card file written, 1 card file deleted\n"));
     EXPECT_EQ(RecordUidsOf(), std::vector<std::string>({uids[3], uids[2], uids[0]}));
     const std::map<std::string, std::string> after = Cards();

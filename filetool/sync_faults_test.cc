@@ -21,8 +21,8 @@ namespace filetool {
 namespace {
 
 namespace fs = std::filesystem;
-using ::testing::HasSubstr;
 using testing::Encoded;
+using ::testing::HasSubstr;
 using testing::ReadBytes;
 using testing::Record;
 using testing::WriteBytes;
@@ -53,11 +53,12 @@ void MakeBookWithChangesOnBothSides(const fs::path& at) {
   WriteBytes(at / "cards" / "p.vcf", PhoneCard("phone-p", "Pat"));
   WriteBytes(at / "cards" / "q.vcf", PhoneCard("phone-q", "Quinn"));
   std::ostringstream err;
-  ASSERT_TRUE(SyncWithFolder({(at / "cards").string(), (at / "address.dat").string(), Prefer::kNeither, TodayText()},
-                             err))
+  ASSERT_TRUE(SyncWithFolder(
+      {(at / "cards").string(), (at / "address.dat").string(), Prefer::kNeither, TodayText()}, err))
       << err.str();
   std::string bytes = ReadBytes(at / "address.dat");
-  bytes.replace(records::kRecordLength, records::kRecordLength, records::EncodeRecord(Record("BOB", "PEORIA")));
+  bytes.replace(records::kRecordLength, records::kRecordLength,
+                records::EncodeRecord(Record("BOB", "PEORIA")));
   bytes.replace(2 * records::kRecordLength, records::kRecordLength, std::string(records::kRecordLength, ' '));
   WriteBytes(at / "address.dat", bytes + Encoded({Record("ERIN")}));
   WriteBytes(at / "cards" / "p.vcf", PhoneCard("phone-p", "Pat Changed"));
@@ -68,8 +69,9 @@ void MakeBookWithChangesOnBothSides(const fs::path& at) {
 // Runs the tool's sync in `at` through the shell with the environment settings before it; the
 // wait status.
 int RunSync(const fs::path& at, const std::string& environment = "") {
-  return std::system(("cd '" + at.string() + "' && " + environment + " '" FILETOOL_BINARY "' sync cards 2>>sync.log")
-                         .c_str());
+  return std::system(
+      ("cd '" + at.string() + "' && " + environment + " '" FILETOOL_BINARY "' sync cards 2>>sync.log")
+          .c_str());
 }
 
 bool KilledBySigkill(int status) {
@@ -132,24 +134,26 @@ TEST_F(SyncFaults, OutOfDiskSpaceAtEachWriteTheNextSyncConverges) {
       "truncate -s -$(($1 * 4096)) filler\n"
       "\"$2\" sync cards 2>>../sync.log\n"
       "echo $? > ../first.rc\n"
-      "rm -f ../address.dat ../address.dat.sync && rm -rf ../cards && cp -a address.dat address.dat.sync cards ../\n";
+      "rm -f ../address.dat ../address.dat.sync && rm -rf ../cards && cp -a address.dat address.dat.sync "
+      "cards ../\n";
   std::set<std::string> failures;
   for (int free = 0; free <= 14; ++free) {
     SCOPED_TRACE(std::to_string(free) + " pages free");
     const fs::path trial = Trial("full-" + std::to_string(free));
     WriteBytes(trial / "on_full_disk.sh", std::string(kScript));
-    const int status = std::system(("cd '" + trial.string() +
-                                    "' && unshare -m --propagation private sh on_full_disk.sh " +
-                                    std::to_string(free) + " '" FILETOOL_BINARY "'")
-                                       .c_str());
-    if (WIFEXITED(status) && WEXITSTATUS(status) == 99) GTEST_SKIP() << "cannot mount a small file system here";
+    const int status =
+        std::system(("cd '" + trial.string() + "' && unshare -m --propagation private sh on_full_disk.sh " +
+                     std::to_string(free) + " '" FILETOOL_BINARY "'")
+                        .c_str());
+    if (WIFEXITED(status) && WEXITSTATUS(status) == 99)
+      GTEST_SKIP() << "cannot mount a small file system here";
     ASSERT_EQ(status, 0) << ReadBytes(trial / "sync.log");
     const std::string log = ReadBytes(trial / "sync.log");
     if (ReadBytes(trial / "first.rc") != "0\n") {
       EXPECT_THAT(log, HasSubstr("No space left on device")) << log;
       failures.insert(log.substr(0, log.find(": No space left on device")).ends_with(".sync") ? "state"
                       : log.find(".tmp:") != std::string::npos                                ? "card"
-                                                                                              : "address file");
+                                                               : "address file");
     }
     for (const char* name : {"on_full_disk.sh", "first.rc"}) fs::remove(trial / name);
     ExpectConverged(trial);
@@ -185,8 +189,11 @@ TEST(SyncBesideOtherWriters, ImportCompactThePhoneAndSyncsAtOnceLoseNothing) {
   constexpr int kRounds = 8;
   // Each round starts an import, a phone's new card, a compact and a sync together.
   const std::string script =
-      "tool='" FILETOOL_BINARY "'\n"
-      "for i in $(seq " + std::to_string(kRounds) + "); do\n"
+      "tool='" FILETOOL_BINARY
+      "'\n"
+      "for i in $(seq " +
+      std::to_string(kRounds) +
+      "); do\n"
       "  printf 'BEGIN:VCARD\\r\\nFN:Import %s\\r\\nEND:VCARD\\r\\n' $i |"
       " \"$tool\" import --format vcard --relation friend 2>>tool.log &\n"
       "  printf 'BEGIN:VCARD\\r\\nUID:phone-%s\\r\\nFN:Phone %s\\r\\nEND:VCARD\\r\\n' $i $i >"

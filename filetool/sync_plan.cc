@@ -36,7 +36,9 @@ int SharedFields(const records::AddressRecord& a, const records::AddressRecord& 
 // Records of one name compared with an entry at most: a bound for a book of namesakes.
 constexpr std::size_t kMostNamesakes = 64;
 
-std::string_view NameOf(std::string_view bytes) { return bytes.substr(records::kPayee.offset, records::kPayee.width); }
+std::string_view NameOf(std::string_view bytes) {
+  return bytes.substr(records::kPayee.offset, records::kPayee.width);
+}
 
 // Two records that differ at most in the date of their last save.
 bool SameButDate(std::string_view a, std::string_view b) {
@@ -131,7 +133,8 @@ class Planner {
                                                  : Side::kChanged;
     const VdirCard* card = CardOf(entry.uid);
     Side remote = Side::kDeleted;
-    if (in_.scan->sharedUids.contains(entry.uid) || (!card && in_.scan->unreadableNames.contains(entry.fileName))) {
+    if (in_.scan->sharedUids.contains(entry.uid) ||
+        (!card && in_.scan->unreadableNames.contains(entry.fileName))) {
       remote = Side::kHeld;
     } else if (card) {
       remote = card->hash == entry.cardHash ? Side::kSame : Side::kChanged;
@@ -264,12 +267,13 @@ class Planner {
 
   SyncEntry Entry(const std::string& uid, std::optional<std::size_t> index, std::string record,
                   const VdirCard& card) const {
-    return {uid, index ? static_cast<std::int64_t>(*index) + 1 : 0, std::move(record), card.fileName, card.hash};
+    return {uid, index ? static_cast<std::int64_t>(*index) + 1 : 0, std::move(record), card.fileName,
+            card.hash};
   }
 
   // The record to its card: merged into the card file when there is one, a new file otherwise.
-  void Push(const std::string& uid, std::size_t index, const VdirCard* card, const std::optional<std::string>& old,
-            std::string fileName) {
+  void Push(const std::string& uid, std::size_t index, const VdirCard* card,
+            const std::optional<std::string>& old, std::string fileName) {
     const std::string_view record = in_.records[index];
     const auto number = static_cast<std::int64_t>(index) + 1;
     std::string bytes;
@@ -293,7 +297,8 @@ class Planner {
   }
 
   // The card to its record: in place of the record it has, or appended.
-  void Pull(const std::string& uid, std::optional<std::size_t> index, const VdirCard& card, const std::string& record) {
+  void Pull(const std::string& uid, std::optional<std::size_t> index, const VdirCard& card,
+            const std::string& record) {
     std::int64_t number = 0;
     if (index) {
       number = static_cast<std::int64_t>(*index) + 1;
@@ -310,7 +315,8 @@ class Planner {
     plan_.entries.push_back({uid, number, record, card.fileName, card.hash});
   }
 
-  void Conflict(std::int64_t number, const std::string& uid, Side local, Side remote, const std::string& fileName) {
+  void Conflict(std::int64_t number, const std::string& uid, Side local, Side remote,
+                const std::string& fileName) {
     const std::string where = in_.vdir->Named(fileName);
     std::string what;
     if (local == Side::kNew) {
@@ -322,7 +328,8 @@ class Planner {
     } else {
       what = "changed both in the address file and in " + where;
     }
-    plan_.conflicts.push_back("conflict: record " + std::to_string(number) + " (UID " + QuoteName(uid) + "): " + what +
+    plan_.conflicts.push_back("conflict: record " + std::to_string(number) + " (UID " + QuoteName(uid) +
+                              "): " + what +
                               "; neither side was changed (--prefer local or --prefer remote settles it)");
   }
 
@@ -350,11 +357,13 @@ Action Decide(Side local, Side remote, bool agree, Prefer prefer) {
   if (local == Side::kDeleted && remote == Side::kDeleted) return Action::kForget;
   if (local == Side::kNew && remote == Side::kNone) return Action::kPush;
   if (local == Side::kNone && remote == Side::kNew) return Action::kPull;
-  if ((local == Side::kChanged && remote == Side::kChanged) || (local == Side::kNew && remote == Side::kNew)) {
+  if ((local == Side::kChanged && remote == Side::kChanged) ||
+      (local == Side::kNew && remote == Side::kNew)) {
     if (agree) return Action::kAdopt;
     conflict = true;
   }
-  if ((local == Side::kChanged && remote == Side::kDeleted) || (local == Side::kDeleted && remote == Side::kChanged)) {
+  if ((local == Side::kChanged && remote == Side::kDeleted) ||
+      (local == Side::kDeleted && remote == Side::kChanged)) {
     conflict = true;
   }
   if (!conflict) return Action::kNothing;
@@ -435,11 +444,13 @@ std::vector<std::optional<std::size_t>> MatchRecords(const std::vector<std::stri
     const records::AddressRecord old = records::DecodeRecord(entries[i].record);
     for (std::size_t k = 0; k < named->second.size() && k < kMostNamesakes; ++k) {
       const std::size_t r = named->second[k];
-      likenesses.push_back({SharedFields(old, records::DecodeRecord(records[r])), place(entries[i]) == r, i, r});
+      likenesses.push_back(
+          {SharedFields(old, records::DecodeRecord(records[r])), place(entries[i]) == r, i, r});
     }
   }
   std::sort(likenesses.begin(), likenesses.end(), [](const Likeness& a, const Likeness& b) {
-    return std::tuple(-a.sharedFields, !a.inPlace, a.entry) < std::tuple(-b.sharedFields, !b.inPlace, b.entry);
+    return std::tuple(-a.sharedFields, !a.inPlace, a.entry) <
+           std::tuple(-b.sharedFields, !b.inPlace, b.entry);
   });
   for (const Likeness& likeness : likenesses) {
     if (!match[likeness.entry] && !claimed[likeness.record]) take(likeness.entry, likeness.record);

@@ -73,14 +73,19 @@ std::string Person(std::string_view name, int n) {
 // The person with another city: the same card, edited.
 std::string Moved(std::string bytes) { return bytes.replace(records::kCity.offset, 6, "BOSTON"); }
 
-SyncEntry EntryFor(std::int64_t number, std::string record) { return {"uid", number, std::move(record), "", 0}; }
+SyncEntry EntryFor(std::int64_t number, std::string record) {
+  return {"uid", number, std::move(record), "", 0};
+}
 
 TEST(MatchRecords, FindsEachRecordInPlaceMovedOrEdited) {
-  const std::string a = Person("ALICE", 1), b = Person("BOB", 2), c = Person("CAROL", 3), d = Person("DAVE", 4);
+  const std::string a = Person("ALICE", 1), b = Person("BOB", 2), c = Person("CAROL", 3),
+                    d = Person("DAVE", 4);
   // Unchanged in place.
-  EXPECT_THAT(MatchRecords({a, b}, {EntryFor(1, a), EntryFor(2, b)}), ElementsAre(Optional(0u), Optional(1u)));
+  EXPECT_THAT(MatchRecords({a, b}, {EntryFor(1, a), EntryFor(2, b)}),
+              ElementsAre(Optional(0u), Optional(1u)));
   // Compact without the state's knowledge: B, C moved up over a removed blank record, sorted.
-  EXPECT_THAT(MatchRecords({c, b}, {EntryFor(2, b), EntryFor(3, c)}), ElementsAre(Optional(1u), Optional(0u)));
+  EXPECT_THAT(MatchRecords({c, b}, {EntryFor(2, b), EntryFor(3, c)}),
+              ElementsAre(Optional(1u), Optional(0u)));
   // Edited in place; the removed one has no record.
   EXPECT_THAT(MatchRecords({a, Moved(b)}, {EntryFor(1, a), EntryFor(2, b), EntryFor(3, c)}),
               ElementsAre(Optional(0u), Optional(1u), std::nullopt));
@@ -88,11 +93,14 @@ TEST(MatchRecords, FindsEachRecordInPlaceMovedOrEdited) {
   EXPECT_THAT(MatchRecords({a, Moved(c)}, {EntryFor(1, a), EntryFor(2, b), EntryFor(3, c)}),
               ElementsAre(Optional(0u), std::nullopt, Optional(1u)));
   // Retyped whole in place: still the same card.
-  EXPECT_THAT(MatchRecords({a, d}, {EntryFor(1, a), EntryFor(2, b)}), ElementsAre(Optional(0u), Optional(1u)));
+  EXPECT_THAT(MatchRecords({a, d}, {EntryFor(1, a), EntryFor(2, b)}),
+              ElementsAre(Optional(0u), Optional(1u)));
   // But once records have moved, a number says nothing: A moved to 2, so B is gone and D new.
-  EXPECT_THAT(MatchRecords({d, a}, {EntryFor(2, b), EntryFor(1, a)}), ElementsAre(std::nullopt, Optional(1u)));
+  EXPECT_THAT(MatchRecords({d, a}, {EntryFor(2, b), EntryFor(1, a)}),
+              ElementsAre(std::nullopt, Optional(1u)));
   // Two identical records keep their own entries.
-  EXPECT_THAT(MatchRecords({a, a}, {EntryFor(2, a), EntryFor(1, a)}), ElementsAre(Optional(1u), Optional(0u)));
+  EXPECT_THAT(MatchRecords({a, a}, {EntryFor(2, a), EntryFor(1, a)}),
+              ElementsAre(Optional(1u), Optional(0u)));
 }
 
 TEST(RecordUids, KeepsTheStatesUidsAndGivesTheOthersTheirContentUid) {

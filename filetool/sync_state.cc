@@ -88,7 +88,8 @@ std::optional<SyncEntry> ParseEntry(std::string_view line) {
   std::optional<std::string> uid = Unescaped(parts[0]);
   std::optional<std::string> fileName = Unescaped(parts[2]);
   std::optional<std::string> record = Unescaped(parts[4]);
-  if (!uid || uid->empty() || !fileName || !record || record->size() != records::kRecordLength) return std::nullopt;
+  if (!uid || uid->empty() || !fileName || !record || record->size() != records::kRecordLength)
+    return std::nullopt;
   if (!ParseNumber(parts[1], entry.number) || entry.number < 0) return std::nullopt;
   if (!ParseNumber(parts[3], entry.cardHash, 16)) return std::nullopt;
   entry.uid = std::move(*uid);
@@ -157,7 +158,8 @@ std::optional<SyncState> LoadSyncState(const std::string& path) {
   struct stat status {};
   if (fstat(fd.get(), &status) != 0) throw ToolError(SystemErrorText(path, errno));
   if (!S_ISREG(status.st_mode)) throw ToolError(path + ": not a regular file");
-  if (static_cast<std::size_t>(status.st_size) > kMaxStateBytes) throw ToolError(path + ": too large for a sync state");
+  if (static_cast<std::size_t>(status.st_size) > kMaxStateBytes)
+    throw ToolError(path + ": too large for a sync state");
   std::string bytes;
   if (const int error = platform::ReadAllAt(fd.get(), 0, static_cast<std::size_t>(status.st_size), bytes);
       error != 0) {
@@ -172,7 +174,8 @@ void StoreSyncState(const std::string& path, const SyncState& state, const Owner
   CountWriteForTests();
 }
 
-void CarrySyncStateThroughCompact(const std::string& addressPath, const std::vector<std::int64_t>& newNumberOf) {
+void CarrySyncStateThroughCompact(const std::string& addressPath,
+                                  const std::vector<std::int64_t>& newNumberOf) {
   const std::string path = StatePathFor(addressPath);
   std::optional<SyncState> state = LoadSyncState(path);
   if (!state) return;

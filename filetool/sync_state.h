@@ -52,6 +52,7 @@ void StoreSyncState(const std::string& path, const SyncState& state, const Owner
 // After compact renumbered the records: `newNumberOf[n - 1]` is the new number of old record n, 0
 // for a removed one. Rewrites the state beside `addressPath`, when there is one, so that every
 // card keeps its record.
-void CarrySyncStateThroughCompact(const std::string& addressPath, const std::vector<std::int64_t>& newNumberOf);
+void CarrySyncStateThroughCompact(const std::string& addressPath,
+                                  const std::vector<std::int64_t>& newNumberOf);
 
 }  // namespace filetool

@@ -9,14 +9,15 @@
 namespace filetool {
 namespace {
 
-using ::testing::HasSubstr;
 using testing::ErrorOf;
+using ::testing::HasSubstr;
 
 TEST(SyncStateText, KeepsEveryByteOfEveryValue) {
   std::string record(174, ' ');
   for (int i = 0; i < 174; ++i) record[static_cast<std::size_t>(i)] = static_cast<char>(i * 37);
-  const SyncState state{"/home/a b/cards\t%", {{"uid\n1", 3, record, "x\ty%.vcf", 0xfedcba9876543210ULL},
-                                              {"2", 0, std::string(174, ' '), "2.vcf", 1}}};
+  const SyncState state{"/home/a b/cards\t%",
+                        {{"uid\n1", 3, record, "x\ty%.vcf", 0xfedcba9876543210ULL},
+                         {"2", 0, std::string(174, ' '), "2.vcf", 1}}};
   const std::string text = FormatSyncState(state);
   EXPECT_EQ(std::count(text.begin(), text.end(), '\n'), 4);
   const SyncState back = ParseSyncState(text, "s");
@@ -39,9 +40,10 @@ TEST(CarrySyncStateThroughCompact, GivesEveryEntryItsNewNumber) {
   const std::string path = directory.File("address.dat");
   const std::string record(174, 'A');
   testing::WriteBytes(path, "");
-  StoreSyncState(StatePathFor(path),
-                 {"/c", {{"a", 1, record, "a.vcf", 1}, {"b", 2, record, "b.vcf", 2}, {"c", 3, record, "c.vcf", 3}}},
-                 OwnershipOf(path));
+  StoreSyncState(
+      StatePathFor(path),
+      {"/c", {{"a", 1, record, "a.vcf", 1}, {"b", 2, record, "b.vcf", 2}, {"c", 3, record, "c.vcf", 3}}},
+      OwnershipOf(path));
   CarrySyncStateThroughCompact(path, {2, 0, 1});
   const std::optional<SyncState> state = LoadSyncState(StatePathFor(path));
   ASSERT_TRUE(state);

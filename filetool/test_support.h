@@ -51,8 +51,9 @@ inline std::string Fixture(const std::string& name) {
 inline records::AddressRecord Record(std::string_view payee, std::string_view city = "SPRINGFIELD",
                                      std::string_view zip = "62701",
                                      std::string_view relation = records::kFriend) {
-  return test_support::MakeRecord({std::string(payee), "12 MAIN ST", std::string(city), "IL", std::string(zip), "217",
-                                   "555", "0134", std::string(relation), "MET AT THE FAIR", "03-03-1995"});
+  return test_support::MakeRecord({std::string(payee), "12 MAIN ST", std::string(city), "IL",
+                                   std::string(zip), "217", "555", "0134", std::string(relation),
+                                   "MET AT THE FAIR", "03-03-1995"});
 }
 
 }  // namespace filetool::testing

@@ -15,8 +15,8 @@
 #include "filetool/diagnostics.h"
 #include "filetool/locked_file.h"
 #include "filetool/plain_text.h"
-#include "filetool/test_hook.h"
 #include "filetool/sync_state.h"
+#include "filetool/test_hook.h"
 
 namespace filetool {
 namespace {
@@ -67,13 +67,16 @@ VdirScan Vdir::Scan() const {
   std::map<std::string, std::vector<std::size_t>> filesOfUid;
   for (const std::string& name : names) {
     scan.names.insert(name);
-    const auto problem = [&](std::string_view what) { scan.problems.push_back(Named(name) + ": " + std::string(what)); };
+    const auto problem = [&](std::string_view what) {
+      scan.problems.push_back(Named(name) + ": " + std::string(what));
+    };
     if (name.ends_with(kTemporaryExtension)) {
       if (name.find(kOwnTemporaryMark) != std::string::npos) unlinkat(fd_.get(), name.c_str(), 0);
       continue;
     }
     if (IsMetadataName(name)) continue;
-    const bool isCardName = name.size() > 4 && EqualsNoCase(std::string_view(name).substr(name.size() - 4), ".vcf");
+    const bool isCardName =
+        name.size() > 4 && EqualsNoCase(std::string_view(name).substr(name.size() - 4), ".vcf");
     struct stat status {};
     if (fstatat(fd_.get(), name.c_str(), &status, AT_SYMLINK_NOFOLLOW) != 0) continue;  // gone meanwhile
     if (!isCardName) {
@@ -97,14 +100,16 @@ VdirScan Vdir::Scan() const {
                  " MiB, more than a card; it was not read");
       continue;
     }
-    const platform::UniqueFd file(openat(fd_.get(), name.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK));
+    const platform::UniqueFd file(
+        openat(fd_.get(), name.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK));
     VdirCard card{name, {}, {}, 0};
     if (!file.valid()) {
       unreadable(platform::ErrnoText(errno));
       continue;
     }
     // One byte more than it had tells a file that grew meanwhile.
-    if (const int error = platform::ReadAllAt(file.get(), 0, static_cast<std::size_t>(status.st_size) + 1, card.bytes);
+    if (const int error =
+            platform::ReadAllAt(file.get(), 0, static_cast<std::size_t>(status.st_size) + 1, card.bytes);
         error != 0) {
       unreadable(platform::ErrnoText(error));
       continue;
@@ -137,8 +142,8 @@ VdirScan Vdir::Scan() const {
     }
     std::string list;
     for (const std::size_t i : files) list += (list.empty() ? "" : ", ") + Named(scan.cards[i].fileName);
-    scan.problems.push_back(list + ": the same UID " + QuoteName(uid) + " in " + std::to_string(files.size()) +
-                            " files; none of them was read");
+    scan.problems.push_back(list + ": the same UID " + QuoteName(uid) + " in " +
+                            std::to_string(files.size()) + " files; none of them was read");
     scan.sharedUids.insert(uid);
   }
   scan.cards = std::move(unique);
@@ -177,11 +182,13 @@ void Vdir::Commit(const std::vector<CardWrite>& writes, const std::vector<CardRe
       renamed = renameat(fd_.get(), temporaries[i].c_str(), fd_.get(), write.fileName.c_str());
     } else {
       // A new card never takes the place of a file that came meanwhile.
-      renamed = renameat2(fd_.get(), temporaries[i].c_str(), fd_.get(), write.fileName.c_str(), RENAME_NOREPLACE);
+      renamed =
+          renameat2(fd_.get(), temporaries[i].c_str(), fd_.get(), write.fileName.c_str(), RENAME_NOREPLACE);
       if (renamed != 0 && errno == EINVAL) {  // a file system without it: look first
         struct stat status {};
         if (fstatat(fd_.get(), write.fileName.c_str(), &status, AT_SYMLINK_NOFOLLOW) == 0) errno = EEXIST;
-        if (errno != EEXIST) renamed = renameat(fd_.get(), temporaries[i].c_str(), fd_.get(), write.fileName.c_str());
+        if (errno != EEXIST)
+          renamed = renameat(fd_.get(), temporaries[i].c_str(), fd_.get(), write.fileName.c_str());
       }
       if (renamed != 0 && errno == EEXIST) throw failed(Named(write.fileName) + again, i);
     }
@@ -201,7 +208,8 @@ void Vdir::Commit(const std::vector<CardWrite>& writes, const std::vector<CardRe
 }
 
 std::optional<std::uint64_t> Vdir::HashOf(const std::string& fileName) const {
-  const platform::UniqueFd file(openat(fd_.get(), fileName.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK));
+  const platform::UniqueFd file(
+      openat(fd_.get(), fileName.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK));
   struct stat status {};
   if (!file.valid() || fstat(file.get(), &status) != 0 || !S_ISREG(status.st_mode) ||
       status.st_size > kMaxCardFileBytes) {

@@ -11,8 +11,8 @@ namespace filetool {
 namespace {
 
 using ::testing::ElementsAre;
-using ::testing::HasSubstr;
 using testing::ErrorOf;
+using ::testing::HasSubstr;
 using testing::NamesIn;
 using testing::ReadBytes;
 using testing::WriteBytes;

@@ -26,9 +26,8 @@ TEST(UserGuideTextTest, LinesHaveTheirWidthsAndAccents) {
     std::string_view text;
     std::size_t width;
   } kCases[] = {
-      {"title", kGuideTitle, 30},          {"prompt", kKeyPrompt, 49},
-      {"4.11", kModemSection[10], 80},     {"5.1", kPrintoutsSection[0], 32},
-      {"5.2", kPrintoutsSection[1], 80},   {"5.3", kPrintoutsSection[2], 80},
+      {"title", kGuideTitle, 30},        {"prompt", kKeyPrompt, 49},        {"4.11", kModemSection[10], 80},
+      {"5.1", kPrintoutsSection[0], 32}, {"5.2", kPrintoutsSection[1], 80}, {"5.3", kPrintoutsSection[2], 80},
       {"5.4", kPrintoutsSection[3], 68},
   };
   for (const auto& c : kCases) {

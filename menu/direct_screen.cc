@@ -13,8 +13,7 @@ void WriteAt(platform::TextScreen& screen, std::string_view text, int row, int c
   int offset = (row - 1) * platform::TextScreen::kColumns + (column - 1);
   for (char c : text) {
     if (offset >= 0) {
-      screen.Set(offset / platform::TextScreen::kColumns + 1,
-                 offset % platform::TextScreen::kColumns + 1,
+      screen.Set(offset / platform::TextScreen::kColumns + 1, offset % platform::TextScreen::kColumns + 1,
                  {static_cast<std::uint8_t>(c), attribute});
     }
     ++offset;

@@ -18,8 +18,7 @@ std::int16_t ItemCount(const MenuEngine& engine) {
 }
 
 bool IsSeparator(const MenuEngine& engine, int item) {
-  if (item < 1 || item > kLastItem || engine.currentMenu < 0 || engine.currentMenu > kLastMenu)
-    return false;
+  if (item < 1 || item > kLastItem || engine.currentMenu < 0 || engine.currentMenu > kLastMenu) return false;
   return IsSeparatorText(engine.table.itemText[engine.currentMenu][item]);
 }
 
@@ -28,8 +27,7 @@ std::int16_t CallMouse(MenuEngine& engine, std::int16_t function, std::int16_t b
 }
 
 int ItemEnabled(const MenuEngine& engine, int item) {
-  if (item < 1 || item > kLastItem || engine.currentMenu < 0 || engine.currentMenu > kLastMenu)
-    return 0;
+  if (item < 1 || item > kLastItem || engine.currentMenu < 0 || engine.currentMenu > kLastMenu) return 0;
   return engine.table.itemEnabled[engine.currentMenu][item];
 }
 

@@ -17,12 +17,10 @@ constexpr char kSeparatorRight = static_cast<char>(180);
 void WriteTitle(MenuEngine& engine, int m, std::int16_t attribute) {
   if (m < 1 || m > engine.menuCount) return;
   const std::string_view bar = engine.settings.barText;
-  const std::size_t start =
-      static_cast<std::size_t>(engine.titleColumn[m] - engine.settings.barColumn - 1);
+  const std::size_t start = static_cast<std::size_t>(engine.titleColumn[m] - engine.settings.barColumn - 1);
   if (start >= bar.size()) return;
-  WriteAt(engine.console.screen(),
-          bar.substr(start, static_cast<std::size_t>(engine.titleWidth[m])), engine.settings.barRow,
-          engine.titleColumn[m] - 1, Attribute(attribute));
+  WriteAt(engine.console.screen(), bar.substr(start, static_cast<std::size_t>(engine.titleWidth[m])),
+          engine.settings.barRow, engine.titleColumn[m] - 1, Attribute(attribute));
 }
 
 }  // namespace
@@ -31,8 +29,7 @@ void HighlightTitle(MenuEngine& engine) {
   HidePointer(engine);
   if (engine.currentMenu < 1) engine.currentMenu = engine.menuCount;
   if (engine.currentMenu > engine.menuCount) engine.currentMenu = 1;
-  if (engine.previousMenu != 0)
-    WriteTitle(engine, engine.previousMenu, engine.settings.normalAttribute);
+  if (engine.previousMenu != 0) WriteTitle(engine, engine.previousMenu, engine.settings.normalAttribute);
   WriteTitle(engine, engine.currentMenu, engine.settings.highlightAttribute);
   ShowPointer(engine);
 }
@@ -63,8 +60,7 @@ void OpenMenuBox(MenuEngine& engine) {
   engine.boxBottom = static_cast<std::int16_t>(engine.boxTop + count + 1);
   engine.boxRight = static_cast<std::int16_t>(engine.boxLeft + width + 1);
   if (engine.boxRight > kRightmostFrameColumn) {
-    engine.boxLeft =
-        static_cast<std::int16_t>(engine.boxLeft - (engine.boxRight - kRightmostFrameColumn));
+    engine.boxLeft = static_cast<std::int16_t>(engine.boxLeft - (engine.boxRight - kRightmostFrameColumn));
     engine.boxRight = kRightmostFrameColumn;
   }
   if (count > 0) {
@@ -76,15 +72,13 @@ void OpenMenuBox(MenuEngine& engine) {
     if (IsSeparator(engine, i)) {
       // The line runs from frame to frame so that its ends join the box's sides.
       const std::string line =
-          kSeparatorLeft +
-          std::string(static_cast<std::size_t>(width), static_cast<char>(kFrameHorizontal)) +
+          kSeparatorLeft + std::string(static_cast<std::size_t>(width), static_cast<char>(kFrameHorizontal)) +
           kSeparatorRight;
       WriteAt(screen, line, engine.boxTop + i, engine.boxLeft, Attribute(settings.normalAttribute));
     } else {
       const std::int16_t attribute =
           ItemEnabled(engine, i) != 0 ? settings.normalAttribute : settings.inactiveAttribute;
-      WriteAt(screen, ItemRowText(engine, i), engine.boxTop + i, engine.boxLeft + 1,
-              Attribute(attribute));
+      WriteAt(screen, ItemRowText(engine, i), engine.boxTop + i, engine.boxLeft + 1, Attribute(attribute));
     }
   }
   engine.previousItem = 1;
@@ -105,11 +99,10 @@ std::string ItemRowText(const MenuEngine& engine, int item) {
 }
 
 void DrawItemRow(MenuEngine& engine, int item, std::uint8_t attribute) {
-  if (item < 1 || item > ItemCount(engine) || IsSeparator(engine, item) ||
-      ItemEnabled(engine, item) != 1)
+  if (item < 1 || item > ItemCount(engine) || IsSeparator(engine, item) || ItemEnabled(engine, item) != 1)
     return;
-  WriteAt(engine.console.screen(), ItemRowText(engine, item), engine.boxTop + item,
-          engine.boxLeft + 1, attribute);
+  WriteAt(engine.console.screen(), ItemRowText(engine, item), engine.boxTop + item, engine.boxLeft + 1,
+          attribute);
 }
 
 void ShowBoxHotKeys(MenuEngine& engine) {
@@ -118,12 +111,10 @@ void ShowBoxHotKeys(MenuEngine& engine) {
   const int m = engine.currentMenu;
   for (int i = 1; i <= ItemCount(engine); ++i) {
     if (ItemEnabled(engine, i) != 1 || engine.table.itemHotKey[m][i] == 0) continue;
-    const std::int16_t base = i == engine.currentItem && engine.currentItem > 0
-                                  ? settings.highlightAttribute
-                                  : settings.normalAttribute;
+    const std::int16_t base = i == engine.currentItem && engine.currentItem > 0 ? settings.highlightAttribute
+                                                                                : settings.normalAttribute;
     SetCellAttribute(engine.console.screen(), engine.boxTop + i,
-                     engine.boxLeft + 1 + engine.table.itemHotKey[m][i],
-                     HotKeyAttribute(engine, base));
+                     engine.boxLeft + 1 + engine.table.itemHotKey[m][i], HotKeyAttribute(engine, base));
   }
   ShowPointer(engine);
 }

@@ -37,9 +37,9 @@ void WaitKeyClickOrTicks(MenuEngine& engine, int ticks) {
   console.FlushTypeAhead();
   platform::MouseRegisters regs{kReleaseInformation, 0, 0, 0};
   MouseDriver(console, regs);
-  const platform::Duration end = console.devices().clock.Elapsed() +
-                                 std::chrono::duration_cast<platform::Duration>(
-                                     std::chrono::duration<double>(ticks / kTicksPerSecond));
+  const platform::Duration end =
+      console.devices().clock.Elapsed() +
+      std::chrono::duration_cast<platform::Duration>(std::chrono::duration<double>(ticks / kTicksPerSecond));
   for (;;) {
     if (!console.ReadKey().empty()) break;
     regs = {kButtonState, 0, 0, 0};
@@ -104,9 +104,8 @@ int SkipDirection(const std::string& lastKey) {
 }  // namespace
 
 void ReadPointer(MenuEngine& engine) {
-  const platform::MouseRegisters regs =
-      MouseCall(engine.console, engine.settings.mouseEnabled, kButtonState, 0, engine.pointerX,
-                engine.pointerY);
+  const platform::MouseRegisters regs = MouseCall(engine.console, engine.settings.mouseEnabled, kButtonState,
+                                                  0, engine.pointerX, engine.pointerY);
   engine.buttonsDown = regs.bx;
   engine.pointerX = regs.cx;
   engine.pointerY = regs.dx;
@@ -138,9 +137,8 @@ void MoveHighlight(MenuEngine& engine) {
     const int step = SkipDirection(engine.lastKey);
     int downwardWraps = 0;
     int upwardWraps = 0;
-    while (
-        step != 0 && downwardWraps < 2 && upwardWraps < 2 &&
-        (ItemEnabled(engine, engine.currentItem) == 0 || IsSeparator(engine, engine.currentItem))) {
+    while (step != 0 && downwardWraps < 2 && upwardWraps < 2 &&
+           (ItemEnabled(engine, engine.currentItem) == 0 || IsSeparator(engine, engine.currentItem))) {
       engine.currentItem = static_cast<std::int16_t>(engine.currentItem + step);
       if (engine.currentItem > count) {
         engine.currentItem = 1;

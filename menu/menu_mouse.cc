@@ -21,8 +21,8 @@ bool OnTitle(const MenuEngine& engine, int m) {
 bool OnItemRow(const MenuEngine& engine) {
   const int barRow = engine.settings.barRow;
   return engine.boxOpen && engine.pointerRow >= barRow + 2 &&
-         engine.pointerRow <= barRow + ItemCount(engine) + 1 &&
-         engine.pointerColumn >= engine.boxLeft && engine.pointerColumn <= engine.boxRight;
+         engine.pointerRow <= barRow + ItemCount(engine) + 1 && engine.pointerColumn >= engine.boxLeft &&
+         engine.pointerColumn <= engine.boxRight;
 }
 
 void PressOnTitle(MenuEngine& engine, int m) {
@@ -58,8 +58,7 @@ void PressWithLeftButton(MenuEngine& engine) {
     engine.previousItem = engine.currentItem;
     engine.currentItem = static_cast<std::int16_t>(engine.pointerRow - engine.settings.barRow - 1);
     if (engine.currentItem != engine.previousItem) MoveHighlight(engine);
-  } else if (engine.pointerRow != engine.settings.barRow + 1 && engine.boxOpen &&
-             engine.releaseCount != 0) {
+  } else if (engine.pointerRow != engine.settings.barRow + 1 && engine.boxOpen && engine.releaseCount != 0) {
     // A press outside the box that follows a release already counted cancels at once.
     SignalRefusal(engine);
     engine.lastKey = std::string(kEscKey);

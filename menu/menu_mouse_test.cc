@@ -137,11 +137,7 @@ TEST(MenuMouse, PressOnAnotherTitleReplacesTheBoxWithNoCurrentItem) {
   EXPECT_EQ(held.dev.Attr(7, 73), 0x3E);
 
   MenuRig rig;
-  rig.dev.Type("a")
-      .MousePress(kLeft, 5, 72)
-      .Press(Key::kEnter)
-      .MouseRelease(kLeft, 5, 72)
-      .Press(Key::kEnter);
+  rig.dev.Type("a").MousePress(kLeft, 5, 72).Press(Key::kEnter).MouseRelease(kLeft, 5, 72).Press(Key::kEnter);
   ASSERT_TRUE(rig.Run());
   EXPECT_EQ(rig.choice.menu, 7);
   EXPECT_EQ(rig.choice.item, 1);
@@ -150,19 +146,13 @@ TEST(MenuMouse, PressOnAnotherTitleReplacesTheBoxWithNoCurrentItem) {
 
 TEST(MenuMouse, EnterAfterAMouseMoveOntoALineEndsWithItemZero) {
   MenuRig line;
-  line.dev.MousePress(kLeft, 5, 23)
-      .MouseMove(14, 30)
-      .Press(Key::kEnter)
-      .MouseRelease(kLeft, 14, 30);
+  line.dev.MousePress(kLeft, 5, 23).MouseMove(14, 30).Press(Key::kEnter).MouseRelease(kLeft, 14, 30);
   ASSERT_TRUE(line.Run());
   EXPECT_EQ(line.choice.item, 0);
   EXPECT_EQ(line.Refusals(), 0);
 
   MenuRig heading;
-  heading.dev.MousePress(kLeft, 5, 23)
-      .MouseMove(15, 30)
-      .Press(Key::kEnter)
-      .MouseRelease(kLeft, 15, 30);
+  heading.dev.MousePress(kLeft, 5, 23).MouseMove(15, 30).Press(Key::kEnter).MouseRelease(kLeft, 15, 30);
   ASSERT_TRUE(heading.Run());
   EXPECT_EQ(heading.choice.item, 0);
   EXPECT_EQ(heading.Refusals(), 1);

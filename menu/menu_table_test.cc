@@ -41,9 +41,8 @@ TEST(LoadMenuTable, HotKeysNameTheRightCharacters) {
   struct Case {
     int menu, item;
     char key;
-  } cases[] = {{1, 16, 'V'}, {1, 17, 'P'}, {2, 1, 'E'},  {2, 2, 'd'}, {3, 2, 'N'},
-               {3, 5, 't'},  {3, 7, 'A'},  {3, 11, 'B'}, {4, 3, 'N'}, {4, 6, 'R'},
-               {5, 2, '1'},  {5, 3, '2'},  {7, 1, 'x'}};
+  } cases[] = {{1, 16, 'V'}, {1, 17, 'P'}, {2, 1, 'E'}, {2, 2, 'd'}, {3, 2, 'N'}, {3, 5, 't'}, {3, 7, 'A'},
+               {3, 11, 'B'}, {4, 3, 'N'},  {4, 6, 'R'}, {5, 2, '1'}, {5, 3, '2'}, {7, 1, 'x'}};
   for (const Case& c : cases) {
     SCOPED_TRACE(table.itemText[c.menu][c.item]);
     const int position = table.itemHotKey[c.menu][c.item];
@@ -55,8 +54,7 @@ TEST(LoadMenuTable, HotKeysNameTheRightCharacters) {
 TEST(LoadMenuTable, OnlyTheCommandItemsCanBeChosenAndEveryTextFitsItsBox) {
   MenuTable table;
   LoadMenuTable(table);
-  const std::string chosen[] = {"",           "16 17 ", "1 2 ", "2 3 4 5 6 7 10 11 ",
-                                "2 3 6 7 8 ", "2 3 ",   "",     "1 "};
+  const std::string chosen[] = {"", "16 17 ", "1 2 ", "2 3 4 5 6 7 10 11 ", "2 3 6 7 8 ", "2 3 ", "", "1 "};
   for (int m = 1; m <= 7; ++m) {
     SCOPED_TRACE(m);
     std::string enabled;

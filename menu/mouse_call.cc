@@ -15,8 +15,8 @@ void MouseCall(console::Console& console, platform::MouseRegisters& regs, int en
   }
 }
 
-platform::MouseRegisters MouseCall(console::Console& console, int enabled, std::int16_t ax,
-                                   std::int16_t bx, std::int16_t cx, std::int16_t dx) {
+platform::MouseRegisters MouseCall(console::Console& console, int enabled, std::int16_t ax, std::int16_t bx,
+                                   std::int16_t cx, std::int16_t dx) {
   platform::MouseRegisters regs{ax, bx, cx, dx};
   MouseCall(console, regs, enabled);
   return regs;

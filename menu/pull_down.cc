@@ -31,8 +31,7 @@ void FindTitles(MenuEngine& engine) {
     const std::size_t blank = bar.find(' ', i);
     const std::size_t counted = (blank == std::string::npos ? bar.size() : blank + 1) - i;
     engine.titleWidth[m] = static_cast<std::int16_t>(counted + 1);
-    engine.titleColumn[m] =
-        static_cast<std::int16_t>(static_cast<int>(i) + engine.settings.barColumn);
+    engine.titleColumn[m] = static_cast<std::int16_t>(static_cast<int>(i) + engine.settings.barColumn);
   }
 }
 
@@ -61,8 +60,8 @@ void Enter(MenuEngine& engine) {
   HidePointer(engine);
   engine.adapter = DetectAdapter(engine.console.devices().terminal);
   engine.blinkRequested = engine.choice.item < 0;
-  WriteAt(engine.console.screen(), engine.settings.barText, engine.settings.barRow,
-          engine.settings.barColumn, Attribute(engine.settings.normalAttribute));
+  WriteAt(engine.console.screen(), engine.settings.barText, engine.settings.barRow, engine.settings.barColumn,
+          Attribute(engine.settings.normalAttribute));
   FindTitles(engine);
   PrepareItemTexts(engine);
   if (engine.choice.menu < 1) engine.choice.menu = 1;
@@ -128,8 +127,7 @@ void HandleExtendedKey(MenuEngine& engine) {
   const auto scan = static_cast<Scan>(engine.lastKey[0]);
   if (scan == Scan::kRight || scan == Scan::kLeft) {
     engine.previousMenu = engine.currentMenu;
-    engine.currentMenu =
-        static_cast<std::int16_t>(engine.currentMenu + (scan == Scan::kRight ? 1 : -1));
+    engine.currentMenu = static_cast<std::int16_t>(engine.currentMenu + (scan == Scan::kRight ? 1 : -1));
     HighlightTitle(engine);
     if (!engine.boxOpen) {
       ShowBarHotKeys(engine, BarHotKeys::kColoured);
@@ -163,10 +161,8 @@ void HandleExtendedKey(MenuEngine& engine) {
 void HandleTitleHotKey(MenuEngine& engine, char key) {
   const std::string& bar = engine.settings.barText;
   for (int m = 1; m <= engine.menuCount; ++m) {
-    const int at =
-        engine.titleColumn[m] - engine.settings.barColumn + engine.table.titleHotKey[m] - 1;
-    if (at < 0 || at >= static_cast<int>(bar.size()) || UpperCase(bar[at]) != UpperCase(key))
-      continue;
+    const int at = engine.titleColumn[m] - engine.settings.barColumn + engine.table.titleHotKey[m] - 1;
+    if (at < 0 || at >= static_cast<int>(bar.size()) || UpperCase(bar[at]) != UpperCase(key)) continue;
     engine.previousMenu = engine.currentMenu;
     engine.currentMenu = static_cast<std::int16_t>(m);
     engine.currentItem = 1;
@@ -194,8 +190,7 @@ void HandleItemHotKey(MenuEngine& engine, char key) {
   for (int i = 1; i <= ItemCount(engine); ++i) {
     const std::string& text = engine.table.itemText[m][i];
     const std::size_t at = static_cast<std::size_t>(engine.table.itemHotKey[m][i]);
-    if (at == 0 || at >= text.size() || UpperCase(text[at]) != UpperCase(key) ||
-        ItemEnabled(engine, i) != 1)
+    if (at == 0 || at >= text.size() || UpperCase(text[at]) != UpperCase(key) || ItemEnabled(engine, i) != 1)
       continue;
     engine.previousItem = engine.currentItem;
     engine.currentItem = static_cast<std::int16_t>(i);
@@ -256,8 +251,7 @@ void Turn(MenuEngine& engine) {
 
 }  // namespace
 
-void PullDown(console::Console& console, const MenuSettings& settings, MenuTable& table,
-              MenuChoice& choice) {
+void PullDown(console::Console& console, const MenuSettings& settings, MenuTable& table, MenuChoice& choice) {
   MenuEngine engine{console, settings, table, choice};
   Enter(engine);
   while (!engine.callEnded) Turn(engine);

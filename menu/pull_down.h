@@ -10,7 +10,6 @@ namespace menu {
 
 // Draws the bar and lets the user choose by keyboard or mouse. The table comes back with its item
 // texts trimmed, separators enabled without hot key or mark, and the marks changed by the choice.
-void PullDown(console::Console& console, const MenuSettings& settings, MenuTable& table,
-              MenuChoice& choice);
+void PullDown(console::Console& console, const MenuSettings& settings, MenuTable& table, MenuChoice& choice);
 
 }  // namespace menu

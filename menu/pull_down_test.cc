@@ -35,8 +35,7 @@ TEST(PullDownBar, DrawsTheBarWithHelpHighlightedAndTheHotKeysColoured) {
     SCOPED_TRACE(column);
     std::uint8_t expected = column >= 2 && column <= 7 ? 0x1B : 0x31;
     if (column == 3) expected = 0x1E;
-    if (column == 11 || column == 22 || column == 32 || column == 41 || column == 60 ||
-        column == 71)
+    if (column == 11 || column == 22 || column == 32 || column == 41 || column == 60 || column == 71)
       expected = 0x3E;
     EXPECT_EQ(rig.dev.Attr(5, column), expected);
   }
@@ -188,20 +187,10 @@ TEST(PullDownKeys, ChoosesOrRefusesAsTheKeyTableSays) {
        3,
        10,
        0},
-      {"Up steps back over them",
-       3,
-       {"s", kDown, kDown, kDown, kDown, kDown, kDown, kUp, kEnter},
-       3,
-       7,
-       0},
+      {"Up steps back over them", 3, {"s", kDown, kDown, kDown, kDown, kDown, kDown, kUp, kEnter}, 3, 7, 0},
       {"PRINT Down passes its lines", 4, {"p", kDown, kDown, kEnter}, 4, 6, 0},
       {"Up in HELP wraps past all the text rows", 1, {"h", kUp, kEnter}, 1, 17, 0},
-      {"Enter in INFO.. refuses, Esc gives item 0 with the signal",
-       6,
-       {"i", kEnter, kEsc},
-       6,
-       0,
-       2},
+      {"Enter in INFO.. refuses, Esc gives item 0 with the signal", 6, {"i", kEnter, kEsc}, 6, 0, 2},
       {"Right on QUIT wraps to HELP", 7, {kRight, kEsc}, 1, 0, 0},
       {"Left on HELP wraps to QUIT", 1, {kLeft, kEnter, kEnter}, 7, 1, 0},
       {"Right in a box opens the next box", 1, {"q", kRight, kEnter}, 1, 16, 0},
@@ -244,11 +233,9 @@ TEST(PullDownKeys, RefusalSignalIsTwoShortTonesAndSilentWithoutSound) {
   ASSERT_TRUE(rig.Run());
   ASSERT_EQ(rig.dev.speaker.sounds.size(), 2u);
   EXPECT_EQ(rig.dev.speaker.sounds[0].hertz, 700);
-  EXPECT_NEAR(std::chrono::duration<double>(rig.dev.speaker.sounds[0].duration).count(), 0.2 / 18.2,
-              1e-6);
+  EXPECT_NEAR(std::chrono::duration<double>(rig.dev.speaker.sounds[0].duration).count(), 0.2 / 18.2, 1e-6);
   EXPECT_EQ(rig.dev.speaker.sounds[1].hertz, 880);
-  EXPECT_NEAR(std::chrono::duration<double>(rig.dev.speaker.sounds[1].duration).count(), 0.3 / 18.2,
-              1e-6);
+  EXPECT_NEAR(std::chrono::duration<double>(rig.dev.speaker.sounds[1].duration).count(), 0.3 / 18.2, 1e-6);
 
   MenuRig quiet;
   quiet.settings.sound = 0;
@@ -306,8 +293,7 @@ TEST(PullDownReturn, TrimsTheTextsAndKeepsTheSeparatorFlags) {
     }
   }
   // A second call starts from the trimmed texts and still cannot stop on a separator.
-  rig.dev.Type("s").KeyStroke(kDown).KeyStroke(kDown).KeyStroke(kDown).KeyStroke(kDown).KeyStroke(
-      kDown);
+  rig.dev.Type("s").KeyStroke(kDown).KeyStroke(kDown).KeyStroke(kDown).KeyStroke(kDown).KeyStroke(kDown);
   rig.dev.KeyStroke(kDown).KeyStroke(kEnter);
   ASSERT_TRUE(rig.Run());
   EXPECT_EQ(rig.choice.item, 10);
@@ -333,8 +319,7 @@ TEST(PullDownReturn, ChoosingChangesMarksAndRadioItems) {
     for (int i = 0; i < 3; ++i) rig.table.itemMark[3][i + 2] = c.marksBefore[i];
     rig.dev.Type("s").Type(c.key);
     ASSERT_TRUE(rig.Run());
-    for (int i = 0; i < 3; ++i)
-      EXPECT_EQ(rig.table.itemMark[3][i + 2], c.marksAfter[i]) << "item " << i + 2;
+    for (int i = 0; i < 3; ++i) EXPECT_EQ(rig.table.itemMark[3][i + 2], c.marksAfter[i]) << "item " << i + 2;
   }
 }
 

@@ -34,8 +34,7 @@ bool Inside(const ScreenRectangle& area, int row, int column) {
 
 void Fill(platform::TextScreen& screen, const ScreenRectangle& area, std::uint8_t attribute) {
   for (int row = area.top; row <= area.bottom; ++row) {
-    for (int column = area.left; column <= area.right; ++column)
-      screen.Set(row, column, {' ', attribute});
+    for (int column = area.left; column <= area.right; ++column) screen.Set(row, column, {' ', attribute});
   }
 }
 
@@ -66,8 +65,7 @@ void Zoom(console::Console& console, const ScreenRectangle& window, std::uint8_t
   }
 }
 
-void DrawFrame(platform::TextScreen& screen, const ScreenRectangle& window,
-               std::uint8_t attribute) {
+void DrawFrame(platform::TextScreen& screen, const ScreenRectangle& window, std::uint8_t attribute) {
   for (int column = window.left; column <= window.right; ++column) {
     screen.Set(window.top, column, {kFrameHorizontal, attribute});
     screen.Set(window.bottom, column, {kFrameHorizontal, attribute});
@@ -87,8 +85,7 @@ void DrawFrame(platform::TextScreen& screen, const ScreenRectangle& window,
 void DrawShadow(platform::TextScreen& screen, const ScreenRectangle& window, Offset offset) {
   if (offset.rows == 0 && offset.columns == 0) return;
   for (int row = window.top + offset.rows; row <= window.bottom + offset.rows; ++row) {
-    for (int column = window.left + offset.columns; column <= window.right + offset.columns;
-         ++column) {
+    for (int column = window.left + offset.columns; column <= window.right + offset.columns; ++column) {
       if (!Inside(window, row, column) && screen.Contains(row, column)) {
         screen.SetAttribute(row, column, kShadowAttribute);
       }
@@ -118,8 +115,7 @@ void SaveStack::Restore(platform::TextScreen& screen) {
   const Saved& saved = saved_.back();
   auto cell = saved.cells.begin();
   for (int row = saved.area.top; row <= saved.area.bottom; ++row) {
-    for (int column = saved.area.left; column <= saved.area.right; ++column)
-      screen.Set(row, column, *cell++);
+    for (int column = saved.area.left; column <= saved.area.right; ++column) screen.Set(row, column, *cell++);
   }
   bytesInUse_ -= static_cast<int>(saved.cells.size()) * 2 + kRectangleOverheadBytes;
   saved_.pop_back();
@@ -130,8 +126,8 @@ void SaveStack::Clear() {
   bytesInUse_ = 0;
 }
 
-void OpenWindow(console::Console& console, SaveStack& saveStack, int top, int left, int bottom,
-                int right, std::uint8_t attribute, int style) {
+void OpenWindow(console::Console& console, SaveStack& saveStack, int top, int left, int bottom, int right,
+                std::uint8_t attribute, int style) {
   platform::TextScreen& screen = console.screen();
   const ScreenRectangle window{top, left, bottom, right};
   const Offset shadow = ShadowOffset(style);
@@ -147,8 +143,6 @@ void OpenWindow(console::Console& console, SaveStack& saveStack, int top, int le
   DrawShadow(screen, window, shadow);
 }
 
-void CloseWindow(console::Console& console, SaveStack& saveStack) {
-  saveStack.Restore(console.screen());
-}
+void CloseWindow(console::Console& console, SaveStack& saveStack) { saveStack.Restore(console.screen()); }
 
 }  // namespace menu

@@ -59,8 +59,8 @@ inline constexpr platform::Duration kPacingUnit{416LL * 1'000'000'000LL / (2LL *
 // Saves the screen under the window and its shadow, then draws the window: blank inside, framed,
 // in the attribute. |style| 2, 3, 4, 5 casts a shadow up-left, up-right, down-right, down-left; a
 // negative style first zooms the window open from its centre.
-void OpenWindow(console::Console& console, SaveStack& saveStack, int top, int left, int bottom,
-                int right, std::uint8_t attribute, int style);
+void OpenWindow(console::Console& console, SaveStack& saveStack, int top, int left, int bottom, int right,
+                std::uint8_t attribute, int style);
 
 // Puts back the screen under the window opened last; nothing when none is saved.
 void CloseWindow(console::Console& console, SaveStack& saveStack);

@@ -86,8 +86,8 @@ TEST(OpenWindow, ZoomsFromTheCentreInTenthsAndPacesEveryStep) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     WindowRig rig;
-    OpenWindow(rig.con, rig.saveStack, c.window.top, c.window.left, c.window.bottom, c.window.right,
-               0x31, -5);
+    OpenWindow(rig.con, rig.saveStack, c.window.top, c.window.left, c.window.bottom, c.window.right, 0x31,
+               -5);
     ASSERT_EQ(rig.recorder.steps.size(), c.steps.size());
     for (std::size_t i = 0; i < c.steps.size(); ++i) {
       SCOPED_TRACE(i);
@@ -126,8 +126,7 @@ TEST(OpenWindow, CastsTheShadowTheStyleNamesAndRestoresWhatItCovered) {
     WindowRig rig;
     rig.FillScreen();
     const std::vector<platform::Cell> before = rig.dev.screen.Cells();
-    OpenWindow(rig.con, rig.saveStack, window.top, window.left, window.bottom, window.right, 0x31,
-               c.style);
+    OpenWindow(rig.con, rig.saveStack, window.top, window.left, window.bottom, window.right, 0x31, c.style);
     for (int row = 1; row <= 25; ++row) {
       for (int column = 1; column <= 80; ++column) {
         const bool shadow = !Inside(window, row, column) &&

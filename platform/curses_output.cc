@@ -38,8 +38,8 @@ bool MovesByEcmaSequences() {
     const char* text = ::tiparm(::tigetstr(name), 2);
     return text != nullptr && std::strcmp(text, expected) == 0;
   };
-  return gives("cuf", "\x1b[2C") && gives("cub", "\x1b[2D") && gives("cuu", "\x1b[2A") && gives("cud", "\x1b[2B") &&
-         gives("hpa", "\x1b[3G") && gives("vpa", "\x1b[3d");
+  return gives("cuf", "\x1b[2C") && gives("cub", "\x1b[2D") && gives("cuu", "\x1b[2A") &&
+         gives("cud", "\x1b[2B") && gives("hpa", "\x1b[3G") && gives("vpa", "\x1b[3d");
 }
 
 }  // namespace

@@ -35,7 +35,7 @@ class CursesOutput {
   int terminalFd_ = -1;
   UniqueFd pipeRead_;
   std::size_t capacity_ = 0;
-  bool motions_ = false;  // the filter may choose the cursor motions
+  bool motions_ = false;            // the filter may choose the cursor motions
   std::unique_ptr<char[]> buffer_;  // capacity_ bytes, touched only as far as an update fills it
   OutputFilter filter_;
   std::string out_;

@@ -70,10 +70,14 @@ ColourMode ChooseColourMode(int colours, int pairs, bool monochromeWanted) {
 
 int PairCount(ColourMode mode) {
   switch (mode) {
-    case ColourMode::kMonochrome: return 0;
-    case ColourMode::kEightColours: return 64;
-    case ColourMode::kEightColoursTight: return 63;
-    case ColourMode::kSixteenColours: return 128;
+    case ColourMode::kMonochrome:
+      return 0;
+    case ColourMode::kEightColours:
+      return 64;
+    case ColourMode::kEightColoursTight:
+      return 63;
+    case ColourMode::kSixteenColours:
+      return 128;
   }
   return 0;
 }

@@ -1,12 +1,12 @@
 // The curses form of the PC's cells: colour pairs, video attributes, glyphs and the mouse pointer.
 #include "platform/curses_style.h"
 
+#include <gtest/gtest.h>
+
 #include <clocale>
 #include <map>
 #include <set>
 #include <utility>
-
-#include <gtest/gtest.h>
 
 #include "platform/attribute.h"
 
@@ -26,8 +26,7 @@ TEST(ColourMode, FollowsWhatTheTerminalHas) {
       {256, 65536, false, ColourMode::kSixteenColours},  // xterm-256color, tmux-256color
       {16, 256, false, ColourMode::kSixteenColours},     // xterm-16color
       {8, 64, false, ColourMode::kEightColoursTight},    // xterm, screen, linux
-      {16, 64, false, ColourMode::kEightColoursTight},
-      {8, 256, false, ColourMode::kEightColours},
+      {16, 64, false, ColourMode::kEightColoursTight},  {8, 256, false, ColourMode::kEightColours},
       {0, 0, false, ColourMode::kMonochrome},  // vt100
       {256, 65536, true, ColourMode::kMonochrome},
   };
@@ -40,7 +39,7 @@ TEST(ColourMode, FollowsWhatTheTerminalHas) {
 // Every PC attribute, drawn through the pairs the mode defines, shows its own colours.
 TEST(ColourPairs, EveryAttributeShowsItsColoursThroughADefinedPair) {
   // PC colour to curses colour: blue and red, cyan and brown (yellow) trade places.
-  const short curses[8] = {COLOR_BLACK, COLOR_BLUE, COLOR_GREEN, COLOR_CYAN,
+  const short curses[8] = {COLOR_BLACK, COLOR_BLUE,    COLOR_GREEN,  COLOR_CYAN,
                            COLOR_RED,   COLOR_MAGENTA, COLOR_YELLOW, COLOR_WHITE};
   for (ColourMode mode : kColourModes) {
     SCOPED_TRACE(static_cast<int>(mode));

@@ -25,32 +25,64 @@ struct KeySequence {
 // "ESC [ A" and "ESC [ 3 ; 5 ~" as "ESC [ 3 ~".
 constexpr std::array<KeySequence, 50> kKeySequences = {{
     // xterm and most others, normal cursor mode.
-    {"\x1b[A", Scan::kUp}, {"\x1b[B", Scan::kDown}, {"\x1b[C", Scan::kRight}, {"\x1b[D", Scan::kLeft},
-    {"\x1b[H", Scan::kHome}, {"\x1b[F", Scan::kEnd},
+    {"\x1b[A", Scan::kUp},
+    {"\x1b[B", Scan::kDown},
+    {"\x1b[C", Scan::kRight},
+    {"\x1b[D", Scan::kLeft},
+    {"\x1b[H", Scan::kHome},
+    {"\x1b[F", Scan::kEnd},
     // xterm application cursor mode; tmux and screen send these too.
-    {"\x1bOA", Scan::kUp}, {"\x1bOB", Scan::kDown}, {"\x1bOC", Scan::kRight}, {"\x1bOD", Scan::kLeft},
-    {"\x1bOH", Scan::kHome}, {"\x1bOF", Scan::kEnd},
+    {"\x1bOA", Scan::kUp},
+    {"\x1bOB", Scan::kDown},
+    {"\x1bOC", Scan::kRight},
+    {"\x1bOD", Scan::kLeft},
+    {"\x1bOH", Scan::kHome},
+    {"\x1bOF", Scan::kEnd},
     // xterm, F1-F4.
-    {"\x1bOP", Scan::kF1}, {"\x1bOQ", Scan::kF2}, {"\x1bOR", Scan::kF3}, {"\x1bOS", Scan::kF4},
+    {"\x1bOP", Scan::kF1},
+    {"\x1bOQ", Scan::kF2},
+    {"\x1bOR", Scan::kF3},
+    {"\x1bOS", Scan::kF4},
     // xterm's F1-F4 with a modifier ("ESC [ 1 ; 2 P"), the modifier dropped.
-    {"\x1b[P", Scan::kF1}, {"\x1b[Q", Scan::kF2}, {"\x1b[R", Scan::kF3}, {"\x1b[S", Scan::kF4},
+    {"\x1b[P", Scan::kF1},
+    {"\x1b[Q", Scan::kF2},
+    {"\x1b[R", Scan::kF3},
+    {"\x1b[S", Scan::kF4},
     // tmux, screen and the Linux console: Home Ins Del End PgUp PgDn.
-    {"\x1b[1~", Scan::kHome}, {"\x1b[2~", Scan::kIns}, {"\x1b[3~", Scan::kDel},
-    {"\x1b[4~", Scan::kEnd}, {"\x1b[5~", Scan::kPgUp}, {"\x1b[6~", Scan::kPgDn},
+    {"\x1b[1~", Scan::kHome},
+    {"\x1b[2~", Scan::kIns},
+    {"\x1b[3~", Scan::kDel},
+    {"\x1b[4~", Scan::kEnd},
+    {"\x1b[5~", Scan::kPgUp},
+    {"\x1b[6~", Scan::kPgDn},
     // rxvt: Home and End.
-    {"\x1b[7~", Scan::kHome}, {"\x1b[8~", Scan::kEnd},
+    {"\x1b[7~", Scan::kHome},
+    {"\x1b[8~", Scan::kEnd},
     // Older xterm and rxvt: F1-F5.
-    {"\x1b[11~", Scan::kF1}, {"\x1b[12~", Scan::kF2}, {"\x1b[13~", Scan::kF3}, {"\x1b[14~", Scan::kF4},
+    {"\x1b[11~", Scan::kF1},
+    {"\x1b[12~", Scan::kF2},
+    {"\x1b[13~", Scan::kF3},
+    {"\x1b[14~", Scan::kF4},
     {"\x1b[15~", Scan::kF5},
     // F6-F12 everywhere.
-    {"\x1b[17~", Scan::kF6}, {"\x1b[18~", Scan::kF7}, {"\x1b[19~", Scan::kF8}, {"\x1b[20~", Scan::kF9},
+    {"\x1b[17~", Scan::kF6},
+    {"\x1b[18~", Scan::kF7},
+    {"\x1b[19~", Scan::kF8},
+    {"\x1b[20~", Scan::kF9},
     {"\x1b[21~", Scan::kF10},
-    {"\x1b[23~", Scan::kF11}, {"\x1b[24~", Scan::kF12},
+    {"\x1b[23~", Scan::kF11},
+    {"\x1b[24~", Scan::kF12},
     // The Linux console: F1-F5.
-    {"\x1b[[A", Scan::kF1}, {"\x1b[[B", Scan::kF2}, {"\x1b[[C", Scan::kF3}, {"\x1b[[D", Scan::kF4},
+    {"\x1b[[A", Scan::kF1},
+    {"\x1b[[B", Scan::kF2},
+    {"\x1b[[C", Scan::kF3},
+    {"\x1b[[D", Scan::kF4},
     {"\x1b[[E", Scan::kF5},
     // rxvt: Shift-arrows.
-    {"\x1b[a", Scan::kUp}, {"\x1b[b", Scan::kDown}, {"\x1b[c", Scan::kRight}, {"\x1b[d", Scan::kLeft},
+    {"\x1b[a", Scan::kUp},
+    {"\x1b[b", Scan::kDown},
+    {"\x1b[c", Scan::kRight},
+    {"\x1b[d", Scan::kLeft},
 }};
 
 unsigned char Byte(char c) { return static_cast<unsigned char>(c); }

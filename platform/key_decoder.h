@@ -20,8 +20,7 @@ class KeyDecoder {
  public:
   static constexpr std::chrono::milliseconds kEscapeTime{25};
 
-  KeyDecoder(std::function<void(std::string key)> onKey,
-             std::function<void(const MouseEvent&)> onMouse);
+  KeyDecoder(std::function<void(std::string key)> onKey, std::function<void(const MouseEvent&)> onMouse);
 
   // Feeds one byte from the terminal.
   void Add(char byte);

@@ -78,26 +78,18 @@ TEST(KeyDecoderTest, DecodesTheTerminalsKeys) {
       {"plain", "\x7f\b", {"\b", "\b"}},
       {"plain", std::string_view("\0", 1), {Ext(3)}},
       {"xterm", "\x1b[A\x1b[B\x1b[C\x1b[D", {kUp, kDown, kRight, kLeft}},
-      {"xterm",
-       "\x1b[H\x1b[F\x1b[2~\x1b[3~\x1b[5~\x1b[6~",
-       {kHome, kEnd, kIns, kDel, kPgUp, kPgDn}},
+      {"xterm", "\x1b[H\x1b[F\x1b[2~\x1b[3~\x1b[5~\x1b[6~", {kHome, kEnd, kIns, kDel, kPgUp, kPgDn}},
       {"xterm", "\x1bOP\x1bOQ\x1bOR\x1bOS\x1b[15~", {F(1), F(2), F(3), F(4), F(5)}},
       {"xterm", "\x1b[17~\x1b[18~\x1b[19~\x1b[20~\x1b[21~", {F(6), F(7), F(8), F(9), F(10)}},
       {"xterm", "\x1b[23~\x1b[24~", {F(11), F(12)}},
-      {"xterm app",
-       "\x1bOA\x1bOB\x1bOC\x1bOD\x1bOH\x1bOF",
-       {kUp, kDown, kRight, kLeft, kHome, kEnd}},
-      {"xterm mods",
-       "\x1b[1;5A\x1b[1;2B\x1b[1;3H\x1b[1;2P\x1b[1;5S",
-       {kUp, kDown, kHome, F(1), F(4)}},
+      {"xterm app", "\x1bOA\x1bOB\x1bOC\x1bOD\x1bOH\x1bOF", {kUp, kDown, kRight, kLeft, kHome, kEnd}},
+      {"xterm mods", "\x1b[1;5A\x1b[1;2B\x1b[1;3H\x1b[1;2P\x1b[1;5S", {kUp, kDown, kHome, F(1), F(4)}},
       {"xterm mods", "\x1b[3;5~\x1b[15;2~\x1b[24;6~", {kDel, F(5), F(12)}},
       {"old xterm mods", "\x1bO5A\x1b[5D", {kUp, kLeft}},
       {"tmux", "\x1b[1~\x1b[4~\x1bOA\x1bOB", {kHome, kEnd, kUp, kDown}},
       {"linux", "\x1b[[A\x1b[[B\x1b[[C\x1b[[D\x1b[[E", {F(1), F(2), F(3), F(4), F(5)}},
       {"linux", "\x1b[1~\x1b[4~\x1b[A", {kHome, kEnd, kUp}},
-      {"rxvt",
-       "\x1b[7~\x1b[8~\x1b[11~\x1b[12~\x1b[13~\x1b[14~",
-       {kHome, kEnd, F(1), F(2), F(3), F(4)}},
+      {"rxvt", "\x1b[7~\x1b[8~\x1b[11~\x1b[12~\x1b[13~\x1b[14~", {kHome, kEnd, F(1), F(2), F(3), F(4)}},
       {"rxvt mods", "\x1b[3^\x1b[5@\x1b[a\x1b[d", {kDel, kPgUp, kUp, kLeft}},
       {"alt", "\x1bq\x1bQ\x1bm\x1bZ", {Ext(16), Ext(16), Ext(50), Ext(44)}},
       {"esc esc", "\x1b\x1b[A", {"\x1b", kUp}},
@@ -164,8 +156,7 @@ TEST(KeyDecoderTest, LoneEscWaitsForTheQuietTime) {
 
 TEST(KeyDecoderTest, SequencesCutShortByTheQuietTimeAreDropped) {
   const std::string_view kCases[] = {
-      "\x1b[",    "\x1b[1;5",  "\x1bO5", "\x1b[[",   "\x1b[M",
-      "\x1b[M !", "\x1b[<0;5", "\xc3",   "\xe2\x94",
+      "\x1b[", "\x1b[1;5", "\x1bO5", "\x1b[[", "\x1b[M", "\x1b[M !", "\x1b[<0;5", "\xc3", "\xe2\x94",
   };
   for (std::string_view input : kCases) {
     SCOPED_TRACE(Printable(input));
@@ -208,9 +199,7 @@ struct MouseCase {
 };
 
 MouseEvent Press(int button, int row, int column) { return {Kind::kPress, button, row, column}; }
-MouseEvent Release(int button, int row, int column) {
-  return {Kind::kRelease, button, row, column};
-}
+MouseEvent Release(int button, int row, int column) { return {Kind::kRelease, button, row, column}; }
 MouseEvent Move(int row, int column) { return {Kind::kMove, 0, row, column}; }
 
 // X10 report: each value plus 32 as one byte.
@@ -241,9 +230,7 @@ TEST(KeyDecoderTest, SgrMouseReports) {
       {"left", "\x1b[<0;10;5M\x1b[<0;11;6m", {Press(0, 5, 10), Release(0, 6, 11)}},
       {"right", "\x1b[<2;1;1M\x1b[<2;80;50m", {Press(1, 1, 1), Release(1, 50, 80)}},
       {"modifiers ignored", "\x1b[<4;3;4M\x1b[<24;3;4m", {Press(0, 4, 3), Release(0, 4, 3)}},
-      {"motion",
-       "\x1b[<35;80;25M\x1b[<32;3;4M\x1b[<34;3;5M",
-       {Move(25, 80), Move(4, 3), Move(5, 3)}},
+      {"motion", "\x1b[<35;80;25M\x1b[<32;3;4M\x1b[<34;3;5M", {Move(25, 80), Move(4, 3), Move(5, 3)}},
       {"middle motion moves", "\x1b[<33;7;8M", {Move(8, 7)}},
       {"middle dropped", "\x1b[<1;3;4M\x1b[<1;3;4m", {}},
       {"wheel dropped", "\x1b[<64;3;4M\x1b[<65;3;4M\x1b[<96;3;4M", {}},
@@ -296,9 +283,8 @@ TEST(KeyDecoderTest, SurvivesRandomBytes) {
   Recorder r;
   for (int i = 0; i < 200000; ++i) {
     const int n = pick(random);
-    const char byte = n < static_cast<int>(kAlphabet.size())
-                          ? kAlphabet[static_cast<std::size_t>(n)]
-                          : static_cast<char>(random() & 0xFF);
+    const char byte = n < static_cast<int>(kAlphabet.size()) ? kAlphabet[static_cast<std::size_t>(n)]
+                                                             : static_cast<char>(random() & 0xFF);
     r.decoder.Add(byte);
     ASSERT_LE(KeyDecoderPeer::PendingSize(r.decoder), 64u);
     if (i % 97 == 0) r.decoder.Timeout(25ms);

@@ -208,7 +208,8 @@ void LinuxPrinter::Spool(std::string_view job) {
       break;
     }
     if (fds[1].revents != 0) {
-      const ssize_t written = ::write(input.write.get(), rest.data(), std::min<std::size_t>(rest.size(), 65536));
+      const ssize_t written =
+          ::write(input.write.get(), rest.data(), std::min<std::size_t>(rest.size(), 65536));
       if (written > 0) rest.remove_prefix(static_cast<std::size_t>(written));
       if ((written < 0 && errno != EINTR && errno != EAGAIN) || rest.empty()) input.write.Reset();
     }

@@ -49,7 +49,7 @@ class LinuxPrinter : public Printer {
   Duration deviceTimeout_;
   UniqueFd file_;
   bool plainFile_ = false;  // file_ is a regular file, written in blocks
-  std::string job_;  // the printout so far, for the spooler; for a plain file, what it has not got
+  std::string job_;         // the printout so far, for the spooler; for a plain file, what it has not got
 };
 
 }  // namespace platform

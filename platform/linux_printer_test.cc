@@ -2,6 +2,7 @@
 // and at the end of each printout, and the spooler that gets a job.
 #include "platform/linux_printer.h"
 
+#include <gtest/gtest.h>
 #include <pty.h>
 #include <sys/stat.h>
 #include <termios.h>
@@ -11,8 +12,6 @@
 #include <filesystem>
 #include <fstream>
 #include <optional>
-
-#include <gtest/gtest.h>
 
 #include "platform/fatal_error.h"
 #include "testing/scratch_files.h"
@@ -81,7 +80,8 @@ TEST_F(PrinterTest, MissingFileIsCreatedButNothingUnderDev) {
 
   const std::string device = "/dev/maplecards-no-such-printer";
   LinuxPrinter missing(device);
-  EXPECT_EQ(FaultOf([&] { missing.Write("x"); }), "Device fault: " + device + ": No such file or directory | printer");
+  EXPECT_EQ(FaultOf([&] { missing.Write("x"); }),
+            "Device fault: " + device + ": No such file or directory | printer");
   EXPECT_FALSE(fs::exists(device));
   // A way round into /dev counts as /dev.
   LinuxPrinter roundabout(dir_.string() + "/../../dev/maplecards-no-such-printer");
@@ -110,7 +110,8 @@ TEST_F(PrinterTest, FaultsNameTheErrorAndThePath) {
   EXPECT_EQ(FaultOf([&] { full.Write("x"); }), "Device fault: /dev/full: No space left on device | printer");
   const std::string nowhere = (dir_ / "no-dir" / "printer.out").string();
   LinuxPrinter missingDir(nowhere);
-  EXPECT_EQ(FaultOf([&] { missingDir.Write("x"); }), "Device fault: " + nowhere + ": No such file or directory | printer");
+  EXPECT_EQ(FaultOf([&] { missingDir.Write("x"); }),
+            "Device fault: " + nowhere + ": No such file or directory | printer");
 }
 
 TEST_F(PrinterTest, ADeviceThatNeverTakesTheBytesIsATimeoutNotAHang) {

@@ -2,6 +2,7 @@
 #include "platform/linux_serial.h"
 
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <poll.h>
 #include <pty.h>
 #include <termios.h>
@@ -12,8 +13,6 @@
 #include <filesystem>
 #include <fstream>
 #include <future>
-
-#include <gtest/gtest.h>
 
 #include "platform/unique_fd.h"
 #include "testing/scratch_files.h"

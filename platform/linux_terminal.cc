@@ -38,8 +38,8 @@ bool TermReportsMouse(std::string_view term) {
   // Terminals that speak xterm's mouse protocol; the Linux console, the DEC terminals and dumb
   // ones do not.
   static constexpr std::array<std::string_view, 16> kFamilies = {
-      "xterm", "screen", "tmux", "rxvt", "vte", "alacritty", "kitty", "foot",
-      "konsole", "gnome", "putty", "mintty", "wezterm", "iterm", "st-", "mlterm"};
+      "xterm",   "screen", "tmux",  "rxvt",   "vte",     "alacritty", "kitty", "foot",
+      "konsole", "gnome",  "putty", "mintty", "wezterm", "iterm",     "st-",   "mlterm"};
   for (std::string_view family : kFamilies) {
     if (term.substr(0, family.size()) == family) return true;
   }

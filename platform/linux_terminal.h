@@ -76,7 +76,7 @@ class LinuxTerminal : public Terminal {
   TerminalRenderer renderer_;
   KeyDecoder decoder_;
   InputUse use_ = InputUse::kDeliver;  // for the decoder's callbacks
-  int delivered_ = 0;  // keystrokes and mouse reports delivered in this wait
+  int delivered_ = 0;                  // keystrokes and mouse reports delivered in this wait
   bool escapeWhileTooSmall_ = false;
   Clock::time_point lastByte_{};
   TerminalSize size_;

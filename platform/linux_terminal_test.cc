@@ -1,8 +1,9 @@
 // The pure parts of the Linux terminal: which terminals report a mouse, and the too-small message.
 #include "platform/linux_terminal.h"
-#include "platform/terminal_type.h"
 
 #include <gtest/gtest.h>
+
+#include "platform/terminal_type.h"
 
 namespace platform {
 namespace {
@@ -12,10 +13,14 @@ TEST(TermReportsMouse, KnowsTheXtermFamilyAndNotTheOthers) {
     const char* term;
     bool mouse;
   } cases[] = {
-      {"xterm-256color", true}, {"xterm", true},   {"screen", true},   {"screen.xterm-256color", true},
-      {"tmux-256color", true},  {"rxvt-unicode", true}, {"vte-256color", true}, {"alacritty", true},
-      {"xterm-kitty", true},    {"foot", true},    {"st-256color", true}, {"linux", false},
-      {"vt100", false},         {"vt220", false},  {"dumb", false},    {"", false},
+      {"xterm-256color", true}, {"xterm", true},
+      {"screen", true},         {"screen.xterm-256color", true},
+      {"tmux-256color", true},  {"rxvt-unicode", true},
+      {"vte-256color", true},   {"alacritty", true},
+      {"xterm-kitty", true},    {"foot", true},
+      {"st-256color", true},    {"linux", false},
+      {"vt100", false},         {"vt220", false},
+      {"dumb", false},          {"", false},
       {"stupid", false},
   };
   for (const Case& c : cases) {

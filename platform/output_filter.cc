@@ -140,7 +140,7 @@ void OutputFilter::Filter(std::string_view bytes, std::string& out) {
 void OutputFilter::FlushMotion(std::string& out) {
   if (passThrough_ || !wantedCursor_.known || wantedCursor_ == sentCursor_) return;
   out.append(sentCursor_.known ? Motion(sentCursor_.row, sentCursor_.column, wantedCursor_.row,
-                                      wantedCursor_.column, lineFeeds_ && fullScrollRegion_)
+                                        wantedCursor_.column, lineFeeds_ && fullScrollRegion_)
                                : Position(wantedCursor_.row, wantedCursor_.column));
   sentCursor_ = wantedCursor_;
 }
@@ -216,7 +216,8 @@ void OutputFilter::Sequence(std::string& out) {
     // region is the whole screen (the rows never go past its bottom).
     if (!isPrivate && final == 'r') {
       int values[2];
-      fullScrollRegion_ = Numbers(parameters, values) && values[0] <= 1 && (values[1] == 0 || values[1] >= rows_);
+      fullScrollRegion_ =
+          Numbers(parameters, values) && values[0] <= 1 && (values[1] == 0 || values[1] >= rows_);
     }
     // Showing the cursor shows it where curses put it; erasing keeps the cursor in its place.
     const bool cursorStays = (parameters == "?25" && final == 'h') ||
@@ -252,12 +253,24 @@ bool OutputFilter::ApplyMotion(std::string_view parameters, char final) {
     case 'f':
       cursor = {true, orOne(values[0]), orOne(values[1])};
       break;
-    case 'A': cursor.row -= orOne(values[0]); break;
-    case 'B': cursor.row += orOne(values[0]); break;
-    case 'C': cursor.column += orOne(values[0]); break;
-    case 'D': cursor.column -= orOne(values[0]); break;
-    case 'G': cursor.column = orOne(values[0]); break;
-    case 'd': cursor.row = orOne(values[0]); break;
+    case 'A':
+      cursor.row -= orOne(values[0]);
+      break;
+    case 'B':
+      cursor.row += orOne(values[0]);
+      break;
+    case 'C':
+      cursor.column += orOne(values[0]);
+      break;
+    case 'D':
+      cursor.column -= orOne(values[0]);
+      break;
+    case 'G':
+      cursor.column = orOne(values[0]);
+      break;
+    case 'd':
+      cursor.row = orOne(values[0]);
+      break;
   }
   cursor.row = std::clamp(cursor.row, 1, rows_);
   cursor.column = std::clamp(cursor.column, 1, columns_);
@@ -302,7 +315,8 @@ bool OutputFilter::ApplySgr(std::string_view parameters) {
       (code < 100 ? pen.foreground : pen.background) = code % 10 + 8;
     } else if (code == 39 || code == 49) {
       (code == 39 ? pen.foreground : pen.background) = kDefault;
-    } else if ((code == 38 || code == 48) && i + 2 < codes.size() && codes[i + 1] == 5 && codes[i + 2] < 256) {
+    } else if ((code == 38 || code == 48) && i + 2 < codes.size() && codes[i + 1] == 5 &&
+               codes[i + 2] < 256) {
       (code == 38 ? pen.foreground : pen.background) = codes[i + 2];
       i += 2;
     } else {
@@ -327,7 +341,7 @@ void OutputFilter::SendPen(std::string& out, bool blank) {
   if (blank && sent_.known && (wanted_.attributes & kShownOnBlanks) == 0) {
     target.foreground = sent_.foreground;
     target.attributes = static_cast<std::uint16_t>((sent_.attributes & ~kShownOnBlanks) |
-                                                    (wanted_.attributes & kShownOnBlanks));
+                                                   (wanted_.attributes & kShownOnBlanks));
   }
   if (sent_.known && sent_.foreground == target.foreground && sent_.background == target.background &&
       sent_.attributes == target.attributes) {

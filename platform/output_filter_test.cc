@@ -94,7 +94,8 @@ TEST(OutputFilterTest, LineFeedsMoveDownWhereTheyCannotScrollOrBecomeNewLines) {
 }
 
 TEST(OutputFilterTest, ASequenceCutBetweenTwoWritesIsTheSameAsAWholeOne) {
-  const std::string bytes = "\x1b[12;31H\x1b[34m\x1b[46m \x1b[93m\x1b[46mN\x1b(B\x1b[m\x1b[13;31H\xe2\x94\x80";
+  const std::string bytes =
+      "\x1b[12;31H\x1b[34m\x1b[46m \x1b[93m\x1b[46mN\x1b(B\x1b[m\x1b[13;31H\xe2\x94\x80";
   OutputFilter whole;
   whole.SetSize(25, 80);
   const std::string expected = Filtered(whole, bytes);
@@ -166,14 +167,16 @@ std::vector<std::pair<char, ModelPen>> Drawn(std::string_view bytes) {
 }
 
 TEST(OutputFilterTest, EveryCharacterIsDrawnInThePenCursesAskedFor) {
-  const std::vector<std::string> sgr = {"\x1b[m", "\x1b[0;1m", "\x1b[1m", "\x1b[5m", "\x1b[7m", "\x1b[22m",
-                                        "\x1b[25m", "\x1b[27m", "\x1b[31m", "\x1b[93m", "\x1b[39m", "\x1b[44m",
-                                        "\x1b[100m", "\x1b[49m", "\x1b[39;49m", "\x1b[0;5;34;46m"};
+  const std::vector<std::string> sgr = {"\x1b[m",    "\x1b[0;1m", "\x1b[1m",     "\x1b[5m",
+                                        "\x1b[7m",   "\x1b[22m",  "\x1b[25m",    "\x1b[27m",
+                                        "\x1b[31m",  "\x1b[93m",  "\x1b[39m",    "\x1b[44m",
+                                        "\x1b[100m", "\x1b[49m",  "\x1b[39;49m", "\x1b[0;5;34;46m"};
   std::mt19937 random(17);
   for (int run = 0; run < 200; ++run) {
     std::string bytes;
     for (int n = 0; n < 40; ++n) {
-      bytes += random() % 3 == 0 ? std::string(1, static_cast<char>('a' + random() % 26)) : sgr[random() % sgr.size()];
+      bytes += random() % 3 == 0 ? std::string(1, static_cast<char>('a' + random() % 26))
+                                 : sgr[random() % sgr.size()];
     }
     bytes += "z";
     OutputFilter filter;

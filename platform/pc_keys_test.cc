@@ -17,7 +17,7 @@ TEST(KeyValueTest, IsTheFirstCodePlus256TimesTheSecond) {
       {"", 0},
       {"\x1b", 27},
       {"a", 97},
-      {std::string{'\0', 68}, 17408},  // F10
+      {std::string{'\0', 68}, 17408},                      // F10
       {std::string{'\0', static_cast<char>(134)}, 34304},  // F12: the scan code is not a signed byte
       {"\xe9", 233},
   };

@@ -1,4 +1,5 @@
-// Scripted devices for tests: keys and mouse by script, a fake clock, recorded sound, printer and serial bytes.
+// Scripted devices for tests: keys and mouse by script, a fake clock, recorded sound, printer and serial
+// bytes.
 #pragma once
 
 #include <deque>
@@ -23,8 +24,34 @@ class ScriptExhausted : public std::runtime_error {
 };
 
 // Named keys of the PC keyboard, as the terminal decoder delivers them.
-enum class Key { kEsc, kEnter, kBackspace, kTab, kUp, kDown, kLeft, kRight, kHome, kEnd, kPgUp,
-                 kPgDn, kIns, kDel, kF1, kF2, kF3, kF4, kF5, kF6, kF7, kF8, kF9, kF10, kF11, kF12 };
+enum class Key {
+  kEsc,
+  kEnter,
+  kBackspace,
+  kTab,
+  kUp,
+  kDown,
+  kLeft,
+  kRight,
+  kHome,
+  kEnd,
+  kPgUp,
+  kPgDn,
+  kIns,
+  kDel,
+  kF1,
+  kF2,
+  kF3,
+  kF4,
+  kF5,
+  kF6,
+  kF7,
+  kF8,
+  kF9,
+  kF10,
+  kF11,
+  kF12
+};
 
 // The keystroke text of a named key: one character, or NUL and the scan code.
 std::string KeyText(Key key);

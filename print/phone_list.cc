@@ -20,8 +20,8 @@ void PrintPhoneList(console::Console& console, records::RecordState& state) {
   for (std::int32_t r = 1; r <= state.recordCount; ++r) {
     records::ReadRecord(state, r);
     const records::AddressRecord& record = state.currentRecord;
-    console.PrinterWriteLine(record.payee.str() + " *** (" + record.area.str() + ")-" + record.prenum.str() + "-" +
-                             record.phone.str());
+    console.PrinterWriteLine(record.payee.str() + " *** (" + record.area.str() + ")-" + record.prenum.str() +
+                             "-" + record.phone.str());
     if (++linesOnPage == kPageEnd) {
       console.PrinterWriteLine(kFormFeed);
       linesOnPage = 1;

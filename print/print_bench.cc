@@ -31,7 +31,9 @@ const test_support::ScratchAddressFile& File() {
 constexpr std::size_t kBlock = 64 * 1024;
 
 // An empty file at the path, between runs of a benchmark that appends to it.
-void EmptyFile(const std::string& path) { close(open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666)); }
+void EmptyFile(const std::string& path) {
+  close(open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666));
+}
 
 void BM_PrintFullListing(benchmark::State& run) {
   platform::testing::ScriptedDevices rig;
@@ -53,8 +55,8 @@ void BM_PrintFullListingIntoFile(benchmark::State& run) {
   platform::testing::ScriptedDevices rig;
   const std::string out = File().path() + ".printed";
   platform::LinuxPrinter printer(out);
-  platform::Devices devices{rig.screen, rig.terminal, rig.keys,    rig.mouse,
-                            rig.clock,  rig.speaker,  printer, rig.serial};
+  platform::Devices devices{rig.screen, rig.terminal, rig.keys, rig.mouse,
+                            rig.clock,  rig.speaker,  printer,  rig.serial};
   console::Console console(devices);
   records::RecordState state;
   state.path = File().path();
@@ -84,7 +86,8 @@ void BM_PlainSequentialWrite(benchmark::State& run) {
     run.ResumeTiming();
     const int fd = open(out.c_str(), O_WRONLY | O_APPEND | O_CLOEXEC);
     for (std::size_t at = 0; at < printed.size(); at += kBlock) {
-      if (write(fd, printed.data() + at, std::min(kBlock, printed.size() - at)) < 0) run.SkipWithError("write");
+      if (write(fd, printed.data() + at, std::min(kBlock, printed.size() - at)) < 0)
+        run.SkipWithError("write");
     }
     close(fd);
   }

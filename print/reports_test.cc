@@ -56,8 +56,9 @@ std::vector<AddressRecord> NumberedRecords(int count) {
 
 // A label as it must come out: four lines at column 26 and two empty lines.
 std::string Label(const AddressRecord& record) {
-  return kLabelIndent + record.payee.str() + "\r\n" + kLabelIndent + record.address.str() + "\r\n" + kLabelIndent +
-         record.city.str() + ", " + record.state.str() + "\r\n" + kLabelIndent + record.zip.str() + "\r\n\r\n\r\n";
+  return kLabelIndent + record.payee.str() + "\r\n" + kLabelIndent + record.address.str() + "\r\n" +
+         kLabelIndent + record.city.str() + ", " + record.state.str() + "\r\n" + kLabelIndent +
+         record.zip.str() + "\r\n\r\n\r\n";
 }
 
 std::vector<std::string> SplitLines(const std::string& bytes) {
@@ -123,15 +124,24 @@ TEST_F(ReportsTest, FullListingPrintsHeadingAndFourLinesARecord) {
 std::string LineKinds(const std::string& bytes) {
   std::string kinds;
   for (const std::string& line : SplitLines(bytes)) {
-    if (line == kUnderline) kinds += '_';
-    else if (line == kDoubleLine) kinds += '=';
-    else if (line == "\f") kinds += 'F';
-    else if (line.starts_with(kHeadingIndent)) kinds += 'H';
-    else if (line.find("REC#") != std::string::npos) kinds += 'N';
-    else if (line.starts_with("CMT: ")) kinds += 'C';
-    else if (line.find("PHONE: (") != std::string::npos) kinds += 'A';
-    else if (line.find(" *** (") != std::string::npos) kinds += 'P';
-    else kinds += '?';
+    if (line == kUnderline)
+      kinds += '_';
+    else if (line == kDoubleLine)
+      kinds += '=';
+    else if (line == "\f")
+      kinds += 'F';
+    else if (line.starts_with(kHeadingIndent))
+      kinds += 'H';
+    else if (line.find("REC#") != std::string::npos)
+      kinds += 'N';
+    else if (line.starts_with("CMT: "))
+      kinds += 'C';
+    else if (line.find("PHONE: (") != std::string::npos)
+      kinds += 'A';
+    else if (line.find(" *** (") != std::string::npos)
+      kinds += 'P';
+    else
+      kinds += '?';
   }
   return kinds;
 }
@@ -255,11 +265,13 @@ TEST_F(ReportsTest, EveryByteValueIsPrintedAsStored) {
   WriteFile(list);
 
   PrintLabels(console, state, LabelFilter::kAll);
-  EXPECT_EQ(rig.printer.bytes, Label(list[0]) + Label(list[1]) + Label(list[2]) + Label(list[3]) + Label(last));
+  EXPECT_EQ(rig.printer.bytes,
+            Label(list[0]) + Label(list[1]) + Label(list[2]) + Label(list[3]) + Label(last));
 
   rig.printer.bytes.clear();
   PrintFullListing(console, state);
-  EXPECT_NE(rig.printer.bytes.find("CMT: " + last.comment.str() + last.date.str() + "\r\n"), std::string::npos);
+  EXPECT_NE(rig.printer.bytes.find("CMT: " + last.comment.str() + last.date.str() + "\r\n"),
+            std::string::npos);
 }
 
 TEST_F(ReportsTest, EmptyOrMissingFilePrintsOnlyTheFrame) {
@@ -294,7 +306,8 @@ TEST_F(ReportsTest, EveryReportShowsItsMessageLeavesTheFileAndEndsOneJob) {
     const int sleeps = rig.terminal.sleeps;
     report.print(console, state);
     EXPECT_EQ(rig.Row(8, 32, 14), ".. Printing ..");
-    for (int column = 32; column < 46; ++column) EXPECT_EQ(rig.Attr(8, column), platform::MakeAttribute(26, 0));
+    for (int column = 32; column < 46; ++column)
+      EXPECT_EQ(rig.Attr(8, column), platform::MakeAttribute(26, 0));
     EXPECT_EQ(rig.Row(8, 31, 1), " ");
     EXPECT_EQ(rig.Attr(8, 31), platform::MakeAttribute(0, 3));
     EXPECT_EQ(console.CursorRow(), 9);
@@ -330,8 +343,8 @@ TEST_F(ReportsTest, PrinterFaultPassesAndLeavesWhatWasPrintedAndTheFile) {
     const std::string complete = rig.printer.bytes;
 
     FailingPrinter printer(5);
-    platform::Devices devices{rig.screen, rig.terminal, rig.keys, rig.mouse, rig.clock, rig.speaker, printer,
-                              rig.serial};
+    platform::Devices devices{rig.screen, rig.terminal, rig.keys, rig.mouse,
+                              rig.clock,  rig.speaker,  printer,  rig.serial};
     console::Console failing(devices);
     try {
       report.print(failing, state);

@@ -19,9 +19,9 @@ using namespace std::chrono_literals;
 using platform::MakeAttribute;
 using platform::testing::Key;
 using platform::testing::ScriptExhausted;
+using test_support::WriteBytes;
 using testing::Fields;
 using testing::RecordBytes;
-using test_support::WriteBytes;
 
 // What the user types into one card, field by field (Enter follows a value shorter than its field).
 struct Card {

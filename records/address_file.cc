@@ -111,8 +111,8 @@ void OpenPath(AddressFile& file, const std::string& path, int flags, const char*
 // (a compacted or imported copy put in place under the same name) is left for the one that now
 // bears the name; one that keeps being replaced is refused, since whatever went into a replaced
 // copy would be lost.
-void OpenLocked(AddressFile& file, const std::string& path, int flags, const char* where, const LockWait& wait,
-                struct stat& status) {
+void OpenLocked(AddressFile& file, const std::string& path, int flags, const char* where,
+                const LockWait& wait, struct stat& status) {
   for (int attempt = 0;; ++attempt) {
     OpenDescriptor(file, path, flags, where);
     Lock(file.fd(), path, where, wait);
@@ -206,7 +206,8 @@ void OpenAddressFile(RecordState& state, Access access, const LockWait& wait) {
 void ReadRecord(RecordState& state, std::int32_t n) {
   const std::string_view bytes = RecordBytes(state, n).substr(0, kRecordLength);
   DecodeRecordInto(bytes, state.currentRecord);
-  if (state.file.access() == Access::kReadWrite) state.file.loaded() = AddressFile::Loaded{n, std::string(bytes)};
+  if (state.file.access() == Access::kReadWrite)
+    state.file.loaded() = AddressFile::Loaded{n, std::string(bytes)};
 }
 
 std::string_view RecordBytes(RecordState& state, std::int32_t n) {
@@ -218,7 +219,8 @@ std::string_view RecordBytes(RecordState& state, std::int32_t n) {
   const auto held = static_cast<std::int64_t>(ahead.bytes.size());
   if (offset < ahead.offset || offset + kLength > ahead.offset + held) {
     // Into the block already held: a scan reads the whole file through it without allocating.
-    const int error = platform::ReadAllAt(state.file.fd(), offset, kReadAheadRecords * kRecordLength, ahead.bytes);
+    const int error =
+        platform::ReadAllAt(state.file.fd(), offset, kReadAheadRecords * kRecordLength, ahead.bytes);
     if (error != 0) {
       ahead = {};
       Fail(error, state.path, kReadWhere);

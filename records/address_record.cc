@@ -27,12 +27,15 @@ void ForEachField(Record& r, F f) {
 
 // The fields lie in memory exactly as in the file, so a whole record decodes with one copy.
 static_assert(std::is_trivially_copyable_v<AddressRecord> && sizeof(AddressRecord) == kRecordLength);
-static_assert(offsetof(AddressRecord, address) == kAddress.offset && offsetof(AddressRecord, city) == kCity.offset &&
-              offsetof(AddressRecord, state) == kState.offset && offsetof(AddressRecord, zip) == kZip.offset &&
-              offsetof(AddressRecord, area) == kArea.offset && offsetof(AddressRecord, prenum) == kPrenum.offset &&
+static_assert(offsetof(AddressRecord, address) == kAddress.offset &&
+              offsetof(AddressRecord, city) == kCity.offset &&
+              offsetof(AddressRecord, state) == kState.offset &&
+              offsetof(AddressRecord, zip) == kZip.offset && offsetof(AddressRecord, area) == kArea.offset &&
+              offsetof(AddressRecord, prenum) == kPrenum.offset &&
               offsetof(AddressRecord, phone) == kPhone.offset &&
               offsetof(AddressRecord, relation) == kRelation.offset &&
-              offsetof(AddressRecord, comment) == kComment.offset && offsetof(AddressRecord, date) == kDate.offset);
+              offsetof(AddressRecord, comment) == kComment.offset &&
+              offsetof(AddressRecord, date) == kDate.offset);
 
 }  // namespace
 

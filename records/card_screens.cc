@@ -169,7 +169,8 @@ LockWait SaveWait::Hook() {
 void SaveWait::ShowOutcome(bool saved) {
   if (shown_) {
     console_.SetColour(kBlack, kBlack);
-    WriteLineAt(console_, kQuestionRow, kQuestionColumn, Repeated(' ', static_cast<int>(kLockWaitText.size())));
+    WriteLineAt(console_, kQuestionRow, kQuestionColumn,
+                Repeated(' ', static_cast<int>(kLockWaitText.size())));
   }
   // " SAVED! " is there already unless the wait message took its place.
   if (shown_ || !saved) {

@@ -14,10 +14,10 @@ using platform::MakeAttribute;
 using platform::testing::Key;
 using platform::testing::ScriptedDevices;
 using platform::testing::ScriptExhausted;
+using test_support::WriteBytes;
 using testing::Enters;
 using testing::Fields;
 using testing::RecordBytes;
-using test_support::WriteBytes;
 
 const Fields kRecords[] = {
     {"ADAMS, ANN", "1 OAK ST", "DALLAS", "TX", "75201", "214", "555", "0101", "FRIEND", "AUNT", "01-02-1990"},

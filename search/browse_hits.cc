@@ -26,7 +26,8 @@ void BrowseHits(console::Console& console, records::RecordState& state, const Se
   }
 }
 
-BrowseStep WaitNextOrDial(console::Console& console, const records::AddressRecord& shown, modem::ModemState& modem) {
+BrowseStep WaitNextOrDial(console::Console& console, const records::AddressRecord& shown,
+                          modem::ModemState& modem) {
   for (;;) {
     console.SetColour(kBrightWhite, kBlue);
     console.MoveCursor(22, 25);

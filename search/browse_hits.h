@@ -18,7 +18,8 @@ void BrowseHits(console::Console& console, records::RecordState& state, const Se
 
 // Shows the two prompt lines and waits for a key: Esc leaves the browse, F10 dials the card and
 // waits again, any other key asks for the next card.
-BrowseStep WaitNextOrDial(console::Console& console, const records::AddressRecord& shown, modem::ModemState& modem);
+BrowseStep WaitNextOrDial(console::Console& console, const records::AddressRecord& shown,
+                          modem::ModemState& modem);
 
 // Dials the exchange prefix and line number of the card through the port in com.dat, then tells
 // the user to pick up the phone. A missing or empty com.dat is fatal before "DIALING..." shows.

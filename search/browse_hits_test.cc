@@ -53,8 +53,14 @@ TEST_F(BrowseHitsTest, ShowsEachHitWithItsPlaceThenReturns) {
 }
 
 TEST_F(BrowseHitsTest, AnyKeyButEscAndF10ShowsTheNextCard) {
-  const std::string keys[] = {KeyText(Key::kDown), KeyText(Key::kLeft), KeyText(Key::kRight), KeyText(Key::kF9),
-                              KeyText(Key::kF11),  " ",                 "x",                  std::string(1, '\0')};
+  const std::string keys[] = {KeyText(Key::kDown),
+                              KeyText(Key::kLeft),
+                              KeyText(Key::kRight),
+                              KeyText(Key::kF9),
+                              KeyText(Key::kF11),
+                              " ",
+                              "x",
+                              std::string(1, '\0')};
   for (const std::string& key : keys) {
     SCOPED_TRACE(static_cast<int>(key.back()));
     snap_.shots.clear();

@@ -53,7 +53,8 @@ bool Contains(const char* field, std::size_t width, std::string_view text) {
       // A high bit for every byte that is the first one (and perhaps for some above it).
       for (std::uint64_t found = (equal - kOnes) & ~equal & kHighs; found != 0; found &= found - 1) {
         const std::size_t place = at + static_cast<std::size_t>(std::countr_zero(found)) / 8;
-        if (place < places && static_cast<unsigned char>(field[place]) == first && RestAt(field, place, text)) {
+        if (place < places && static_cast<unsigned char>(field[place]) == first &&
+            RestAt(field, place, text)) {
           return true;
         }
       }
@@ -68,7 +69,8 @@ bool Contains(const char* field, std::size_t width, std::string_view text) {
 bool MatchesAt(const RecordTest& test, const char* record) {
   const char* field = record + test.field.offset;
   if (test.wholeField) {
-    return test.text.size() == test.field.width && std::memcmp(field, test.text.data(), test.text.size()) == 0;
+    return test.text.size() == test.field.width &&
+           std::memcmp(field, test.text.data(), test.text.size()) == 0;
   }
   return Contains(field, test.field.width, test.text);
 }
@@ -77,7 +79,8 @@ bool MatchesAt(const RecordTest& test, const char* record) {
 
 bool Matches(const RecordTest& test, std::string_view record) { return MatchesAt(test, record.data()); }
 
-void ScanRecords(console::Console& console, records::RecordState& state, SearchState& hits, const RecordTest& test) {
+void ScanRecords(console::Console& console, records::RecordState& state, SearchState& hits,
+                 const RecordTest& test) {
   hits.hitCount = 0;
   records::OpenAddressFile(state, records::Access::kRead);
   const FoundCount count(console, hits);

@@ -25,6 +25,7 @@ bool Matches(const RecordTest& test, std::string_view record);
 // Opens address.dat for reading, tests records 1 to recordCount in order and stores the hits in
 // hitList from index 1; after every hit "RECORDS FOUND:" and the count are written at row 12,
 // column 25 in light red. Closes the file when done.
-void ScanRecords(console::Console& console, records::RecordState& state, SearchState& hits, const RecordTest& test);
+void ScanRecords(console::Console& console, records::RecordState& state, SearchState& hits,
+                 const RecordTest& test);
 
 }  // namespace search

@@ -1,12 +1,11 @@
 // Measures the scan of a full address book (32,767 records) beside a plain read of the same file.
+#include <benchmark/benchmark.h>
 #include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
 #include <string>
 #include <vector>
-
-#include <benchmark/benchmark.h>
 
 #include "console/console.h"
 #include "platform/scripted_devices.h"
@@ -44,9 +43,7 @@ const FullBook& Book() {
   return book;
 }
 
-RecordTest CityTest(std::string text) {
-  return {records::kCity, std::move(text)};
-}
+RecordTest CityTest(std::string text) { return {records::kCity, std::move(text)}; }
 
 void Scan(benchmark::State& s, const RecordTest& test, std::int32_t expectedHits) {
   platform::testing::ScriptedDevices dev;

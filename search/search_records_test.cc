@@ -25,23 +25,23 @@ TEST_F(SearchRecordsTest, EachItemFindsItsTextAnywhereInItsField) {
     std::vector<std::int32_t> hits;
   } cases[] = {
       {2, "smi\r", {1, 2, 4}},
-      {2, "  Smith \r", {1, 2}},        // leading blanks go, the trailing one must meet a blank
+      {2, "  Smith \r", {1, 2}},  // leading blanks go, the trailing one must meet a blank
       {2, "SMITHERS CO\r", {4}},
       {3, "st\r", {1, 4}},
       {3, "ave\r", {2}},
       {4, "pla\r", {1, 5}},
       {4, "ville\r", {1, 5}},
-      {4, "field \r", {3}},             // the blanks that fill the rest of the field
-      {4, "plainville    ", {1}},       // 14 characters fill the field
+      {4, "field \r", {3}},        // the blanks that fill the rest of the field
+      {4, "plainville    ", {1}},  // 14 characters fill the field
       {4, "havenx\r", {}},
-      {4, " \r", {1, 2, 3, 4, 5}},      // blanks only become the empty text, found everywhere
+      {4, " \r", {1, 2, 3, 4, 5}},  // blanks only become the empty text, found everywhere
       {5, "ct", {1, 2, 4}},
       {5, "a\r", {3, 5}},
       {6, "06\r", {1, 2, 5}},
       {6, "1\r", {2, 3, 4}},
       {6, "16511", {4}},
       {7, "860", {1, 2}},
-      {7, "86\r", {1, 2}},              // a short area code is searched as typed, not as XXX
+      {7, "86\r", {1, 2}},  // a short area code is searched as typed, not as XXX
       {7, "3\r", {3, 5}},
       {10, "", {1, 5}},
       {11, "", {2, 4}},
@@ -85,18 +85,18 @@ TEST(MatchesTest, FindsTheTextAtEveryPlaceOfTheFieldAndNowhereElse) {
   } cases[] = {
       {"SMITH", "SMITH", true},
       {"XSMITH", "SMITH", true},
-      {"1234567SMITH", "SMITH", true},   // across the first eight places
+      {"1234567SMITH", "SMITH", true},  // across the first eight places
       {"12345678SMITH", "SMITH", true},
       {"1234567890123456789012345678SMITH", "SMITH", true},
       {"123456789012345678901234567890SMITH", "SMITH", true},  // the last place
       {"123456789012345678901234567890SMIT", "SMITH", false},  // cut by the field's end
-      {"MISSISSIPPI", "SSIP", true},     // the first byte found before the text's place
+      {"MISSISSIPPI", "SSIP", true},                           // the first byte found before the text's place
       {"AAAAAAAAAB", "AB", true},
       {"BABABABABA", "AA", false},
       {"SMITH", "", true},
       {"SMITH", "SMITH" + std::string(30, ' '), true},
       {"SMITH", "SMITH" + std::string(31, ' '), false},  // longer than the field
-      {"SMITH", "H ", true},             // the blanks that fill the field
+      {"SMITH", "H ", true},                             // the blanks that fill the field
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.payee) + " / '" + c.text + "'");
@@ -108,7 +108,8 @@ TEST(MatchesTest, FindsTheTextAtEveryPlaceOfTheFieldAndNowhereElse) {
   }
   records::AddressRecord record;
   record.relation = records::kFriend;
-  EXPECT_TRUE(Matches(RecordTest{records::kRelation, std::string(records::kFriend), true}, records::EncodeRecord(record)));
+  EXPECT_TRUE(Matches(RecordTest{records::kRelation, std::string(records::kFriend), true},
+                      records::EncodeRecord(record)));
   EXPECT_FALSE(Matches(RecordTest{records::kRelation, "FRIEND", true}, records::EncodeRecord(record)));
 }
 
@@ -129,7 +130,8 @@ TEST_F(SearchRecordsTest, TheScanLeavesTheCountOfItsHitsInLightRedAndTheCursorBe
   std::vector<records::AddressRecord> book = FixtureBook();
   WriteBook(book);
   book[0].payee = "SMI";
-  std::ofstream(records_.path, std::ios::binary | std::ios::app) << records::EncodeRecord(book[0]).substr(0, 100);
+  std::ofstream(records_.path, std::ios::binary | std::ios::app)
+      << records::EncodeRecord(book[0]).substr(0, 100);
   ScanRecords(con_, records_, hits_, RecordTest{records::kPayee, "SMI "});
   EXPECT_EQ(Hits(), (std::vector<std::int32_t>{6}));
   EXPECT_EQ(records_.currentRecord.payee.view(), book[0].payee.view());
@@ -172,8 +174,13 @@ TEST_F(SearchRecordsTest, EscOrAnEmptyEntryEndsBeforeTheFileIsOpened) {
     int item;
     std::vector<Key> keys;
   } cases[] = {
-      {2, {Key::kEsc}}, {4, {Key::kEnter}}, {6, {Key::kEnter}}, {6, {Key::kEsc}},
-      {7, {Key::kEnter}}, {7, {Key::kEsc}}, {5, {Key::kBackspace, Key::kEnter}},
+      {2, {Key::kEsc}},
+      {4, {Key::kEnter}},
+      {6, {Key::kEnter}},
+      {6, {Key::kEsc}},
+      {7, {Key::kEnter}},
+      {7, {Key::kEsc}},
+      {5, {Key::kBackspace, Key::kEnter}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.item);

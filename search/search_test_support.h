@@ -2,12 +2,12 @@
 // the user saw at every wait of a scripted search.
 #pragma once
 
+#include <gtest/gtest.h>
+
 #include <fstream>
 #include <optional>
 #include <string>
 #include <vector>
-
-#include <gtest/gtest.h>
 
 #include "console/console.h"
 #include "modem/modem_port.h"
@@ -61,11 +61,14 @@ class SnapshotTerminal : public platform::Terminal {
 // friends, firms and one card without a relationship.
 inline std::vector<records::AddressRecord> FixtureBook() {
   return {
-      MakeRecord({"SMITH JOHN", "12 MAPLE ST", "PLAINVILLE", "CT", "06062", "860", "555", "1234", records::kFriend}),
-      MakeRecord({"BLACKSMITH ANNA", "4 OAK AVE", "HARTFORD", "CT", "06106", "860", "555", "9876", records::kBusiness}),
+      MakeRecord(
+          {"SMITH JOHN", "12 MAPLE ST", "PLAINVILLE", "CT", "06062", "860", "555", "1234", records::kFriend}),
+      MakeRecord({"BLACKSMITH ANNA", "4 OAK AVE", "HARTFORD", "CT", "06106", "860", "555", "9876",
+                  records::kBusiness}),
       MakeRecord({"JONES MARY", "77 ELM RD", "SPRINGFIELD", "MA", "01103", "413", "732", "0060", ""}),
       MakeRecord({"SMITHERS CO", "1 MAIN ST", "NEW HAVEN", "CT", "16511", "XXX", "", "", records::kBusiness}),
-      MakeRecord({"DOE JANE", "9 PINE LN", "VILLE PLATTE", "LA", "70806", "337", "363", "1111", records::kFriend}),
+      MakeRecord(
+          {"DOE JANE", "9 PINE LN", "VILLE PLATTE", "LA", "70806", "337", "363", "1111", records::kFriend}),
   };
 }
 
@@ -120,8 +123,8 @@ class SearchFixture : public ::testing::Test {
 
   platform::testing::ScriptedDevices dev_;
   SnapshotTerminal snap_{dev_};
-  platform::Devices devices_{dev_.screen, snap_, dev_.keys, dev_.mouse, dev_.clock, dev_.speaker, dev_.printer,
-                             dev_.serial};
+  platform::Devices devices_{dev_.screen, snap_,        dev_.keys,    dev_.mouse,
+                             dev_.clock,  dev_.speaker, dev_.printer, dev_.serial};
   console::Console con_{devices_};
   records::RecordState records_;
   SearchState hits_;

@@ -22,14 +22,27 @@ struct SessionCallbacks {
   static int SetTermProp(VTermProp prop, VTermValue* value, void* user) {
     auto* session = static_cast<PtySession*>(user);
     switch (prop) {
-      case VTERM_PROP_ALTSCREEN: session->altScreen_ = value->boolean != 0; break;
-      case VTERM_PROP_CURSORVISIBLE: session->cursorVisible_ = value->boolean != 0; break;
-      case VTERM_PROP_CURSORSHAPE: session->cursorShape_ = value->number; break;
-      case VTERM_PROP_CURSORBLINK: session->cursorBlink_ = value->boolean != 0; break;
-      case VTERM_PROP_MOUSE: session->mouseMode_ = value->number; break;
+      case VTERM_PROP_ALTSCREEN:
+        session->altScreen_ = value->boolean != 0;
+        break;
+      case VTERM_PROP_CURSORVISIBLE:
+        session->cursorVisible_ = value->boolean != 0;
+        break;
+      case VTERM_PROP_CURSORSHAPE:
+        session->cursorShape_ = value->number;
+        break;
+      case VTERM_PROP_CURSORBLINK:
+        session->cursorBlink_ = value->boolean != 0;
+        break;
+      case VTERM_PROP_MOUSE:
+        session->mouseMode_ = value->number;
+        break;
       case VTERM_PROP_TITLE:
-      case VTERM_PROP_ICONNAME: session->title_ = value->string != nullptr ? value->string : ""; break;
-      default: break;
+      case VTERM_PROP_ICONNAME:
+        session->title_ = value->string != nullptr ? value->string : "";
+        break;
+      default:
+        break;
     }
     return 1;
   }
@@ -287,8 +300,8 @@ std::optional<int> PtySession::WaitExit(std::chrono::milliseconds timeout) {
 }
 
 bool SameTermios(const termios& a, const termios& b) {
-  return a.c_iflag == b.c_iflag && a.c_oflag == b.c_oflag && a.c_cflag == b.c_cflag && a.c_lflag == b.c_lflag &&
-         a.c_cc[VMIN] == b.c_cc[VMIN] && a.c_cc[VTIME] == b.c_cc[VTIME];
+  return a.c_iflag == b.c_iflag && a.c_oflag == b.c_oflag && a.c_cflag == b.c_cflag &&
+         a.c_lflag == b.c_lflag && a.c_cc[VMIN] == b.c_cc[VMIN] && a.c_cc[VTIME] == b.c_cc[VTIME];
 }
 
 }  // namespace pty

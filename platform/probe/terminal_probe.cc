@@ -22,12 +22,14 @@ void Write(platform::TextScreen& screen, int row, int column, std::string_view t
 
 void DrawFixedCells(platform::TextScreen& screen) {
   // Row 1: glyphs, colours and blink; bytes that are control characters elsewhere (27, 155, 7, 13).
-  const Cell glyphs[] = {{196, 0x07}, {1, 0x0E}, {130, 0x1C}, {'B', 0x8A}, {27, 0x07}, {155, 0x07}, {7, 0x07}, {13, 0x07}};
+  const Cell glyphs[] = {{196, 0x07}, {1, 0x0E},   {130, 0x1C}, {'B', 0x8A},
+                         {27, 0x07},  {155, 0x07}, {7, 0x07},   {13, 0x07}};
   int column = 1;
   for (Cell cell : glyphs) screen.Set(1, column++, cell);
   // Row 2: the menu's attributes (bar, its hot key, highlight, its hot key, inactive), the shadow,
   // black on black.
-  const Cell menu[] = {{'N', 0x31}, {'H', 0x3E}, {'L', 0x1B}, {'K', 0x1E}, {'I', 0x3F}, {'S', 0x08}, {'Z', 0x00}};
+  const Cell menu[] = {{'N', 0x31}, {'H', 0x3E}, {'L', 0x1B}, {'K', 0x1E},
+                       {'I', 0x3F}, {'S', 0x08}, {'Z', 0x00}};
   column = 1;
   for (Cell cell : menu) screen.Set(2, column++, cell);
   Write(screen, kKeysRow, 1, "keys:", 0x07);

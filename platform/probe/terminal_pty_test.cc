@@ -1,12 +1,11 @@
 // The real terminal code on a pseudo-terminal: what a terminal emulator shows of the probe, and
 // the terminal left as it was after quitting, a signal and the too-small notice.
+#include <gtest/gtest.h>
 #include <signal.h>
 #include <vterm.h>
 
 #include <fstream>
 #include <string>
-
-#include <gtest/gtest.h>
 
 #include "testing/pty_session.h"
 
@@ -124,9 +123,9 @@ TEST(TerminalOnPty, MonochromeKeepsTheMenuAttributesApart) {
       bool bold;
       bool underline;
     };
-    for (const Expected& e : {Expected{1, true, false, false}, Expected{2, true, true, true},
-                              Expected{3, false, true, false}, Expected{4, false, true, true},
-                              Expected{5, true, true, false}}) {
+    for (const Expected& e :
+         {Expected{1, true, false, false}, Expected{2, true, true, true}, Expected{3, false, true, false},
+          Expected{4, false, true, true}, Expected{5, true, true, false}}) {
       SCOPED_TRACE(e.column);
       const ShownCell cell = probe.Cell(2, e.column);
       EXPECT_EQ(cell.reverse, e.reverse);

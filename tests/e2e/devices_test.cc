@@ -1,5 +1,6 @@
 // The real program with a printer that fails and a modem port that is missing, refuses or blocks.
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <poll.h>
 #include <pty.h>
 #include <sys/stat.h>
@@ -10,8 +11,6 @@
 #include <filesystem>
 #include <optional>
 #include <string>
-
-#include <gtest/gtest.h>
 
 #include "tests/e2e/fault_support.h"
 
@@ -60,7 +59,9 @@ TEST_P(PrinterFaults, GiveTheFatalReport) {
 }
 
 INSTANTIATE_TEST_SUITE_P(EveryWayAPrinterFails, PrinterFaults, ::testing::ValuesIn(kPrinterFaults),
-                         [](const ::testing::TestParamInfo<PrinterFault>& param) { return param.param.name; });
+                         [](const ::testing::TestParamInfo<PrinterFault>& param) {
+                           return param.param.name;
+                         });
 
 // A pseudo-terminal whose other side nobody reads, its output queue full to the brim.
 class FullTerminal {

@@ -1,13 +1,14 @@
-// What the fault and hostile-input tests share: wrapped runs, records, the walks to a command, the fatal report.
+// What the fault and hostile-input tests share: wrapped runs, records, the walks to a command, the fatal
+// report.
 #pragma once
+
+#include <gtest/gtest.h>
 
 #include <cctype>
 #include <chrono>
 #include <string>
 #include <string_view>
 #include <vector>
-
-#include <gtest/gtest.h>
 
 #include "tests/e2e/e2e_support.h"
 
@@ -20,7 +21,9 @@ inline constexpr std::size_t kRecordBytes = 174;
 // The uid and gid of "nobody": root ignores file permissions, so those cases run the program as this.
 inline constexpr int kNobody = 65534;
 
-inline std::string CurrentTestName() { return ::testing::UnitTest::GetInstance()->current_test_info()->name(); }
+inline std::string CurrentTestName() {
+  return ::testing::UnitTest::GetInstance()->current_test_info()->name();
+}
 
 // ProgramOptions with a command put in front of the program (setpriv, prlimit, a script), keeping
 // the wrapper's records of the terminal settings and the exit code.
@@ -54,8 +57,7 @@ inline std::string Records(int count) {
 inline ::testing::AssertionResult Shows(PtySession& s, int row, int column, std::string_view text,
                                         std::chrono::milliseconds timeout = std::chrono::seconds(10)) {
   if (s.WaitForText(row, column, text, timeout)) return ::testing::AssertionSuccess();
-  return ::testing::AssertionFailure() << "waiting for \"" << text << "\" at " << row << "," << column
-                                       << "\n"
+  return ::testing::AssertionFailure() << "waiting for \"" << text << "\" at " << row << "," << column << "\n"
                                        << s.Dump();
 }
 

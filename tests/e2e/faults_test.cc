@@ -1,12 +1,11 @@
 // The real program when address.dat or com.dat cannot be written: the fatal report, every record kept.
+#include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstdlib>
 #include <filesystem>
 #include <string>
-
-#include <gtest/gtest.h>
 
 #include "tests/e2e/fault_support.h"
 

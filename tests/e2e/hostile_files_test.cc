@@ -1,10 +1,10 @@
 // The real program on address.dat and com.dat files it never wrote: broken, random, hostile, too big.
+#include <gtest/gtest.h>
+
 #include <filesystem>
 #include <random>
 #include <string>
 #include <vector>
-
-#include <gtest/gtest.h>
 
 #include "tests/e2e/fault_support.h"
 
@@ -59,8 +59,14 @@ std::vector<HostileFile> HostileFiles() {
       {"EveryByteValue",
        EveryByteValue(),
        2,
-       {{1, 10, 10, "☺"}, {1, 10, 13, "♦"}, {1, 10, 16, "•"}, {1, 10, 36, "←"}, {2, 10, 12, "▒"},
-        {2, 10, 31, "─"}, {2, 12, 20, "┌"}, {2, 12, 74, "√"}}},
+       {{1, 10, 10, "☺"},
+        {1, 10, 13, "♦"},
+        {1, 10, 16, "•"},
+        {1, 10, 36, "←"},
+        {2, 10, 12, "▒"},
+        {2, 10, 31, "─"},
+        {2, 12, 20, "┌"},
+        {2, 12, 74, "√"}}},
       {"RandomBytes", RandomBytes(), 20, {}},
   };
 }
@@ -96,7 +102,8 @@ TEST_P(HostileAddressFiles, EveryCardShowsItsBytesAsGlyphsOnly) {
   ASSERT_TRUE(SearchEveryCard(s));
   for (int card = 1; card <= c.cards; ++card) {
     SCOPED_TRACE("card " + std::to_string(card));
-    ASSERT_TRUE(Shows(s, 8, 31, " RECORD # " + std::to_string(card) + " of " + std::to_string(c.cards) + " "));
+    ASSERT_TRUE(
+        Shows(s, 8, 31, " RECORD # " + std::to_string(card) + " of " + std::to_string(c.cards) + " "));
     ASSERT_TRUE(Shows(s, 22, 25, " Press Any Key .. NEXT RECORD "));
     ExpectOnlyGlyphs(s, banner, bells);
     for (const Glyph& glyph : c.glyphs) {
@@ -176,7 +183,7 @@ struct ComFile {
   std::string bytes;
   const char* port1;  // what reaches serial port 1, and port 2
   const char* port2;
-  const char* fatal;  // the report, when the dial cannot go on
+  const char* fatal;    // the report, when the dial cannot go on
   bool linked = false;  // com.dat is a symlink to a file holding the bytes
 };
 

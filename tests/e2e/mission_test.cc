@@ -1,13 +1,12 @@
 // The whole mission as a user walks it, on the real binary in a real terminal emulator.
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <poll.h>
 #include <pty.h>
 #include <termios.h>
 #include <unistd.h>
 
 #include <string>
-
-#include <gtest/gtest.h>
 
 #include "tests/e2e/e2e_support.h"
 
@@ -30,9 +29,9 @@ class MissionTest : public ::testing::Test {
 
   // Waits for text at a place, failing with the screen when it does not come.
   void Expect(int row, int column, std::string_view text) {
-    ASSERT_TRUE(session_->WaitForText(row, column, text)) << "waiting for \"" << text << "\" at " << row
-                                                          << "," << column << "\n"
-                                                          << session_->Dump();
+    ASSERT_TRUE(session_->WaitForText(row, column, text))
+        << "waiting for \"" << text << "\" at " << row << "," << column << "\n"
+        << session_->Dump();
   }
 
   // Esc alone: the terminal decoder tells it from a sequence by a short quiet time, and the
@@ -232,9 +231,11 @@ TEST_F(MissionTest, AddEditSearchBrowseDialPrintGuide) {
   session_->Send("r");
   ExpectTop();
   std::string printed = ReadFile(dir_ + "/printer.out");
-  EXPECT_EQ(printed.find(std::string(14, ' ') + "FULL ADDRESS FILE PRINTED ON: " + TodayText() + " AT: "), 0u);
+  EXPECT_EQ(printed.find(std::string(14, ' ') + "FULL ADDRESS FILE PRINTED ON: " + TodayText() + " AT: "),
+            0u);
   EXPECT_NE(printed.find("NAMES AND PHONE LIST PRINTED: "), std::string::npos);
-  EXPECT_NE(printed.find(std::string(25, ' ') + "JOHN SMITH" + std::string(25, ' ') + "\r\n"), std::string::npos);
+  EXPECT_NE(printed.find(std::string(25, ' ') + "JOHN SMITH" + std::string(25, ' ') + "\r\n"),
+            std::string::npos);
 
   // The guide's two pages.
   session_->Send("h");
@@ -246,7 +247,8 @@ TEST_F(MissionTest, AddEditSearchBrowseDialPrintGuide) {
   Expect(8, 1, "..USING THE MODEM & AUTO-DIALING...");
   session_->Send(" ");
   ExpectTop();
-  ASSERT_TRUE(session_->WaitUntil([&] { return session_->Row(6, 25, 30) != "*** MAPLECARDS USERS GUIDE ***"; }));
+  ASSERT_TRUE(
+      session_->WaitUntil([&] { return session_->Row(6, 25, 30) != "*** MAPLECARDS USERS GUIDE ***"; }));
 
   Quit();
   close(modemMaster);

@@ -154,7 +154,8 @@ TEST_P(KillAfterSaved, TheRecordIsInTheFileOnceTheScreenSaysSaved) {
   EXPECT_EQ(ReadFile(dir + "/address.dat"), expected);
 }
 
-INSTANTIATE_TEST_SUITE_P(AddAndEdit, KillAfterSaved, ::testing::Values(KillCase{"Add", false}, KillCase{"Edit", true}),
+INSTANTIATE_TEST_SUITE_P(AddAndEdit, KillAfterSaved,
+                         ::testing::Values(KillCase{"Add", false}, KillCase{"Edit", true}),
                          [](const ::testing::TestParamInfo<KillCase>& param) { return param.param.name; });
 
 // A save while another program holds address.dat's lock: it goes on when the lock is free, or a

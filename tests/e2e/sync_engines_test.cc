@@ -1,6 +1,8 @@
 // maplecards-file sync with the real engines around it: cards typed into the program reach a
 // Radicale CardDAV server through vdirsyncer and come back changed, and khard reads the vdir.
 #include <arpa/inet.h>
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
 #include <netinet/in.h>
 #include <signal.h>
 #include <sys/prctl.h>
@@ -13,9 +15,6 @@
 #include <filesystem>
 #include <string>
 #include <thread>
-
-#include <gmock/gmock.h>
-#include <gtest/gtest.h>
 
 #include "tests/e2e/fault_support.h"
 
@@ -89,14 +88,18 @@ class SyncWithEngines : public ::testing::Test {
               "xmlns:CR=\"urn:ietf:params:xml:ns:carddav\"><set><prop><resourcetype><collection/>"
               "<CR:addressbook/></resourcetype></prop></set></mkcol>");
     ASSERT_EQ(Curl("-X MKCOL --data-binary @mkcol.xml " + book), "201");
-    WriteFile(dir + "/vdirsyncer.conf", "[general]\nstatus_path = \"" + dir +
-                                            "/status/\"\n\n[pair phone]\na = \"maplecards\"\nb = \"server\"\n"
-                                            "collections = null\n\n[storage maplecards]\ntype = \"filesystem\"\n"
-                                            "path = \"" + dir + "/cards/\"\nfileext = \".vcf\"\n\n"
-                                            "[storage server]\ntype = \"carddav\"\nurl = \"" + book +
-                                            "\"\nusername = \"phone\"\npassword = \"phone\"\n");
-    WriteFile(dir + "/khard.conf", "[addressbooks]\n[[maplecards]]\npath = " + dir +
-                                       "/cards/\n\n[general]\neditor = /bin/true\nmerge_editor = /bin/true\n");
+    WriteFile(dir + "/vdirsyncer.conf",
+              "[general]\nstatus_path = \"" + dir +
+                  "/status/\"\n\n[pair phone]\na = \"maplecards\"\nb = \"server\"\n"
+                  "collections = null\n\n[storage maplecards]\ntype = \"filesystem\"\n"
+                  "path = \"" +
+                  dir +
+                  "/cards/\"\nfileext = \".vcf\"\n\n"
+                  "[storage server]\ntype = \"carddav\"\nurl = \"" +
+                  book + "\"\nusername = \"phone\"\npassword = \"phone\"\n");
+    WriteFile(dir + "/khard.conf",
+              "[addressbooks]\n[[maplecards]]\npath = " + dir +
+                  "/cards/\n\n[general]\neditor = /bin/true\nmerge_editor = /bin/true\n");
   }
 
   void TearDown() override {
@@ -117,11 +120,13 @@ class SyncWithEngines : public ::testing::Test {
       prctl(PR_SET_PDEATHSIG, SIGKILL);  // gone with the test, however it ends
       if (std::freopen((dir + "/radicale.log").c_str(), "w", stdout) == nullptr) _exit(126);
       dup2(fileno(stdout), STDERR_FILENO);
-      execlp("radicale", "radicale", "--config", (dir + "/radicale.conf").c_str(), static_cast<char*>(nullptr));
+      execlp("radicale", "radicale", "--config", (dir + "/radicale.conf").c_str(),
+             static_cast<char*>(nullptr));
       _exit(127);
     }
     for (int attempt = 0; attempt < 200 && !Listening(port); ++attempt) {
-      ASSERT_EQ(waitpid(radicale, nullptr, WNOHANG), 0) << "radicale ended: " << ReadFile(dir + "/radicale.log");
+      ASSERT_EQ(waitpid(radicale, nullptr, WNOHANG), 0)
+          << "radicale ended: " << ReadFile(dir + "/radicale.log");
       std::this_thread::sleep_for(std::chrono::milliseconds(50));
     }
     ASSERT_TRUE(Listening(port)) << ReadFile(dir + "/radicale.log");
@@ -170,7 +175,9 @@ class SyncWithEngines : public ::testing::Test {
     VdirSync();
   }
 
-  std::string Record(int n) const { return ReadFile(dir + "/address.dat").substr((n - 1) * kRecordBytes, kRecordBytes); }
+  std::string Record(int n) const {
+    return ReadFile(dir + "/address.dat").substr((n - 1) * kRecordBytes, kRecordBytes);
+  }
 
   // The UID the sync gave record n, from its card in the vdir.
   std::string UidOf(int n) const {
@@ -246,8 +253,8 @@ TEST_F(SyncWithEngines, CardsGoToTheServerAndComeBackChanged) {
   }
   SyncAll();
   EXPECT_THAT(Get(alice), AllOf(HasSubstr("NEWINGTON"), HasSubstr("EMAIL;TYPE=INTERNET:walker@example.org"),
-                                HasSubstr("PHOTO;ENCODING=b;TYPE=PNG:iVBORw0KGgo="), HasSubstr("FN:Alice Walker-Ray"),
-                                HasSubstr("CATEGORIES:business")));
+                                HasSubstr("PHOTO;ENCODING=b;TYPE=PNG:iVBORw0KGgo="),
+                                HasSubstr("FN:Alice Walker-Ray"), HasSubstr("CATEGORIES:business")));
 
   // Deleted on the phone: the record is blanked, and the next syncs have nothing to do.
   ASSERT_EQ(Curl("-X DELETE " + book + bob + ".vcf"), "200");
@@ -256,7 +263,8 @@ TEST_F(SyncWithEngines, CardsGoToTheServerAndComeBackChanged) {
   EXPECT_EQ(Record(2), std::string(kRecordBytes, ' '));
   VdirSync();
   EXPECT_THAT(Sync().output, HasSubstr(": nothing to sync"));
-  EXPECT_THAT(Shell("khard -c khard.conf list").output, AllOf(HasSubstr("Alice Walker-Ray"), Not(HasSubstr("BOB"))));
+  EXPECT_THAT(Shell("khard -c khard.conf list").output,
+              AllOf(HasSubstr("Alice Walker-Ray"), Not(HasSubstr("BOB"))));
 }
 
 TEST_F(SyncWithEngines, AConflictIsLeftAloneUntilPreferSettlesIt) {
@@ -296,8 +304,8 @@ TEST_F(SyncWithEngines, AConflictIsLeftAloneUntilPreferSettlesIt) {
   const Ran local = Sync("--prefer local");
   EXPECT_EQ(local.status, 0) << local.output;
   VdirSync();
-  EXPECT_THAT(Get(alice), AllOf(HasSubstr("FN:ALICE ON THE PHONE"), HasSubstr("SALEM"),
-                                Not(HasSubstr("Elsewhere"))));
+  EXPECT_THAT(Get(alice),
+              AllOf(HasSubstr("FN:ALICE ON THE PHONE"), HasSubstr("SALEM"), Not(HasSubstr("Elsewhere"))));
   EXPECT_THAT(Sync().output, HasSubstr(": nothing to sync"));
 }
 
@@ -307,7 +315,8 @@ TEST(SyncBesideTheProgram, CardsSavedDuringSyncsAreKept) {
   const std::string dir = MakeScratchDir(CurrentTestName());
   WriteFile(dir + "/address.dat", Records(3));
   // Syncs until the test has quit the program, at most 2,000.
-  const std::string loop = "cd '" + dir + "' && for i in $(seq 2000); do [ -e stop ] && break; '" MAPLECARDS_FILE_BINARY
+  const std::string loop = "cd '" + dir +
+                           "' && for i in $(seq 2000); do [ -e stop ] && break; '" MAPLECARDS_FILE_BINARY
                            "' sync cards 2>>sync.log; echo $i > syncs.done; done";
   FILE* syncs = popen(loop.c_str(), "r");
   ASSERT_NE(syncs, nullptr);
@@ -328,9 +337,11 @@ TEST(SyncBesideTheProgram, CardsSavedDuringSyncsAreKept) {
   WriteFile(dir + "/stop", "");
   ASSERT_EQ(pclose(syncs), 0);
   EXPECT_GT(std::stoi(ReadFile(dir + "/syncs.done")), 10) << "the syncs ran beside the program";
-  ASSERT_EQ(std::system(("cd '" + dir + "' && '" MAPLECARDS_FILE_BINARY "' sync cards 2>>sync.log").c_str()), 0)
+  ASSERT_EQ(std::system(("cd '" + dir + "' && '" MAPLECARDS_FILE_BINARY "' sync cards 2>>sync.log").c_str()),
+            0)
       << ReadFile(dir + "/sync.log");
-  EXPECT_EQ(ReadFile(dir + "/address.dat"), Records(3) + TypedRecord("first new") + TypedRecord("second new"));
+  EXPECT_EQ(ReadFile(dir + "/address.dat"),
+            Records(3) + TypedRecord("first new") + TypedRecord("second new"));
   int cards = 0;
   std::string names;
   for (const auto& entry : fs::directory_iterator(dir + "/cards")) {

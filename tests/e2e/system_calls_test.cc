@@ -1,5 +1,6 @@
 // The system calls both programs make, seen through strace: nothing asked of the kernel in vain
 // for each key, one fstat for each open of the address file, and an export in large writes.
+#include <gtest/gtest.h>
 #include <sys/wait.h>
 
 #include <cstdlib>
@@ -8,8 +9,6 @@
 #include <sstream>
 #include <string>
 #include <vector>
-
-#include <gtest/gtest.h>
 
 #include "tests/e2e/fault_support.h"
 
@@ -67,7 +66,8 @@ FileLooks AddressFileLooks(const std::vector<Call>& calls) {
     if (!ours || call.result.starts_with("-1")) continue;
     if (call.name == "openat") ++looks.opens;
     // fstat shows as newfstatat on the descriptor with an empty path.
-    if (call.name == "fstat" || (call.name == "newfstatat" && call.arguments.find(">, \"\"") != std::string::npos)) {
+    if (call.name == "fstat" ||
+        (call.name == "newfstatat" && call.arguments.find(">, \"\"") != std::string::npos)) {
       ++looks.fstats;
     }
   }
@@ -79,7 +79,8 @@ TEST(SystemCalls, KeysCostNoEmptyReadsAndEachOpenOfTheFileOneFstat) {
   const std::string dir = MakeScratchDir(CurrentTestName());
   WriteFile(dir + "/address.dat", Records(3));
   const std::string trace = dir + "/trace";
-  PtySession s(WrappedOptions(dir, "strace -f -y -o " + trace + " -e trace=execve,openat,read,fstat,newfstatat"));
+  PtySession s(
+      WrappedOptions(dir, "strace -f -y -o " + trace + " -e trace=execve,openat,read,fstat,newfstatat"));
   ASSERT_TRUE(Shows(s, 5, 1, kMenuBar));
   // Keys in the SEARCH box, a search that finds every card and its browse, then quitting.
   s.Send("s");
@@ -124,8 +125,9 @@ TEST(SystemCalls, ExportWritesInLargePiecesAndLooksAtTheFileOnce) {
   const std::string dir = MakeScratchDir(CurrentTestName());
   constexpr int kCards = 5000;
   WriteFile(dir + "/address.dat", Records(kCards));
-  const std::string command = "cd " + dir + " && strace -f -y -o trace -e trace=execve,openat,write,writev,fstat,newfstatat " +
-                              MAPLECARDS_FILE_BINARY + " export --format vcard > cards.vcf";
+  const std::string command =
+      "cd " + dir + " && strace -f -y -o trace -e trace=execve,openat,write,writev,fstat,newfstatat " +
+      MAPLECARDS_FILE_BINARY + " export --format vcard > cards.vcf";
   ASSERT_EQ(std::system(command.c_str()), 0);
   const std::string cards = ReadFile(dir + "/cards.vcf");
   ASSERT_NE(cards.find("CARD 5000"), std::string::npos);

@@ -63,7 +63,8 @@ TEST_P(TerminalTypes, ShowsTheBarWalksAMenuAndRestoresTheTerminal) {
 
 INSTANTIATE_TEST_SUITE_P(
     Terminals, TerminalTypes,
-    ::testing::Values(TerminalCase{"xterm-256color", "C.UTF-8", true}, TerminalCase{"xterm-256color", "C", true},
+    ::testing::Values(TerminalCase{"xterm-256color", "C.UTF-8", true},
+                      TerminalCase{"xterm-256color", "C", true},
                       TerminalCase{"tmux-256color", "C.UTF-8", true}, TerminalCase{"screen", "C.UTF-8", true},
                       TerminalCase{"screen", "C", true}, TerminalCase{"linux", "C.UTF-8", true},
                       TerminalCase{"linux", "C", true}, TerminalCase{"vt100", "C.UTF-8", false},
@@ -197,15 +198,14 @@ TEST_P(Signals, RestoreTheTerminalAndLeaveTheFileWhole) {
   EXPECT_EQ(ReadFile(dir + "/address.dat"), record);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    AtEveryPlace, Signals,
-    ::testing::Values(SignalCase{SIGTERM, "menu"}, SignalCase{SIGHUP, "menu"}, SignalCase{SIGINT, "menu"},
-                      SignalCase{SIGTERM, "editor"}, SignalCase{SIGHUP, "editor"},
-                      SignalCase{SIGINT, "editor"}, SignalCase{SIGTERM, "pause"},
-                      SignalCase{SIGINT, "pause"}),
-    [](const ::testing::TestParamInfo<SignalCase>& param) {
-      return std::string(sigabbrev_np(param.param.signal)) + "_at_" + param.param.where;
-    });
+INSTANTIATE_TEST_SUITE_P(AtEveryPlace, Signals,
+                         ::testing::Values(SignalCase{SIGTERM, "menu"}, SignalCase{SIGHUP, "menu"},
+                                           SignalCase{SIGINT, "menu"}, SignalCase{SIGTERM, "editor"},
+                                           SignalCase{SIGHUP, "editor"}, SignalCase{SIGINT, "editor"},
+                                           SignalCase{SIGTERM, "pause"}, SignalCase{SIGINT, "pause"}),
+                         [](const ::testing::TestParamInfo<SignalCase>& param) {
+                           return std::string(sigabbrev_np(param.param.signal)) + "_at_" + param.param.where;
+                         });
 
 // Every other signal whose default ends the program leaves the terminal as it was too, and the
 // program ends by that signal.

@@ -1,8 +1,8 @@
 // What the program writes to an xterm for its updates: lean colours and motion, no reset at the
 // end of each update (byte counts are deterministic for a given terminal description).
-#include <string>
-
 #include <gtest/gtest.h>
+
+#include <string>
 
 #include "tests/e2e/fault_support.h"
 
