@@ -58,10 +58,23 @@ void ExportRecords(const ExportOptions& options, std::ostream& out, std::ostream
   Occurrences seen(whole.data(), hashes.size());
   char uid[kUidLength];
 
-  // The cards go into one text, written out a megabyte at a time.
+  // The cards go into one buffer, written out a megabyte at a time: a vCard card is written
+  // straight into the room left at its end, a CSV row appended to the text.
   constexpr std::size_t kFlushAt = std::size_t{1} << 20;
   std::string text;
-  text.reserve(kFlushAt + 4096);
+  std::vector<char> cards;
+  std::size_t used = 0;
+  const auto flush = [&] {
+    out.write(cards.data(), static_cast<std::streamsize>(used));
+    used = 0;
+    out.write(text.data(), static_cast<std::streamsize>(text.size()));
+    text.clear();
+  };
+  if (vcard) {
+    cards.resize(kFlushAt + VcardWriter::MostBytes({}));
+  } else {
+    text.reserve(kFlushAt + 4096);
+  }
   VcardWriter writer(options.format == CardFormat::kVcard3 ? VcardVersion::k3 : VcardVersion::k4);
   std::string scratch;
   if (options.format == CardFormat::kCsv) text.append(CsvHeader());
@@ -83,16 +96,19 @@ void ExportRecords(const ExportOptions& options, std::ostream& out, std::ostream
       continue;
     }
     if (vcard) {
-      writer.Append(text, record, number, recordUid);
+      const std::size_t room = VcardWriter::MostBytes(recordUid);
+      if (cards.size() - used < room) {
+        flush();
+        if (cards.size() < room) cards.resize(room);
+      }
+      used = static_cast<std::size_t>(writer.Write(cards.data() + used, record, number, recordUid) -
+                                      cards.data());
     } else {
       AppendCsvRow(text, record, options.safeCsv, scratch);
     }
-    if (text.size() >= kFlushAt) {
-      out.write(text.data(), static_cast<std::streamsize>(text.size()));
-      text.clear();
-    }
+    if (used >= kFlushAt || text.size() >= kFlushAt) flush();
   }
-  out.write(text.data(), static_cast<std::streamsize>(text.size()));
+  flush();
   out.flush();
   if (!out) throw ToolError("standard output: the cards could not be written");
   if (!blank.empty()) Warn(err, BlankRecordsWarning(blank));

@@ -4,6 +4,7 @@
 #include <array>
 #include <charconv>
 #include <cstdint>
+#include <cstring>
 
 #include "filetool/field_rules.h"
 #include "filetool/plain_text.h"
@@ -48,42 +49,6 @@ std::string Escaped(std::string_view utf8) {
   return value;
 }
 
-// Appends a field as a vCard text value: padding trimmed, UTF-8, escaped, the same bytes as
-// Escaped(Cp437ToUtf8(...)) byte by byte from a table, as both work on one byte at a time.
-void AppendTextValue(std::string& out, std::string_view field) {
-  static const ByteTable kValues =
-      MakeByteTable([](char byte) { return Escaped(Cp437ToUtf8(std::string_view(&byte, 1))); });
-  AppendThroughTable(out, TrimPadding(field), kValues);
-}
-
-// Appends a content line, folded so that no line is longer than 75 bytes and no UTF-8 character
-// is split between two lines.
-void AppendLine(std::string& out, std::string_view line) {
-  std::size_t room = kFoldAt;
-  while (line.size() > room) {
-    std::size_t cut = room;
-    while (cut > 0 && (static_cast<unsigned char>(line[cut]) & 0xC0u) == 0x80u) --cut;
-    out.append(line.substr(0, cut));
-    out.append("\r\n ");
-    line.remove_prefix(cut);
-    room = kFoldAt - 1;
-  }
-  out.append(line);
-  out.append("\r\n");
-}
-
-// Ends the content line written to `out` from `start` on, folding it as AppendLine does when it
-// is too long (through `scratch`; most lines are not).
-void EndLine(std::string& out, std::size_t start, std::string& scratch) {
-  if (out.size() - start <= kFoldAt) {
-    out.append("\r\n");
-    return;
-  }
-  scratch.assign(out, start);
-  out.resize(start);
-  AppendLine(out, scratch);
-}
-
 bool IsDigits(std::string_view text, std::size_t count) {
   return text.size() == count && IsDigitsValue(text);
 }
@@ -91,37 +56,133 @@ bool IsDigits(std::string_view text, std::size_t count) {
 // An area code that dials: three digits, not all zero.
 bool IsDialledArea(std::string_view area) { return IsDigits(area, 3) && area != "000"; }
 
-void AppendTelephone(std::string& out, const records::AddressRecord& record, VcardVersion version,
-                     std::string& scratch) {
-  const TelephoneParts parts = TelephonePartsOf(record);
+// Digits only, `count` of them: for text without padding, the same as IsDigits.
+bool AllDigits(std::string_view text, std::size_t count) {
+  if (text.size() != count) return false;
+  for (const char c : text) {
+    if (c < '0' || c > '9') return false;
+  }
+  return true;
+}
+
+// Writing into a buffer with room for the whole card (VcardWriter::MostBytes).
+char* Put(char* out, std::string_view text) {
+  std::memcpy(out, text.data(), text.size());
+  return out + text.size();
+}
+
+// The bytes through a table, four bytes copied for each and the pointer moved by its length
+// (a table entry has four bytes, so the copy never reads past it; the room has a few to spare).
+char* PutThrough(char* out, std::string_view bytes, const ByteTable& table) {
+  for (const char byte : bytes) {
+    const ByteText& text = table[static_cast<unsigned char>(byte)];
+    std::memcpy(out, text.bytes, sizeof text.bytes);
+    out += text.length;
+  }
+  return out;
+}
+
+// A text value from a field: UTF-8 and escaped, each byte on its own, as Escaped(Cp437ToUtf8(...)).
+const ByteTable& ValueTable() {
+  static const ByteTable kValues =
+      MakeByteTable([](char byte) { return Escaped(Cp437ToUtf8(std::string_view(&byte, 1))); });
+  return kValues;
+}
+
+// UTF-8 text escaped as AppendEscaped does it, byte by byte.
+const ByteTable& EscapeTable() {
+  static const ByteTable kEscapes =
+      MakeByteTable([](char byte) { return Escaped(std::string_view(&byte, 1)); });
+  return kEscapes;
+}
+
+// Code page 437 as UTF-8, as Cp437ToUtf8.
+const ByteTable& GlyphTable() {
+  static const ByteTable kGlyphs =
+      MakeByteTable([](char byte) { return Cp437ToUtf8(std::string_view(&byte, 1)); });
+  return kGlyphs;
+}
+
+// Ends the content line that starts at `start` and has been written up to `end`, folded so that
+// no line is longer than 75 bytes and no UTF-8 character is split between two lines (through
+// `scratch`; most lines are not folded); returns the new end.
+char* EndLine(char* start, char* end, std::string& scratch) {
+  if (end - start <= static_cast<std::ptrdiff_t>(kFoldAt)) return Put(end, "\r\n");
+  scratch.assign(start, end);
+  std::string_view line = scratch;
+  char* out = start;
+  std::size_t room = kFoldAt;
+  while (line.size() > room) {
+    std::size_t cut = room;
+    while (cut > 0 && (static_cast<unsigned char>(line[cut]) & 0xC0u) == 0x80u) --cut;
+    out = Put(Put(out, line.substr(0, cut)), "\r\n ");
+    line.remove_prefix(cut);
+    room = kFoldAt - 1;
+  }
+  return Put(Put(out, line), "\r\n");
+}
+
+// The TEL line of TelephoneText, and the telephone fields exactly where it cannot say them.
+char* PutTelephone(char* out, const records::AddressRecord& record, VcardVersion version,
+                   std::string& scratch) {
+  const ByteTable& glyphs = GlyphTable();
+  char areaBytes[records::kArea.width * 3 + 4];
+  char prenumBytes[records::kPrenum.width * 3 + 4];
+  char phoneBytes[records::kPhone.width * 3 + 4];
+  const auto utf8 = [&](char* bytes, std::string_view field) {
+    return std::string_view(bytes,
+                            static_cast<std::size_t>(PutThrough(bytes, TrimPadding(field), glyphs) - bytes));
+  };
+  const std::string_view area = utf8(areaBytes, record.area);
+  const std::string_view prenum = utf8(prenumBytes, record.prenum);
+  const std::string_view phone = utf8(phoneBytes, record.phone);
+
+  char textBytes[sizeof areaBytes + sizeof prenumBytes + sizeof phoneBytes + 8];
+  char* text = textBytes;
+  const bool noArea = area == records::kUnknownArea;
+  const bool fullLocal = AllDigits(prenum, 3) && AllDigits(phone, 4);
   bool exact = false;
-  const std::string text = TelephoneText(parts, exact);
-  if (!text.empty()) {
+  if (fullLocal && AllDigits(area, 3) && area != "000") {
+    exact = true;
+    text = Put(Put(Put(Put(Put(Put(text, "+1-"), area), "-"), prenum), "-"), phone);
+  } else {
+    exact = noArea && (fullLocal || (prenum.empty() && phone.empty()));
+    if (!prenum.empty() || !phone.empty()) {
+      if (!noArea && !area.empty()) text = Put(Put(Put(text, "("), area), ") ");
+      text = Put(text, prenum);
+      if (!prenum.empty() && !phone.empty()) *text++ = '-';
+      text = Put(text, phone);
+    }
+  }
+  const std::string_view number(textBytes, static_cast<std::size_t>(text - textBytes));
+  if (!number.empty()) {
     const std::string_view relation = record.relation;
     // abook and phones file a number by home or work; one typed only voice is dropped.
     const bool home = relation == records::kFriend;
     const bool work = relation == records::kBusiness;
-    const std::size_t start = out.size();
+    char* const start = out;
     if (version == VcardVersion::k3) {
-      out.append(home ? "TEL;TYPE=HOME,VOICE:" : work ? "TEL;TYPE=WORK,VOICE:" : "TEL;TYPE=VOICE:");
+      out = Put(out, home ? "TEL;TYPE=HOME,VOICE:" : work ? "TEL;TYPE=WORK,VOICE:" : "TEL;TYPE=VOICE:");
     } else {
-      out.append(text.starts_with('+') ? "TEL;VALUE=uri;TYPE=" : "TEL;VALUE=text;TYPE=");
-      out.append(home ? "home,voice" : work ? "work,voice" : "voice");
-      out.append(text.starts_with('+') ? ":tel:" : ":");
+      const bool plus = number.starts_with('+');
+      out = Put(out, plus ? "TEL;VALUE=uri;TYPE=" : "TEL;VALUE=text;TYPE=");
+      out = Put(out, home ? "home,voice" : work ? "work,voice" : "voice");
+      out = Put(out, plus ? ":tel:" : ":");
     }
-    AppendEscaped(out, text);
-    EndLine(out, start, scratch);
+    out = PutThrough(out, number, EscapeTable());
+    out = EndLine(start, out, scratch);
   }
   if (!exact) {
-    const std::size_t start = out.size();
-    out.append(kTelephoneProperty).append(":");
-    AppendEscaped(out, parts.area);
-    out.push_back(';');
-    AppendEscaped(out, parts.prenum);
-    out.push_back(';');
-    AppendEscaped(out, parts.phone);
-    EndLine(out, start, scratch);
+    char* const start = out;
+    out = Put(Put(out, kTelephoneProperty), ":");
+    out = PutThrough(out, area, EscapeTable());
+    *out++ = ';';
+    out = PutThrough(out, prenum, EscapeTable());
+    *out++ = ';';
+    out = PutThrough(out, phone, EscapeTable());
+    out = EndLine(start, out, scratch);
   }
+  return out;
 }
 
 }  // namespace
@@ -151,51 +212,60 @@ std::string VcardOf(const records::AddressRecord& record, std::int64_t recordNum
   return out;
 }
 
+std::size_t VcardWriter::MostBytes(std::string_view uid) {
+  // The record's 181 bytes of text values are at most three bytes each (both names twice), the
+  // telephone lines and the constant text well under a kilobyte; the UID is escaped (twice its
+  // bytes at most) and folded (three bytes every 74).
+  return 4096 + 3 * uid.size();
+}
+
 void VcardWriter::Append(std::string& out, const records::AddressRecord& record, std::int64_t recordNumber,
                          std::string_view uid) {
-  out.append(version_ == VcardVersion::k3 ? "BEGIN:VCARD\r\nVERSION:3.0\r\n"
-                                          : "BEGIN:VCARD\r\nVERSION:4.0\r\n");
-  name_.clear();
-  AppendTextValue(name_, record.payee);
-  std::size_t start = out.size();
-  out.append("FN:").append(name_);
-  EndLine(out, start, scratch_);
-  // The record keeps one name, which cannot be told into given and family names.
-  start = out.size();
-  out.append("N:").append(name_).append(";;;;");
-  EndLine(out, start, scratch_);
+  buffer_.resize(MostBytes(uid));
+  const char* const end = Write(buffer_.data(), record, recordNumber, uid);
+  out.append(buffer_.data(), static_cast<std::size_t>(end - buffer_.data()));
+}
 
-  start = out.size();
-  out.append("ADR:;;");
-  const std::size_t values = out.size();
-  AppendTextValue(out, record.address);
-  out.push_back(';');
-  AppendTextValue(out, record.city);
-  out.push_back(';');
-  AppendTextValue(out, record.state);
-  out.push_back(';');
-  AppendTextValue(out, record.zip);
-  out.push_back(';');
+char* VcardWriter::Write(char* out, const records::AddressRecord& record, std::int64_t recordNumber,
+                         std::string_view uid) {
+  const ByteTable& values = ValueTable();
+  out = Put(out, version_ == VcardVersion::k3 ? std::string_view("BEGIN:VCARD\r\nVERSION:3.0\r\n")
+                                              : std::string_view("BEGIN:VCARD\r\nVERSION:4.0\r\n"));
+  char name[records::kPayee.width * 3 + 4];
+  const auto nameLength =
+      static_cast<std::size_t>(PutThrough(name, TrimPadding(record.payee), values) - name);
+  const std::string_view nameText(name, nameLength);
+  char* start = out;
+  out = Put(Put(out, "FN:"), nameText);
+  out = EndLine(start, out, scratch_);
+  // The record keeps one name, which cannot be told into given and family names.
+  start = out;
+  out = Put(Put(Put(out, "N:"), nameText), ";;;;");
+  out = EndLine(start, out, scratch_);
+
+  start = out;
+  out = Put(out, "ADR:;;");
+  const char* const adr = out;
+  out = PutThrough(out, TrimPadding(record.address), values);
+  *out++ = ';';
+  out = PutThrough(out, TrimPadding(record.city), values);
+  *out++ = ';';
+  out = PutThrough(out, TrimPadding(record.state), values);
+  *out++ = ';';
+  out = PutThrough(out, TrimPadding(record.zip), values);
+  *out++ = ';';
   // Four semicolons and nothing else: street, city, state and zip are all empty.
-  if (out.size() - values == 4) {
-    out.resize(start);
-  } else {
-    EndLine(out, start, scratch_);
-  }
-  AppendTelephone(out, record, version_, scratch_);
+  out = out - adr == 4 ? start : EndLine(start, out, scratch_);
+  out = PutTelephone(out, record, version_, scratch_);
 
   const std::string_view relation = record.relation;
-  if (relation == records::kFriend) out.append("CATEGORIES:friend\r\n");
-  if (relation == records::kBusiness) out.append("CATEGORIES:business\r\n");
-  start = out.size();
-  out.append("NOTE:");
-  const std::size_t note = out.size();
-  AppendTextValue(out, record.comment);
-  if (out.size() == note) {
-    out.resize(start);
-  } else {
-    EndLine(out, start, scratch_);
-  }
+  if (relation == records::kFriend) out = Put(out, "CATEGORIES:friend\r\n");
+  if (relation == records::kBusiness) out = Put(out, "CATEGORIES:business\r\n");
+  start = out;
+  out = Put(out, "NOTE:");
+  const char* const note = out;
+  out = PutThrough(out, TrimPadding(record.comment), values);
+  out = out == note ? start : EndLine(start, out, scratch_);
 
   // REV is a timestamp; the record keeps only the day, so the time is midnight, local time.
   const std::string_view date = record.date;
@@ -203,23 +273,19 @@ void VcardWriter::Append(std::string& out, const records::AddressRecord& record,
     const std::string_view year = date.substr(6, 4);
     const std::string_view month = date.substr(0, 2);
     const std::string_view day = date.substr(3, 2);
-    out.append("REV:").append(year);
+    out = Put(Put(out, "REV:"), year);
     if (version_ == VcardVersion::k3) {
-      out.append("-").append(month).append("-").append(day).append("T00:00:00\r\n");
+      out = Put(Put(Put(Put(Put(out, "-"), month), "-"), day), "T00:00:00\r\n");
     } else {
-      out.append(month).append(day).append("T000000\r\n");
+      out = Put(Put(Put(out, month), day), "T000000\r\n");
     }
   }
-  start = out.size();
-  out.append("UID:");
-  AppendEscaped(out, uid);
-  EndLine(out, start, scratch_);
-  char number[24];
-  char* const numberEnd = std::to_chars(number, number + sizeof number, recordNumber).ptr;
-  out.append(kRecordProperty)
-      .append(":")
-      .append(number, static_cast<std::size_t>(numberEnd - number))
-      .append("\r\nEND:VCARD\r\n");
+  start = out;
+  out = PutThrough(Put(out, "UID:"), uid, EscapeTable());
+  out = EndLine(start, out, scratch_);
+  out = Put(Put(out, kRecordProperty), ":");
+  out = std::to_chars(out, out + 24, recordNumber).ptr;
+  return Put(out, "\r\nEND:VCARD\r\n");
 }
 
 }  // namespace filetool

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "filetool/card.h"
 #include "records/address_record.h"
@@ -31,11 +32,16 @@ class VcardWriter {
   explicit VcardWriter(VcardVersion version) : version_(version) {}
   void Append(std::string& out, const records::AddressRecord& record, std::int64_t recordNumber,
               std::string_view uid);
+  // The same card written at `out`, which has room for MostBytes(uid); returns its end.
+  char* Write(char* out, const records::AddressRecord& record, std::int64_t recordNumber,
+              std::string_view uid);
+  // The most bytes a card with this UID can take.
+  static std::size_t MostBytes(std::string_view uid);
 
  private:
   VcardVersion version_;
-  std::string name_;
   std::string scratch_;
+  std::vector<char> buffer_;
 };
 
 // The telephone fields as they stand in the record, padding trimmed, in UTF-8.

@@ -113,6 +113,71 @@ TEST(VcardOf, FoldsLongLinesWithoutSplittingACharacter) {
   EXPECT_EQ(card.substr(note + 74, 3), "\r\n ") << "the fold falls before the é that would cross byte 75";
 }
 
+// A value as a vCard text value: \ , ; escaped.
+std::string EscapedForTest(std::string_view text) {
+  std::string out;
+  for (const char c : text) {
+    if (c == '\\' || c == ',' || c == ';') out.push_back('\\');
+    out.push_back(c);
+  }
+  return out;
+}
+
+// The content line that starts with `name`, unfolded, without its CRLF; empty when there is none.
+std::string LineOf(const std::string& card, std::string_view name) {
+  std::size_t at = card.find(std::string("\r\n") + std::string(name));
+  if (at == std::string::npos) return {};
+  at += 2;
+  std::string line;
+  while (true) {
+    const std::size_t end = card.find("\r\n", at);
+    line += card.substr(at, end - at);
+    if (card[end + 2] != ' ') return line;
+    at = end + 3;
+  }
+}
+
+TEST(VcardOf, WritesTelephoneTextForEveryShapeOfNumber) {
+  for (const std::string_view area : {"217", "000", "XXX", "   ", "21 ", "1;\x82"}) {
+    for (const std::string_view prenum : {"555", "55 ", "   ", "5,5"}) {
+      for (const std::string_view phone : {"0134", "013 ", "    "}) {
+        SCOPED_TRACE(std::string(area) + "|" + std::string(prenum) + "|" + std::string(phone));
+        records::AddressRecord record = testing::Record("A");
+        record.area = area;
+        record.prenum = prenum;
+        record.phone = phone;
+        const TelephoneParts parts = TelephonePartsOf(record);
+        bool exact = false;
+        const std::string text = TelephoneText(parts, exact);
+        const std::string card = Card4(record);
+        const std::string tel = LineOf(card, "TEL;");
+        if (text.empty()) {
+          EXPECT_EQ(tel, "");
+        } else if (text.starts_with('+')) {
+          EXPECT_EQ(tel, "TEL;VALUE=uri;TYPE=home,voice:tel:" + EscapedForTest(text));
+        } else {
+          EXPECT_EQ(tel, "TEL;VALUE=text;TYPE=home,voice:" + EscapedForTest(text));
+        }
+        const std::string fields = LineOf(card, kTelephoneProperty);
+        if (exact) {
+          EXPECT_EQ(fields, "");
+        } else {
+          EXPECT_EQ(fields, std::string(kTelephoneProperty) + ":" + EscapedForTest(parts.area) + ";" +
+                                EscapedForTest(parts.prenum) + ";" + EscapedForTest(parts.phone));
+        }
+      }
+    }
+  }
+}
+
+TEST(VcardOf, WritesAUidOfAnyLength) {
+  // A card's UID comes from the vdir, where another program may have written a long one.
+  const std::string uid(3000, ',');
+  const std::string card = VcardOf(testing::Record("A"), 7, uid, VcardVersion::k4);
+  EXPECT_EQ(LineOf(card, "UID:"), "UID:" + EscapedForTest(uid));
+  EXPECT_TRUE(card.ends_with("\r\nX-MAPLECARDS-RECORD:7\r\nEND:VCARD\r\n"));
+}
+
 TEST(VcardOf, WritesRevOnlyForARealDate) {
   records::AddressRecord record = testing::Record("A");
   for (const std::string_view date : {"02-30-1995", "          ", "1995-03-03"}) {
