@@ -183,12 +183,15 @@ EOF
   two waits, so every wait shows what it showed before).
 - Listing: each record's four lines go to the printer in one piece, and a printer file is written
   in whole 64 KiB blocks.
-- Export: the cards are appended to one buffer written out a megabyte at a time, with no string
-  of their own; the content UIDs are hashed four records at a time (FNV-1a is one multiplication
-  after another, so one record alone waits on each), both halves in one pass, and the identical
-  records counted in an open-addressing table. Of what is left, an eighth is the hash (348
-  multiplications a record), half the text (code page 437 to UTF-8 and escaping from tables, some
-  thirty small appends a card) and most of the rest the kernel's writing of the file.
+- Export: each card is written straight into the room left at the end of one buffer, written out
+  a megabyte at a time: the text values (code page 437 to UTF-8 and escaping) go through tables
+  of four-byte entries, copied whole and advanced by their length, and the TEL value is put
+  together in place; the content UIDs are hashed four records at a time (FNV-1a is one
+  multiplication after another, so one record alone waits on each), both halves of all four in
+  one pass (eight chains in step), and the identical records counted in an open-addressing table.
+  Of the instructions left, nearly three fifths are the card text, a quarter the hash (348
+  multiplications a record, bound by the one multiplier) and a twelfth the UIDs' hex; the CPU
+  time besides is mostly the kernel's writing of the file.
 
 ## How to reproduce
 
