@@ -4,7 +4,6 @@
 #include <signal.h>
 #include <vterm.h>
 
-#include <fstream>
 #include <regex>
 #include <string>
 
@@ -32,13 +31,6 @@ int LastShapeSent(const PtySession& s) {
 SessionOptions Recorded(SessionOptions options) {
   options.recordOutput = true;
   return options;
-}
-
-char ProcessState(pid_t pid) {
-  std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
-  std::string text((std::istreambuf_iterator<char>(stat)), std::istreambuf_iterator<char>());
-  std::size_t close = text.rfind(')');
-  return close == std::string::npos || close + 2 >= text.size() ? '?' : text[close + 2];
 }
 
 // The name field of the add card waits for a key with the cursor shown as a blinking block.

@@ -6,6 +6,7 @@
 #include <ctime>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <sstream>
 #include <vector>
 
@@ -78,6 +79,13 @@ int RecordedExitCode(const std::string& dir) {
 bool SttyRestored(const std::string& dir) {
   std::string before = ReadFile(dir + "/stty.before");
   return !before.empty() && before == ReadFile(dir + "/stty.after");
+}
+
+char ProcessState(pid_t pid) {
+  std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+  std::string text((std::istreambuf_iterator<char>(stat)), std::istreambuf_iterator<char>());
+  std::size_t close = text.rfind(')');
+  return close == std::string::npos || close + 2 >= text.size() ? '?' : text[close + 2];
 }
 
 std::string TodayText() {

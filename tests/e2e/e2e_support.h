@@ -1,6 +1,8 @@
 // Shared pieces of the end-to-end tests: starting the real binary in a scratch folder, keys, files.
 #pragma once
 
+#include <sys/types.h>
+
 #include <string>
 #include <string_view>
 #include <vector>
@@ -35,6 +37,9 @@ void WriteFile(const std::string& path, std::string_view bytes);
 int RecordedExitCode(const std::string& dir);
 // Whether the terminal settings after the run equal those before it.
 bool SttyRestored(const std::string& dir);
+
+// The process state letter from /proc (R, S, T ...), or '?'.
+char ProcessState(pid_t pid);
 
 // Today's date as the program writes it: MM-DD-YYYY.
 std::string TodayText();
