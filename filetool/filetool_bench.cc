@@ -8,7 +8,6 @@
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
-#include <iterator>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -22,6 +21,7 @@
 #include "filetool/sync_command.h"
 #include "filetool/sync_state.h"
 #include "records/address_record.h"
+#include "testing/scratch_files.h"
 
 namespace filetool {
 namespace {
@@ -118,17 +118,12 @@ void BM_ExportIntoFile(benchmark::State& state) {
 void BM_PlainReadAndWriteOfTheExport(benchmark::State& state) {
   const std::string exported = Exported(CardFormat::kVcard);
   const std::string path = File().Scratch() + ".copy";
-  std::vector<char> block(64 * 1024);
+  constexpr std::size_t kBlock = 64 * 1024;
   for (auto _ : state) {
-    std::ifstream in(File().Path(), std::ios::binary);
-    while (in.read(block.data(), static_cast<std::streamsize>(block.size())) || in.gcount() > 0) {
-      benchmark::DoNotOptimize(block.data());
-      if (!in) break;
-    }
+    benchmark::DoNotOptimize(test_support::ReadInBlocks(File().Path()));
     std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    for (std::size_t at = 0; at < exported.size(); at += block.size()) {
-      out.write(exported.data() + at,
-                static_cast<std::streamsize>(std::min(block.size(), exported.size() - at)));
+    for (std::size_t at = 0; at < exported.size(); at += kBlock) {
+      out.write(exported.data() + at, static_cast<std::streamsize>(std::min(kBlock, exported.size() - at)));
     }
   }
   std::filesystem::remove(path);
@@ -202,8 +197,7 @@ void BM_PlainReadOfTheCards(benchmark::State& state) {
   for (auto _ : state) {
     std::size_t bytes = 0;
     for (const auto& entry : std::filesystem::directory_iterator(Scratch().Cards())) {
-      std::ifstream in(entry.path(), std::ios::binary);
-      bytes += std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()).size();
+      bytes += test_support::ReadBytes(entry.path()).size();
     }
     benchmark::DoNotOptimize(bytes);
   }
@@ -215,9 +209,7 @@ void BM_PlainWriteOfTheCards(benchmark::State& state) {
   std::vector<std::pair<std::string, std::string>> cards;
   if (!std::filesystem::exists(StatePathFor(Scratch().Path()))) Scratch().Sync();
   for (const auto& entry : std::filesystem::directory_iterator(Scratch().Cards())) {
-    std::ifstream in(entry.path(), std::ios::binary);
-    cards.emplace_back(entry.path().filename(),
-                       std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()));
+    cards.emplace_back(entry.path().filename(), test_support::ReadBytes(entry.path()));
   }
   const std::filesystem::path folder = std::filesystem::path(Scratch().Cards()).parent_path() / "written";
   for (auto _ : state) {

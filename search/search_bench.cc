@@ -5,13 +5,13 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
-#include <vector>
 
 #include "console/console.h"
 #include "platform/scripted_devices.h"
 #include "records/address_file.h"
 #include "records/address_record.h"
 #include "search/scan_records.h"
+#include "testing/scratch_files.h"
 
 namespace search {
 namespace {
@@ -76,14 +76,7 @@ void BM_ReadEveryRecord(benchmark::State& s) {
 
 // For comparison only: the same bytes read in 64 KiB blocks, what a bulk read of records could cost.
 void BM_ReadFileInBlocks(benchmark::State& s) {
-  std::vector<char> block(64 * 1024);
-  for (auto _ : s) {
-    std::ifstream in(Book().path(), std::ios::binary);
-    while (in.read(block.data(), static_cast<std::streamsize>(block.size())) || in.gcount() > 0) {
-      benchmark::DoNotOptimize(block.data());
-      if (!in) break;
-    }
-  }
+  for (auto _ : s) benchmark::DoNotOptimize(test_support::ReadInBlocks(Book().path()));
   s.SetItemsProcessed(s.iterations() * records::kMaxRecords);
 }
 

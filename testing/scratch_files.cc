@@ -49,6 +49,17 @@ std::string ReadBytes(const std::string& path) {
   return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
+std::size_t ReadInBlocks(const std::string& path) {
+  std::vector<char> block(64 * 1024);
+  std::ifstream in(path, std::ios::binary);
+  std::size_t total = 0;
+  while (in.read(block.data(), static_cast<std::streamsize>(block.size())) || in.gcount() > 0) {
+    total += static_cast<std::size_t>(in.gcount());
+    if (!in) break;
+  }
+  return total;
+}
+
 std::string ReadToEnd(int fd) {
   std::string bytes;
   char buffer[4096];

@@ -3,6 +3,7 @@
 
 #include <sys/types.h>
 
+#include <cstddef>
 #include <filesystem>
 #include <functional>
 #include <string>
@@ -42,6 +43,9 @@ class HeldLock {
 };
 
 std::string ReadBytes(const std::string& path);
+// The file read through in 64 KiB blocks, the bytes left unused: the floor the benchmarks set
+// beside their reads. Returns how many bytes it read.
+std::size_t ReadInBlocks(const std::string& path);
 // Everything the descriptor gives until its end (a pipe's writers all closed).
 std::string ReadToEnd(int fd);
 void WriteBytes(const std::string& path, const std::string& bytes);
