@@ -46,11 +46,11 @@ std::string ReadAt(int fd, std::int64_t offset, std::size_t size, const std::str
   return bytes;
 }
 
-// Writes and syncs the bytes. When that fails, what the file held there is put back and a file
-// that the write made longer is cut to its old length, so no partial record stays behind.
-void WriteSynced(int fd, std::int64_t offset, std::string_view bytes, const std::string& path,
-                 const char* where) {
-  const std::int64_t oldLength = FileLength(fd, path, where);
+// Writes and syncs the bytes into the file of length oldLength. When that fails, what the file
+// held there is put back and a file that the write made longer is cut to its old length, so no
+// partial record stays behind.
+void WriteSynced(int fd, std::int64_t oldLength, std::int64_t offset, std::string_view bytes,
+                 const std::string& path, const char* where) {
   const std::string before = ReadAt(fd, offset, bytes.size(), path, where);
   int error = platform::WriteAllAt(fd, bytes, offset);
   if (error == 0 && fsync(fd) != 0) error = errno;
@@ -80,12 +80,6 @@ void Lock(int fd, const std::string& path, const char* where, const LockWait& wa
 bool Names(const std::string& path, const struct stat& held) {
   struct stat named {};
   return stat(path.c_str(), &named) == 0 && held.st_dev == named.st_dev && held.st_ino == named.st_ino;
-}
-
-// Whether the path still names the open file (it has not been replaced by a compacted copy).
-bool StillNamed(int fd, const std::string& path) {
-  struct stat held {};
-  return fstat(fd, &held) == 0 && Names(path, held);
 }
 
 // Opens the path into `file`.
@@ -138,18 +132,20 @@ void OpenLocked(AddressFile& file, const std::string& path, int flags, const cha
 // record n is still the one the edit read there. Where another program replaced the file, the
 // card is saved into the new file only when its record n holds exactly the bytes read; in the
 // same file, only a file cut short of the record refuses (a record number stays valid for the
-// life of the file, and the last save of a card wins).
-void TakeRewriteLock(RecordState& state, std::int32_t n, const LockWait& wait) {
+// life of the file, and the last save of a card wins). Returns the length of the file the save
+// goes into.
+std::int64_t TakeRewriteLock(RecordState& state, std::int32_t n, const LockWait& wait) {
   const std::optional<AddressFile::Loaded> loaded = state.file.loaded();
   const std::int64_t offset = (n - 1) * kLength;
   const bool read = loaded.has_value() && loaded->number == n;
   Lock(state.file.fd(), state.path, kWriteWhere, wait);
-  if (StillNamed(state.file.fd(), state.path)) {
+  // Whether the path still names the open file (it has not been replaced by a compacted copy),
+  // and how long the file is, from one fstat.
+  struct stat held {};
+  if (fstat(state.file.fd(), &held) == 0 && Names(state.path, held)) {
     const std::int64_t needed = read ? static_cast<std::int64_t>(loaded->bytes.size()) : 1;
-    if (FileLength(state.file.fd(), state.path, kWriteWhere) < offset + needed) {
-      RefuseRewrite(state.path, "Record gone", "shortened");
-    }
-    return;
+    if (held.st_size < offset + needed) RefuseRewrite(state.path, "Record gone", "shortened");
+    return held.st_size;
   }
   AddressFile replacement;
   struct stat status {};
@@ -160,6 +156,7 @@ void TakeRewriteLock(RecordState& state, std::int32_t n, const LockWait& wait) {
   }
   replacement.loaded() = loaded;
   state.file = std::move(replacement);
+  return status.st_size;
 }
 
 void RequireOpen(const RecordState& state, const char* where) {
@@ -252,20 +249,20 @@ void WriteRecord(RecordState& state, std::int32_t n, const LockWait& wait) {
       if (file != nullptr && file->IsOpen()) flock(file->fd(), LOCK_UN);
     }
   } unlock{rewrite ? &state.file : nullptr};
-  if (rewrite) TakeRewriteLock(state, n, wait);
+  const std::int64_t length =
+      rewrite ? TakeRewriteLock(state, n, wait) : FileLength(state.file.fd(), state.path, kWriteWhere);
   const std::string record = EncodeRecord(state.currentRecord);
   std::int64_t offset = (n - 1) * kLength;
   std::string bytes = record;
   if (n == state.recordCount + 1) {
     // The blanks that make a partial last record whole go in the same write as the new record,
     // so a failed append leaves the file exactly as long as it was.
-    const std::int64_t length = FileLength(state.file.fd(), state.path, kWriteWhere);
     if (length < offset) {
       bytes.insert(0, static_cast<std::size_t>(offset - length), ' ');
       offset = length;
     }
   }
-  WriteSynced(state.file.fd(), offset, bytes, state.path, kWriteWhere);
+  WriteSynced(state.file.fd(), length, offset, bytes, state.path, kWriteWhere);
   if (rewrite) state.file.loaded() = AddressFile::Loaded{n, record};
 }
 

@@ -21,6 +21,7 @@
 namespace records {
 namespace {
 
+using test_support::ExitCodeOf;
 using test_support::FatalErrorInChild;
 using test_support::HeldLock;
 using test_support::ReadBytes;
@@ -277,11 +278,7 @@ TEST_F(AddressFileTest, TwoProcessesAppendingLoseNothing) {
   }
   close(gate[0]);
   close(gate[1]);  // both children start at once
-  for (pid_t pid : children) {
-    int status = 0;
-    waitpid(pid, &status, 0);
-    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
-  }
+  for (pid_t pid : children) EXPECT_EQ(ExitCodeOf(pid), 0);
 
   const std::string bytes = ReadBytes(state.path);
   ASSERT_EQ(bytes.size(), 2u * kEach * 174);
@@ -322,9 +319,7 @@ TEST_F(AddressFileTest, AnAddWaitingForTheLockAppendsToTheFileThatReplacedTheOld
   usleep(100 * 1000);  // lets the add reach its wait; the outcome does not depend on it
   ReplaceFile(state.path, EncodeRecord(NamedRecord("COMPACTED")));
   close(holder);
-  int status = 0;
-  waitpid(child, &status, 0);
-  ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+  ASSERT_EQ(ExitCodeOf(child), 0);
   const std::string bytes = ReadBytes(state.path);
   ASSERT_EQ(bytes.size(), 2u * 174);
   EXPECT_EQ(DecodeRecord(bytes.substr(0, 174)).payee.str().substr(0, 9), "COMPACTED");

@@ -98,9 +98,7 @@ std::string FatalErrorInChild(const std::function<void()>& body) {
   close(fds[1]);
   const std::string result = ReadToEnd(fds[0]);
   close(fds[0]);
-  int status = 0;
-  waitpid(pid, &status, 0);
-  if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) return "child died";
+  if (ExitCodeOf(pid) != 0) return "child died";
   return result;
 }
 
