@@ -11,6 +11,8 @@
 #include <cstring>
 #include <utility>
 
+#include "platform/terminal_type.h"
+
 namespace platform {
 namespace {
 
@@ -20,8 +22,8 @@ constexpr int kPipeBytes = 1 << 20;
 
 // Whether the terminal sets colours as ECMA-48 SGR sequences, the ones the filter follows.
 bool SetsColoursBySgr() {
-  const char* setaf = ::tigetstr("setaf");
-  if (setaf == nullptr || setaf == reinterpret_cast<char*>(-1)) return false;
+  const char* setaf = TerminfoString("setaf");
+  if (setaf == nullptr) return false;
   const char* red = ::tiparm(setaf, 1);
   return red != nullptr && std::strcmp(red, "\x1b[31m") == 0;
 }
@@ -30,8 +32,7 @@ bool SetsColoursBySgr() {
 // (steps by a count, and the absolute column and row).
 bool MovesByEcmaSequences() {
   for (const char* name : {"cuf", "cub", "cuu", "cud", "hpa", "vpa"}) {
-    const char* capability = ::tigetstr(name);
-    if (capability == nullptr || capability == reinterpret_cast<char*>(-1)) return false;
+    if (TerminfoString(name) == nullptr) return false;
   }
   // tiparm answers in one buffer of its own: each answer is looked at before the next call.
   const auto gives = [](const char* name, const char* expected) {

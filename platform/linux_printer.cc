@@ -118,7 +118,7 @@ void LinuxPrinter::Write(std::string_view bytes) {
     // The printout's bytes, escapes and all, would go to the user's own screen.
     if (IsProgramTerminal(file_.get())) {
       file_.Reset();
-      throw FatalError("Device fault: " + *path_ + ": the program's own terminal", kWhere);
+      throw ProgramTerminalFault(*path_, kWhere);
     }
     struct stat status {};
     plainFile_ = ::fstat(file_.get(), &status) == 0 && S_ISREG(status.st_mode);

@@ -10,7 +10,6 @@
 #include <cerrno>
 #include <cstdlib>
 
-#include "platform/fatal_error.h"
 #include "platform/own_terminal.h"
 #include "platform/unique_fd.h"
 
@@ -88,8 +87,7 @@ void LinuxSerial::Send(int port, std::string_view bytes) {
   if (!fd.valid()) return;
   // The modem line set raw at 9600 baud would be the user's own screen and keyboard.
   if (IsProgramTerminal(fd.get())) {
-    throw FatalError("Device fault: " + ports_[port - 1] + ": the program's own terminal",
-                     "com" + std::to_string(port));
+    throw ProgramTerminalFault(ports_[port - 1], "com" + std::to_string(port));
   }
   const bool terminal = ::isatty(fd.get()) != 0;
   if (terminal) SetUpLine(fd.get());

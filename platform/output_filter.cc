@@ -16,6 +16,10 @@ constexpr std::size_t kLongestSequence = 64;
 
 bool IsFinal(char c) { return c >= 0x40 && c <= 0x7E; }
 
+// The final bytes of the cursor motions the filter follows.
+constexpr std::string_view kMotionFinals = "HfABCDGd";
+bool IsMotion(char final) { return kMotionFinals.find(final) != std::string_view::npos; }
+
 // The SGR parameter of a colour: 30 to 37, 90 to 97, 38;5;n, or 39 for the default (the
 // background 10 more).
 std::string ColourParameter(int colour, int base) {
@@ -76,16 +80,20 @@ std::string Motion(int row, int column, int toRow, int toColumn, bool lineFeeds)
   return parts.size() < position.size() ? parts : position;
 }
 
+// One numeric parameter ("" is 0); false for anything else.
+bool Number(std::string_view text, int& value) {
+  value = 0;
+  if (text.empty()) return true;
+  const auto [rest, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+  return error == std::errc() && rest == text.data() + text.size();
+}
+
 // Up to two numeric parameters ("" and missing ones are 0); false for anything else.
 bool Numbers(std::string_view parameters, int (&values)[2]) {
   values[0] = values[1] = 0;
   for (int n = 0; n < 2 && !parameters.empty(); ++n) {
     const std::size_t end = std::min(parameters.find(';'), parameters.size());
-    const std::string_view text = parameters.substr(0, end);
-    if (!text.empty()) {
-      const auto [rest, error] = std::from_chars(text.data(), text.data() + text.size(), values[n]);
-      if (error != std::errc() || rest != text.data() + text.size()) return false;
-    }
+    if (!Number(parameters.substr(0, end), values[n])) return false;
     parameters.remove_prefix(std::min(end + 1, parameters.size()));
     if (n == 1 && !parameters.empty()) return false;
   }
@@ -201,7 +209,7 @@ void OutputFilter::Sequence(std::string& out) {
       passThrough_ = true;
       return;
     }
-    if (!isPrivate && std::string_view("HfABCDGd").find(final) != std::string_view::npos) {
+    if (!isPrivate && IsMotion(final)) {
       if (ApplyMotion(parameters, final)) return;
       FlushMotion(out);
       out.append(pending_);
@@ -242,7 +250,7 @@ bool OutputFilter::ApplyMotion(std::string_view parameters, char final) {
     cursor.column = final == '\r' ? 1 : std::max(1, cursor.column - 1);
     return true;
   }
-  if (std::string_view("HfABCDGd").find(final) == std::string_view::npos) return false;
+  if (!IsMotion(final)) return false;
   int values[2];
   if (!Numbers(parameters, values)) return false;
   const auto orOne = [](int value) { return value == 0 ? 1 : value; };
@@ -286,12 +294,8 @@ bool OutputFilter::ApplySgr(std::string_view parameters) {
   std::vector<int> codes;
   while (true) {
     const std::size_t end = std::min(parameters.find(';'), parameters.size());
-    const std::string_view text = parameters.substr(0, end);
     int code = 0;
-    if (!text.empty()) {
-      const auto [rest, error] = std::from_chars(text.data(), text.data() + text.size(), code);
-      if (error != std::errc() || rest != text.data() + text.size()) return false;
-    }
+    if (!Number(parameters.substr(0, end), code)) return false;
     codes.push_back(code);
     if (end == parameters.size()) break;
     parameters.remove_prefix(end + 1);

@@ -5,48 +5,13 @@
 #include <chrono>
 
 #include "platform/fatal_error.h"
-#include "platform/pc_keys.h"
 
 namespace platform::testing {
 
 std::string KeyText(Key key) {
-  switch (key) {
-    case Key::kEsc:
-      return std::string(kEscKey);
-    case Key::kEnter:
-      return std::string(kEnterKey);
-    case Key::kBackspace:
-      return std::string(kBackspaceKey);
-    case Key::kTab:
-      return std::string(1, kTabChar);
-    case Key::kUp:
-      return ExtendedKey(Scan::kUp);
-    case Key::kDown:
-      return ExtendedKey(Scan::kDown);
-    case Key::kLeft:
-      return ExtendedKey(Scan::kLeft);
-    case Key::kRight:
-      return ExtendedKey(Scan::kRight);
-    case Key::kHome:
-      return ExtendedKey(Scan::kHome);
-    case Key::kEnd:
-      return ExtendedKey(Scan::kEnd);
-    case Key::kPgUp:
-      return ExtendedKey(Scan::kPgUp);
-    case Key::kPgDn:
-      return ExtendedKey(Scan::kPgDn);
-    case Key::kIns:
-      return ExtendedKey(Scan::kIns);
-    case Key::kDel:
-      return ExtendedKey(Scan::kDel);
-    case Key::kF11:
-      return ExtendedKey(Scan::kF11);
-    case Key::kF12:
-      return ExtendedKey(Scan::kF12);
-    default:  // F1 to F10 have consecutive scan codes
-      return ExtendedKey(static_cast<Scan>(static_cast<int>(Scan::kF1) +
-                                           (static_cast<int>(key) - static_cast<int>(Key::kF1))));
-  }
+  const int value = static_cast<int>(key);
+  if (value < 256) return std::string(1, static_cast<char>(value));
+  return ExtendedKey(static_cast<Scan>(value / 256));
 }
 
 std::string AltKeyText(char letter) {

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "platform/devices.h"
+#include "platform/pc_keys.h"
 
 namespace platform::testing {
 
@@ -23,34 +24,35 @@ class ScriptExhausted : public std::runtime_error {
   ScriptExhausted() : std::runtime_error("the key script ran out while the program waited for input") {}
 };
 
-// Named keys of the PC keyboard, as the terminal decoder delivers them.
-enum class Key {
-  kEsc,
-  kEnter,
-  kBackspace,
-  kTab,
-  kUp,
-  kDown,
-  kLeft,
-  kRight,
-  kHome,
-  kEnd,
-  kPgUp,
-  kPgDn,
-  kIns,
-  kDel,
-  kF1,
-  kF2,
-  kF3,
-  kF4,
-  kF5,
-  kF6,
-  kF7,
-  kF8,
-  kF9,
-  kF10,
-  kF11,
-  kF12
+// Named keys of the PC keyboard, as the terminal decoder delivers them; each is its keystroke's
+// key value, so an extended key carries its scan code.
+enum class Key : int {
+  kEsc = kEscChar,
+  kEnter = kEnterChar,
+  kBackspace = kBackspaceChar,
+  kTab = kTabChar,
+  kUp = KeyValue(Scan::kUp),
+  kDown = KeyValue(Scan::kDown),
+  kLeft = KeyValue(Scan::kLeft),
+  kRight = KeyValue(Scan::kRight),
+  kHome = KeyValue(Scan::kHome),
+  kEnd = KeyValue(Scan::kEnd),
+  kPgUp = KeyValue(Scan::kPgUp),
+  kPgDn = KeyValue(Scan::kPgDn),
+  kIns = KeyValue(Scan::kIns),
+  kDel = KeyValue(Scan::kDel),
+  kF1 = KeyValue(Scan::kF1),
+  kF2 = KeyValue(Scan::kF2),
+  kF3 = KeyValue(Scan::kF3),
+  kF4 = KeyValue(Scan::kF4),
+  kF5 = KeyValue(Scan::kF5),
+  kF6 = KeyValue(Scan::kF6),
+  kF7 = KeyValue(Scan::kF7),
+  kF8 = KeyValue(Scan::kF8),
+  kF9 = KeyValue(Scan::kF9),
+  kF10 = KeyValue(Scan::kF10),
+  kF11 = KeyValue(Scan::kF11),
+  kF12 = KeyValue(Scan::kF12),
 };
 
 // The keystroke text of a named key: one character, or NUL and the scan code.

@@ -28,8 +28,8 @@ constexpr std::string_view kMouseOff = "\x1b[?1006l\x1b[?1003l";
 // The terminfo string, padding worked out, as the bytes that reach the terminal.
 std::string TerminfoBytes(const char* name) {
   static std::string* collector = nullptr;
-  char* capability = ::tigetstr(name);
-  if (capability == nullptr || capability == reinterpret_cast<char*>(-1)) return {};
+  const char* capability = TerminfoString(name);
+  if (capability == nullptr) return {};
   std::string bytes;
   collector = &bytes;
   ::tputs(capability, 1, [](int c) {
@@ -53,11 +53,8 @@ std::FILE* OpenStream(int fd, const char* mode) {
 }  // namespace
 
 std::string CursorShapeBytes(int shape) {
-  const auto present = [](const char* capability) {
-    return capability != nullptr && capability != reinterpret_cast<char*>(-1);
-  };
-  char* setShape = ::tigetstr("Ss");
-  if (!present(setShape) || !present(::tigetstr("Se"))) return {};
+  const char* setShape = TerminfoString("Ss");
+  if (setShape == nullptr || TerminfoString("Se") == nullptr) return {};
   return ::tiparm(setShape, shape);
 }
 

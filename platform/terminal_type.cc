@@ -19,12 +19,16 @@ std::string ShownTermName(const char* term) {
   return shown;
 }
 
+char* TerminfoString(const char* name) {
+  char* capability = ::tigetstr(name);
+  return capability == reinterpret_cast<char*>(-1) ? nullptr : capability;
+}
+
 void RequireCursorAddressing(int fd) {
   const std::string shown = ShownTermName(std::getenv("TERM"));
   int found = 0;
   if (::setupterm(nullptr, fd, &found) != OK) throw FatalError("Unknown terminal type: " + shown, "terminal");
-  const char* cup = ::tigetstr("cup");
-  const bool addressing = cup != nullptr && cup != reinterpret_cast<char*>(-1);
+  const bool addressing = TerminfoString("cup") != nullptr;
   ::del_curterm(cur_term);
   if (!addressing) {
     throw FatalError("Terminal without cursor addressing: " + shown +

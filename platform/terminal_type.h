@@ -8,6 +8,10 @@ namespace platform {
 // TERM as messages show it: printable ASCII only (anything else as '?'), at most 64 characters.
 std::string ShownTermName(const char* term);
 
+// The terminal's terminfo string capability `name`; nullptr when it has none (absent or
+// cancelled).
+char* TerminfoString(const char* name);
+
 // Looks TERM up without sending the terminal anything; a type that terminfo does not know, or
 // one that cannot move the cursor (dumb), throws FatalError, since it would show a scrambled screen.
 void RequireCursorAddressing(int fd);
