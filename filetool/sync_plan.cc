@@ -5,7 +5,6 @@
 #include <algorithm>
 #include <map>
 #include <set>
-#include <sstream>
 #include <tuple>
 #include <unordered_map>
 #include <unordered_set>
@@ -15,7 +14,6 @@
 #include "filetool/card_uid.h"
 #include "filetool/diagnostics.h"
 #include "filetool/field_rules.h"
-#include "filetool/vcard_reader.h"
 #include "filetool/vcard_writer.h"
 
 namespace filetool {
@@ -49,20 +47,6 @@ bool SameButDate(std::string_view a, std::string_view b) {
 std::string CardOfRecord(std::string_view bytes, std::int64_t number, const std::string& uid,
                          VcardVersion version = VcardVersion::k4) {
   return VcardOf(records::DecodeRecord(bytes), number, uid, version);
-}
-
-// A card file as its record, stored as an import stores a card; a card naming no relationship
-// keeps `relation`.
-StoredCard RecordOfCard(const VdirCard& card, std::string_view relation, const std::string& today) {
-  std::istringstream in(card.bytes);
-  VcardReader reader(in);
-  try {
-    const std::optional<Card> read = reader.Next();
-    if (read) return StoreCard(*read, relation, today);
-  } catch (const ToolError& error) {
-    return {std::nullopt, {error.what()}, {}};
-  }
-  return {std::nullopt, {"no card"}, {}};
 }
 
 std::string_view RelationOf(std::string_view bytes) {
@@ -257,7 +241,7 @@ class Planner {
 
   // The record of a card from the other side, or nothing (and a problem) when it makes none.
   std::optional<std::string> Pulled(const VdirCard& card, std::string_view relation) {
-    const StoredCard stored = RecordOfCard(card, relation, in_.today);
+    const StoredCard stored = StoredCardOf(card.bytes, relation, in_.today);
     if (stored.record) return records::EncodeRecord(*stored.record);
     std::string why;
     for (const std::string& message : stored.messages) why += (why.empty() ? "" : "; ") + message;
