@@ -262,7 +262,7 @@ class Planner {
     const auto number = static_cast<std::int64_t>(index) + 1;
     std::string bytes;
     if (card) {
-      const std::string written = CardOfRecord(record, number, uid, SplitCard(card->bytes).version);
+      const std::string written = CardOfRecord(record, number, uid, card->version);
       const std::optional<records::AddressRecord> oldRecord =
           old ? std::optional(records::DecodeRecord(*old)) : std::nullopt;
       bytes = MergeRecordIntoCard(card->bytes, oldRecord, records::DecodeRecord(record), written);
