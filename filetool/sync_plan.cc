@@ -68,10 +68,9 @@ class Planner {
     const std::vector<SyncEntry>& entries = in_.state != nullptr ? in_.state->entries : none;
     const std::vector<std::optional<std::size_t>> match = MatchRecords(in_.records, entries);
     std::vector<bool> claimed(in_.records.size(), false);
-    std::unordered_set<std::string_view> known;
     for (std::size_t i = 0; i < entries.size(); ++i) {
       if (match[i]) claimed[*match[i]] = true;
-      known.insert(entries[i].uid);
+      stateUids_.insert(entries[i].uid);
       SyncKnown(entries[i], match[i]);
     }
     std::vector<std::size_t> localNew;
@@ -80,7 +79,7 @@ class Planner {
     }
     std::vector<std::size_t> remoteNew;
     for (std::size_t i = 0; i < in_.scan->cards.size(); ++i) {
-      if (!known.contains(in_.scan->cards[i].uid)) remoteNew.push_back(i);
+      if (!stateUids_.contains(in_.scan->cards[i].uid)) remoteNew.push_back(i);
     }
     SyncNew(localNew, remoteNew);
     return std::move(plan_);
@@ -89,9 +88,6 @@ class Planner {
  private:
   // A UID some card has already: in the state, in the folder, or given out by this sync.
   bool Taken(const std::string& uid) {
-    if (in_.state != nullptr && stateUids_.empty()) {
-      for (const SyncEntry& entry : in_.state->entries) stateUids_.insert(entry.uid);
-    }
     return CardOf(uid) != nullptr || in_.scan->sharedUids.contains(uid) || given_.contains(uid) ||
            stateUids_.contains(uid);
   }
@@ -320,7 +316,7 @@ class Planner {
   const SyncInput& in_;
   SyncPlan plan_;
   std::unordered_map<std::string_view, std::size_t> cardOfUid_;
-  std::unordered_set<std::string_view> stateUids_;  // made when a new UID is first needed
+  std::unordered_set<std::string_view> stateUids_;  // the UIDs of the state's entries
   // UIDs and file names this sync gave out.
   std::set<std::string> given_;
   std::set<std::string> written_;
