@@ -87,7 +87,7 @@ class Planner {
 
  private:
   // A UID some card has already: in the state, in the folder, or given out by this sync.
-  bool Taken(const std::string& uid) {
+  bool Taken(const std::string& uid) const {
     return CardOf(uid) != nullptr || in_.scan->sharedUids.contains(uid) || given_.contains(uid) ||
            stateUids_.contains(uid);
   }
