@@ -87,17 +87,9 @@ bool PartChanged(Part part, const records::AddressRecord& a, const records::Addr
 
 // The record a card of this one property gives, as an import would store it.
 std::optional<records::AddressRecord> RecordOfProperty(std::string_view raw) {
-  std::string card =
+  const std::string card =
       "BEGIN:VCARD\r\nVERSION:4.0\r\nFN:X\r\n" + std::string(WithoutLineEnd(raw)) + "\r\nEND:VCARD\r\n";
-  std::istringstream in(card);
-  try {
-    VcardReader reader(in);
-    const std::optional<Card> read = reader.Next();
-    if (!read) return std::nullopt;
-    return StoreCard(*read, records::kFriend, "01-01-2000").record;
-  } catch (const ToolError&) {
-    return std::nullopt;
-  }
+  return StoredCardOf(card, records::kFriend, "01-01-2000").record;
 }
 
 // The card being rewritten: its content lines as texts, with their names.
@@ -238,6 +230,18 @@ CardText SplitCard(std::string_view bytes) {
   if (!begun) throw ToolError("not a vCard: the file is empty");
   if (!ended) throw ToolError("the card has no END:VCARD");
   return card;
+}
+
+StoredCard StoredCardOf(std::string_view bytes, std::string_view relation, std::string_view date) {
+  std::istringstream in{std::string(bytes)};
+  try {
+    VcardReader reader(in);
+    const std::optional<Card> read = reader.Next();
+    if (read) return StoreCard(*read, relation, date);
+  } catch (const ToolError& error) {
+    return {std::nullopt, {error.what()}, {}};
+  }
+  return {std::nullopt, {"no card"}, {}};
 }
 
 std::string MergeRecordIntoCard(std::string_view card, const std::optional<records::AddressRecord>& oldRecord,

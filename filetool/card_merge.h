@@ -6,6 +6,7 @@
 #include <string_view>
 #include <vector>
 
+#include "filetool/card_normaliser.h"
 #include "filetool/vcard_writer.h"
 #include "records/address_record.h"
 
@@ -27,6 +28,11 @@ struct CardText {
 // The content lines of a file holding exactly one vCard; throws ToolError saying what is wrong
 // (not a vCard, more than one card, no END:VCARD, two different UIDs).
 CardText SplitCard(std::string_view bytes);
+
+// A card file's record as an import stores it, dated `date` when the card carries none; a card
+// naming no relationship gets `relation`. When the bytes make no record, the reader's error (or
+// "no card") is the message.
+StoredCard StoredCardOf(std::string_view bytes, std::string_view relation, std::string_view date);
 
 // The card after a change of its record from `oldRecord` to `newRecord`: for each part of the
 // record that changed (name, address, telephone, relationship, comment, date), the properties

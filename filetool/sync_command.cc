@@ -72,6 +72,7 @@ bool SyncWithFolder(const SyncOptions& options, std::ostream& err) {
       std::filesystem::path(vdir.path()).lexically_proximate(AbsolutePath(statePath).parent_path()).string();
   std::optional<SyncState> after;
   std::optional<SyncPlan> plan;
+  const auto storeState = [&] { StoreSyncState(statePath, *after, OwnershipOf(FileNamedBy(options.path))); };
 
   RewriteLocked(
       options.path,
@@ -123,14 +124,12 @@ bool SyncWithFolder(const SyncOptions& options, std::ostream& err) {
         if (plan->ChangesRecords()) {
           return Applied(current, *plan);
         }
-        if (!state || state->dir != after->dir || state->entries != after->entries) {
-          StoreSyncState(statePath, *after, OwnershipOf(FileNamedBy(options.path)));
-        }
+        if (!state || state->dir != after->dir || state->entries != after->entries) storeState();
         return std::nullopt;
       },
       [&] {
         CountWriteForTests();
-        StoreSyncState(statePath, *after, OwnershipOf(FileNamedBy(options.path)));
+        storeState();
       });
 
   for (const std::string& note : plan->notes) Warn(err, note);

@@ -5,7 +5,6 @@
 #include <algorithm>
 #include <map>
 #include <set>
-#include <sstream>
 #include <tuple>
 #include <unordered_map>
 #include <unordered_set>
@@ -15,7 +14,6 @@
 #include "filetool/card_uid.h"
 #include "filetool/diagnostics.h"
 #include "filetool/field_rules.h"
-#include "filetool/vcard_reader.h"
 #include "filetool/vcard_writer.h"
 
 namespace filetool {
@@ -51,20 +49,6 @@ std::string CardOfRecord(std::string_view bytes, std::int64_t number, const std:
   return VcardOf(records::DecodeRecord(bytes), number, uid, version);
 }
 
-// A card file as its record, stored as an import stores a card; a card naming no relationship
-// keeps `relation`.
-StoredCard RecordOfCard(const VdirCard& card, std::string_view relation, const std::string& today) {
-  std::istringstream in(card.bytes);
-  VcardReader reader(in);
-  try {
-    const std::optional<Card> read = reader.Next();
-    if (read) return StoreCard(*read, relation, today);
-  } catch (const ToolError& error) {
-    return {std::nullopt, {error.what()}, {}};
-  }
-  return {std::nullopt, {"no card"}, {}};
-}
-
 std::string_view RelationOf(std::string_view bytes) {
   const std::string_view relation = bytes.substr(records::kRelation.offset, records::kRelation.width);
   return relation == records::kBusiness ? records::kBusiness : records::kFriend;
@@ -84,10 +68,9 @@ class Planner {
     const std::vector<SyncEntry>& entries = in_.state != nullptr ? in_.state->entries : none;
     const std::vector<std::optional<std::size_t>> match = MatchRecords(in_.records, entries);
     std::vector<bool> claimed(in_.records.size(), false);
-    std::unordered_set<std::string_view> known;
     for (std::size_t i = 0; i < entries.size(); ++i) {
       if (match[i]) claimed[*match[i]] = true;
-      known.insert(entries[i].uid);
+      stateUids_.insert(entries[i].uid);
       SyncKnown(entries[i], match[i]);
     }
     std::vector<std::size_t> localNew;
@@ -96,7 +79,7 @@ class Planner {
     }
     std::vector<std::size_t> remoteNew;
     for (std::size_t i = 0; i < in_.scan->cards.size(); ++i) {
-      if (!known.contains(in_.scan->cards[i].uid)) remoteNew.push_back(i);
+      if (!stateUids_.contains(in_.scan->cards[i].uid)) remoteNew.push_back(i);
     }
     SyncNew(localNew, remoteNew);
     return std::move(plan_);
@@ -104,10 +87,7 @@ class Planner {
 
  private:
   // A UID some card has already: in the state, in the folder, or given out by this sync.
-  bool Taken(const std::string& uid) {
-    if (in_.state != nullptr && stateUids_.empty()) {
-      for (const SyncEntry& entry : in_.state->entries) stateUids_.insert(entry.uid);
-    }
+  bool Taken(const std::string& uid) const {
     return CardOf(uid) != nullptr || in_.scan->sharedUids.contains(uid) || given_.contains(uid) ||
            stateUids_.contains(uid);
   }
@@ -257,7 +237,7 @@ class Planner {
 
   // The record of a card from the other side, or nothing (and a problem) when it makes none.
   std::optional<std::string> Pulled(const VdirCard& card, std::string_view relation) {
-    const StoredCard stored = RecordOfCard(card, relation, in_.today);
+    const StoredCard stored = StoredCardOf(card.bytes, relation, in_.today);
     if (stored.record) return records::EncodeRecord(*stored.record);
     std::string why;
     for (const std::string& message : stored.messages) why += (why.empty() ? "" : "; ") + message;
@@ -278,7 +258,7 @@ class Planner {
     const auto number = static_cast<std::int64_t>(index) + 1;
     std::string bytes;
     if (card) {
-      const std::string written = CardOfRecord(record, number, uid, SplitCard(card->bytes).version);
+      const std::string written = CardOfRecord(record, number, uid, card->version);
       const std::optional<records::AddressRecord> oldRecord =
           old ? std::optional(records::DecodeRecord(*old)) : std::nullopt;
       bytes = MergeRecordIntoCard(card->bytes, oldRecord, records::DecodeRecord(record), written);
@@ -336,7 +316,7 @@ class Planner {
   const SyncInput& in_;
   SyncPlan plan_;
   std::unordered_map<std::string_view, std::size_t> cardOfUid_;
-  std::unordered_set<std::string_view> stateUids_;  // made when a new UID is first needed
+  std::unordered_set<std::string_view> stateUids_;  // the UIDs of the state's entries
   // UIDs and file names this sync gave out.
   std::set<std::string> given_;
   std::set<std::string> written_;

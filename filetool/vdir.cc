@@ -102,7 +102,7 @@ VdirScan Vdir::Scan() const {
     }
     const platform::UniqueFd file(
         openat(fd_.get(), name.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK));
-    VdirCard card{name, {}, {}, 0};
+    VdirCard card{name, {}, {}, 0, VcardVersion::k4};
     if (!file.valid()) {
       unreadable(platform::ErrnoText(errno));
       continue;
@@ -119,7 +119,9 @@ VdirScan Vdir::Scan() const {
       continue;
     }
     try {
-      card.uid = SplitCard(card.bytes).uid;
+      const CardText text = SplitCard(card.bytes);
+      card.uid = text.uid;
+      card.version = text.version;
     } catch (const ToolError& error) {
       unreadable(error.what());
       continue;

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "filetool/vcard_writer.h"
 #include "platform/unique_fd.h"
 
 namespace filetool {
@@ -19,6 +20,8 @@ struct VdirCard {
   std::string bytes;
   std::string uid;
   std::uint64_t hash = 0;
+  // The version a record's card written into this one takes (SplitCard's).
+  VcardVersion version = VcardVersion::k4;
 };
 
 // A card file to put in place: a new one, or one that replaces the bytes read with `replaces`.
