@@ -128,6 +128,14 @@ std::string Windows1252ToUtf8(std::string_view bytes) {
   return out;
 }
 
+std::optional<std::string_view> Utf8OrWindows1252(std::string& text, bool& noted) {
+  if (IsValidUtf8(text)) return std::nullopt;
+  text = Windows1252ToUtf8(text);
+  if (noted) return std::nullopt;
+  noted = true;
+  return "not UTF-8: read as Windows-1252, as is all text of the file that is not UTF-8";
+}
+
 std::optional<std::string> CharsetToUtf8(std::string_view bytes, std::string_view charset, bool& lossy) {
   // A name of letters, digits and - _ . : ( ) only: no "//" options, no path.
   const bool plainName =

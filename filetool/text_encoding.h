@@ -44,6 +44,10 @@ bool IsValidUtf8(std::string_view text);
 // undefined become the control characters of the same value, as Windows reads them.
 std::string Windows1252ToUtf8(std::string_view bytes);
 
+// Text of a file made UTF-8: kept when it is valid UTF-8, else read as Windows-1252. Gives the note
+// a reader makes of that the first time in the file (`noted` false, and then set), else nothing.
+std::optional<std::string_view> Utf8OrWindows1252(std::string& text, bool& noted);
+
 // Text in a character set that glibc's iconv knows, in UTF-8; nothing when the set is unknown (or
 // its name is not a plain character set name). Bytes that are not valid in the set are left out
 // and `lossy` is set.
