@@ -87,7 +87,7 @@ void AppendThroughTable(std::string& out, std::string_view bytes, const ByteTabl
   }
 }
 
-void AppendCp437AsUtf8(std::string& out, std::string_view bytes) {
+const ByteTable& Cp437GlyphTable() {
   // The glyphs of code page 437 are at most three bytes long.
   static const ByteTable kGlyphs = MakeByteTable([](char byte) {
     const auto b = static_cast<std::uint8_t>(byte);
@@ -99,7 +99,11 @@ void AppendCp437AsUtf8(std::string& out, std::string_view bytes) {
     }
     return utf8;
   });
-  AppendThroughTable(out, bytes, kGlyphs);
+  return kGlyphs;
+}
+
+void AppendCp437AsUtf8(std::string& out, std::string_view bytes) {
+  AppendThroughTable(out, bytes, Cp437GlyphTable());
 }
 
 bool IsValidUtf8(std::string_view text) {

@@ -37,6 +37,8 @@ void AppendThroughTable(std::string& out, std::string_view bytes, const ByteTabl
 std::string Cp437ToUtf8(std::string_view bytes);
 // The same appended to `out`, without a string of its own.
 void AppendCp437AsUtf8(std::string& out, std::string_view bytes);
+// Each byte's glyph in UTF-8, the table both of them go through.
+const ByteTable& Cp437GlyphTable();
 
 bool IsValidUtf8(std::string_view text);
 
