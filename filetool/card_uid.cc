@@ -11,7 +11,6 @@ namespace {
 
 // The second of the two starts that give 128 bits.
 constexpr std::uint64_t kLowBasis = 0x84222325cbf29ce4ULL;
-constexpr std::uint64_t kFnvPrime = 0x100000001b3ULL;
 // Records hashed at once: FNV-1a is one multiplication after another, so a record alone waits
 // on each; several in step keep the multiplier busy.
 constexpr std::size_t kGroup = 4;

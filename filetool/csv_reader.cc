@@ -195,13 +195,9 @@ void CsvReader::ReadHeader() {
 
 void CsvReader::ToUtf8(std::vector<std::string>& row, std::size_t lineNumber) {
   for (std::string& value : row) {
-    if (IsValidUtf8(value)) continue;
-    if (!windows1252Noted_) {
-      pendingNotes_.push_back(AtLine(
-          lineNumber, "not UTF-8: read as Windows-1252, as is all text of the file that is not UTF-8"));
-      windows1252Noted_ = true;
+    if (const std::optional<std::string_view> note = Utf8OrWindows1252(value, windows1252Noted_)) {
+      pendingNotes_.push_back(AtLine(lineNumber, *note));
     }
-    value = Windows1252ToUtf8(value);
   }
 }
 

@@ -87,7 +87,7 @@ void AppendThroughTable(std::string& out, std::string_view bytes, const ByteTabl
   }
 }
 
-void AppendCp437AsUtf8(std::string& out, std::string_view bytes) {
+const ByteTable& Cp437GlyphTable() {
   // The glyphs of code page 437 are at most three bytes long.
   static const ByteTable kGlyphs = MakeByteTable([](char byte) {
     const auto b = static_cast<std::uint8_t>(byte);
@@ -99,7 +99,11 @@ void AppendCp437AsUtf8(std::string& out, std::string_view bytes) {
     }
     return utf8;
   });
-  AppendThroughTable(out, bytes, kGlyphs);
+  return kGlyphs;
+}
+
+void AppendCp437AsUtf8(std::string& out, std::string_view bytes) {
+  AppendThroughTable(out, bytes, Cp437GlyphTable());
 }
 
 bool IsValidUtf8(std::string_view text) {
@@ -126,6 +130,14 @@ std::string Windows1252ToUtf8(std::string_view bytes) {
     AppendUtf8(out, b >= 0x80 && b < 0xA0 ? kHigh[b - 0x80] : b);
   }
   return out;
+}
+
+std::optional<std::string_view> Utf8OrWindows1252(std::string& text, bool& noted) {
+  if (IsValidUtf8(text)) return std::nullopt;
+  text = Windows1252ToUtf8(text);
+  if (noted) return std::nullopt;
+  noted = true;
+  return "not UTF-8: read as Windows-1252, as is all text of the file that is not UTF-8";
 }
 
 std::optional<std::string> CharsetToUtf8(std::string_view bytes, std::string_view charset, bool& lossy) {

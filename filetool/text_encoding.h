@@ -37,12 +37,18 @@ void AppendThroughTable(std::string& out, std::string_view bytes, const ByteTabl
 std::string Cp437ToUtf8(std::string_view bytes);
 // The same appended to `out`, without a string of its own.
 void AppendCp437AsUtf8(std::string& out, std::string_view bytes);
+// Each byte's glyph in UTF-8, the table both of them go through.
+const ByteTable& Cp437GlyphTable();
 
 bool IsValidUtf8(std::string_view text);
 
 // Windows-1252 text, as Outlook and old phones write it, in UTF-8; the five bytes it leaves
 // undefined become the control characters of the same value, as Windows reads them.
 std::string Windows1252ToUtf8(std::string_view bytes);
+
+// Text of a file made UTF-8: kept when it is valid UTF-8, else read as Windows-1252. Gives the note
+// a reader makes of that the first time in the file (`noted` false, and then set), else nothing.
+std::optional<std::string_view> Utf8OrWindows1252(std::string& text, bool& noted);
 
 // Text in a character set that glibc's iconv knows, in UTF-8; nothing when the set is unknown (or
 // its name is not a plain character set name). Bytes that are not valid in the set are left out

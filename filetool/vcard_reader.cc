@@ -141,12 +141,8 @@ std::optional<std::string> DecodedValue(const Property& property, std::vector<st
     }
     notes.push_back(at + "the character set " + QuoteInput(charset) + " is unknown; read as UTF-8");
   }
-  if (!IsValidUtf8(value)) {
-    if (!windows1252Noted) {
-      notes.push_back(at + "not UTF-8: read as Windows-1252, as is all text of the file that is not UTF-8");
-      windows1252Noted = true;
-    }
-    value = Windows1252ToUtf8(value);
+  if (const std::optional<std::string_view> note = Utf8OrWindows1252(value, windows1252Noted)) {
+    notes.push_back(at + std::string(*note));
   }
   return value;
 }

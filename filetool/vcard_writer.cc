@@ -96,13 +96,6 @@ const ByteTable& EscapeTable() {
   return kEscapes;
 }
 
-// Code page 437 as UTF-8, as Cp437ToUtf8.
-const ByteTable& GlyphTable() {
-  static const ByteTable kGlyphs =
-      MakeByteTable([](char byte) { return Cp437ToUtf8(std::string_view(&byte, 1)); });
-  return kGlyphs;
-}
-
 // Ends the content line that starts at `start` and has been written up to `end`, folded so that
 // no line is longer than 75 bytes and no UTF-8 character is split between two lines (through
 // `scratch`; most lines are not folded); returns the new end.
@@ -125,7 +118,7 @@ char* EndLine(char* start, char* end, std::string& scratch) {
 // The TEL line of TelephoneText, and the telephone fields exactly where it cannot say them.
 char* PutTelephone(char* out, const records::AddressRecord& record, VcardVersion version,
                    std::string& scratch) {
-  const ByteTable& glyphs = GlyphTable();
+  const ByteTable& glyphs = Cp437GlyphTable();
   char areaBytes[records::kArea.width * 3 + 4];
   char prenumBytes[records::kPrenum.width * 3 + 4];
   char phoneBytes[records::kPhone.width * 3 + 4];
@@ -142,7 +135,7 @@ char* PutTelephone(char* out, const records::AddressRecord& record, VcardVersion
   const bool noArea = area == records::kUnknownArea;
   const bool fullLocal = AllDigits(prenum, 3) && AllDigits(phone, 4);
   bool exact = false;
-  if (fullLocal && AllDigits(area, 3) && area != "000") {
+  if (fullLocal && records::IsAreaCode(area)) {
     exact = true;
     text = Put(Put(Put(Put(Put(Put(text, "+1-"), area), "-"), prenum), "-"), phone);
   } else {
