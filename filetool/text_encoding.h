@@ -8,6 +8,8 @@
 #include <string>
 #include <string_view>
 
+#include "platform/cp437.h"
+
 namespace filetool {
 
 // One character decoded at a position; an invalid sequence is one byte long and not valid.
@@ -20,7 +22,7 @@ struct CodePoint {
 // The character at `pos`; overlong forms, surrogates and values past U+10FFFF are invalid.
 CodePoint DecodeUtf8(std::string_view text, std::size_t pos);
 
-void AppendUtf8(std::string& out, char32_t c);
+using platform::AppendUtf8;
 
 // Text converted one byte at a time: each byte's replacement of up to four bytes, worked out once.
 struct ByteText {

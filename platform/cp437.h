@@ -3,6 +3,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <string>
 
 namespace platform {
 
@@ -14,5 +15,8 @@ char Cp437ToAscii(std::uint8_t b);
 
 // The byte of code page 437 that shows the character, when it has one.
 std::optional<std::uint8_t> UnicodeToCp437(char32_t c);
+
+// Appends the character as UTF-8 (one to four bytes).
+void AppendUtf8(std::string& out, char32_t c);
 
 }  // namespace platform

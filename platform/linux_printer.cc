@@ -58,18 +58,7 @@ std::string SpoolerText(std::string_view job) {
       text.push_back(c);
       continue;
     }
-    const char32_t u = Cp437ToUnicode(b);
-    if (u < 0x80) {
-      text.push_back(static_cast<char>(u));  // byte 0, a blank
-      continue;
-    }
-    if (u < 0x800) {
-      text.push_back(static_cast<char>(0xC0 | (u >> 6)));
-    } else {
-      text.push_back(static_cast<char>(0xE0 | (u >> 12)));
-      text.push_back(static_cast<char>(0x80 | ((u >> 6) & 0x3F)));
-    }
-    text.push_back(static_cast<char>(0x80 | (u & 0x3F)));
+    AppendUtf8(text, Cp437ToUnicode(b));
   }
   return text;
 }

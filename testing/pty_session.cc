@@ -16,6 +16,8 @@
 #include <fstream>
 #include <stdexcept>
 
+#include "platform/cp437.h"
+
 namespace pty {
 
 struct SessionCallbacks {
@@ -61,24 +63,6 @@ const VTermScreenCallbacks kCallbacks = {
 
 // ANSI colour index (0-7) to PC colour.
 constexpr int kAnsiToPc[8] = {0, 4, 2, 6, 1, 5, 3, 7};
-
-void AppendUtf8(std::string& out, char32_t c) {
-  if (c < 0x80) {
-    out += static_cast<char>(c);
-  } else if (c < 0x800) {
-    out += static_cast<char>(0xC0 | (c >> 6));
-    out += static_cast<char>(0x80 | (c & 0x3F));
-  } else if (c < 0x10000) {
-    out += static_cast<char>(0xE0 | (c >> 12));
-    out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (c & 0x3F));
-  } else {
-    out += static_cast<char>(0xF0 | (c >> 18));
-    out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
-    out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (c & 0x3F));
-  }
-}
 
 }  // namespace
 
@@ -242,7 +226,7 @@ ShownCell PtySession::Cell(int row, int column) const {
 std::string PtySession::Row(int row, int column, int length) const {
   std::string text;
   int last = length < 0 ? columns_ : std::min(columns_, column + length - 1);
-  for (int c = column; c <= last; ++c) AppendUtf8(text, Cell(row, c).ch);
+  for (int c = column; c <= last; ++c) platform::AppendUtf8(text, Cell(row, c).ch);
   return text;
 }
 
