@@ -1,28 +1,41 @@
 // Content UIDs: a 128-bit FNV-1a hash of the record and its occurrence, written as a UUID.
 #include "filetool/card_uid.h"
 
+#include <array>
 #include <bit>
 #include <charconv>
+#include <cstring>
 
 #include "filetool/fnv_hash.h"
+#include "filetool/record_hash_avx512.h"
 
 namespace filetool {
 namespace {
 
-// The second of the two starts that give 128 bits.
-constexpr std::uint64_t kLowBasis = 0x84222325cbf29ce4ULL;
 // Records hashed at once: FNV-1a is one multiplication after another, so a record alone waits
 // on each; several in step keep the multiplier busy.
 constexpr std::size_t kGroup = 4;
+// How many records ahead OccurrencesOf fetches a slot: enough to cover a miss to memory.
+constexpr std::size_t kFetchAhead = 8;
 
-char* PutHex(char* out, std::uint64_t value, int digits) {
-  static constexpr char kHex[] = "0123456789abcdef";
-  for (int shift = (digits - 1) * 4; shift >= 0; shift -= 4) *out++ = kHex[(value >> shift) & 0xF];
+// Each byte as its two lower-case hex digits: one lookup for two digits.
+constexpr std::array<std::array<char, 2>, 256> kHexPairs = [] {
+  constexpr char kHex[] = "0123456789abcdef";
+  std::array<std::array<char, 2>, 256> pairs{};
+  for (std::size_t byte = 0; byte < pairs.size(); ++byte) pairs[byte] = {kHex[byte >> 4], kHex[byte & 0xF]};
+  return pairs;
+}();
+
+// The low `bytes` bytes of the value in hex, the most significant first.
+char* PutHex(char* out, std::uint64_t value, int bytes) {
+  for (int shift = (bytes - 1) * 8; shift >= 0; shift -= 8, out += 2) {
+    std::memcpy(out, kHexPairs[(value >> shift) & 0xFF].data(), 2);
+  }
   return out;
 }
 
 RecordHash HashOne(std::string_view bytes) {
-  RecordHash hash{kFnvOffsetBasis, kLowBasis};
+  RecordHash hash{kFnvOffsetBasis, kLowHashBasis};
   for (const char c : bytes) {
     hash.high = (hash.high ^ static_cast<unsigned char>(c)) * kFnvPrime;
     hash.low = (hash.low ^ static_cast<unsigned char>(c)) * kFnvPrime;
@@ -39,7 +52,7 @@ void HashGroup(const std::string_view* records, RecordHash* hashes) {
   const auto* d = reinterpret_cast<const unsigned char*>(records[3].data());
   std::uint64_t highA = kFnvOffsetBasis, highB = kFnvOffsetBasis, highC = kFnvOffsetBasis,
                 highD = kFnvOffsetBasis;
-  std::uint64_t lowA = kLowBasis, lowB = kLowBasis, lowC = kLowBasis, lowD = kLowBasis;
+  std::uint64_t lowA = kLowHashBasis, lowB = kLowHashBasis, lowC = kLowHashBasis, lowD = kLowHashBasis;
   const std::size_t size = records[0].size();
   for (std::size_t at = 0; at < size; ++at) {
     highA = (highA ^ a[at]) * kFnvPrime;
@@ -60,6 +73,15 @@ void HashGroup(const std::string_view* records, RecordHash* hashes) {
 }  // namespace
 
 void HashRecords(const std::string_view* records, std::size_t count, RecordHash* hashes) {
+  // Eight records in the lanes of one multiplication, where the processor can.
+  if (CanHashWithAvx512()) {
+    HashRecordsAvx512(records, count, hashes);
+  } else {
+    HashRecordsPortable(records, count, hashes);
+  }
+}
+
+void HashRecordsPortable(const std::string_view* records, std::size_t count, RecordHash* hashes) {
   std::size_t i = 0;
   for (; i + kGroup <= count; i += kGroup) {
     bool sameSize = true;
@@ -89,15 +111,15 @@ void WriteUid(const RecordHash& recordHash, int occurrence, char* out) {
   // Version 8 (a UUID of the maker's own kind) and the RFC 4122 variant bits.
   high = (high & ~0xF000ULL) | 0x8000ULL;
   low = (low & ~(0x3ULL << 62)) | (0x2ULL << 62);
-  out = PutHex(out, high >> 32, 8);
+  out = PutHex(out, high >> 32, 4);
   *out++ = '-';
-  out = PutHex(out, (high >> 16) & 0xFFFF, 4);
+  out = PutHex(out, high >> 16, 2);
   *out++ = '-';
-  out = PutHex(out, high & 0xFFFF, 4);
+  out = PutHex(out, high, 2);
   *out++ = '-';
-  out = PutHex(out, low >> 48, 4);
+  out = PutHex(out, low >> 48, 2);
   *out++ = '-';
-  PutHex(out, low & 0xFFFFFFFFFFFFULL, 12);
+  PutHex(out, low, 6);
 }
 
 std::string ContentUid(std::string_view recordBytes, int occurrence) {
@@ -109,12 +131,12 @@ std::string ContentUid(std::string_view recordBytes, int occurrence) {
 std::vector<std::string> ContentUids(const std::vector<std::string_view>& records) {
   std::vector<RecordHash> hashes(records.size());
   HashRecords(records.data(), records.size(), hashes.data());
-  Occurrences seen(records.data(), records.size());
+  const std::vector<int> occurrences = OccurrencesOf(records.data(), hashes.data(), records.size());
   std::vector<std::string> uids;
   uids.reserve(records.size());
   for (std::size_t i = 0; i < records.size(); ++i) {
     std::string& uid = uids.emplace_back(kUidLength, '\0');
-    WriteUid(hashes[i], seen.Next(i, hashes[i].high), uid.data());
+    WriteUid(hashes[i], occurrences[i], uid.data());
   }
   return uids;
 }
@@ -123,10 +145,16 @@ std::vector<std::string> ContentUids(const std::vector<std::string_view>& record
 Occurrences::Occurrences(const std::string_view* records, std::size_t count)
     : records_(records), slots_(std::bit_ceil(count + count / 2 + 1)), counts_(count) {}
 
+std::size_t Occurrences::FirstSlot(std::uint64_t hash) const {
+  return (hash ^ (hash >> 29)) & (slots_.size() - 1);
+}
+
+void Occurrences::Prefetch(std::uint64_t hash) const { __builtin_prefetch(&slots_[FirstSlot(hash)], 1); }
+
 int Occurrences::Next(std::size_t index, std::uint64_t hash) {
   const std::size_t mask = slots_.size() - 1;
   const auto tag = static_cast<std::uint32_t>(hash >> 32);
-  for (std::size_t at = (hash ^ (hash >> 29)) & mask;; at = (at + 1) & mask) {
+  for (std::size_t at = FirstSlot(hash);; at = (at + 1) & mask) {
     Slot& slot = slots_[at];
     if (slot.first == 0) {
       slot = {tag, static_cast<std::uint32_t>(index + 1)};
@@ -135,6 +163,16 @@ int Occurrences::Next(std::size_t index, std::uint64_t hash) {
     }
     if (slot.tag == tag && records_[slot.first - 1] == records_[index]) return counts_[slot.first - 1]++;
   }
+}
+
+std::vector<int> OccurrencesOf(const std::string_view* records, const RecordHash* hashes, std::size_t count) {
+  Occurrences seen(records, count);
+  std::vector<int> occurrences(count);
+  for (std::size_t i = 0; i < count; ++i) {
+    if (i + kFetchAhead < count) seen.Prefetch(hashes[i + kFetchAhead].high);
+    occurrences[i] = seen.Next(i, hashes[i].high);
+  }
+  return occurrences;
 }
 
 }  // namespace filetool

@@ -11,6 +11,8 @@ namespace filetool {
 
 // A UID's length: a UUID, 8-4-4-4-12 lower-case hex.
 inline constexpr std::size_t kUidLength = 36;
+// The second of the two FNV-1a starts that give a record's hash 128 bits.
+inline constexpr std::uint64_t kLowHashBasis = 0x84222325cbf29ce4ULL;
 
 // A UID made from the record's 174 bytes and how many identical records come before it in the
 // file (0 for the first), so that two identical records still get two cards. Its form is a
@@ -28,6 +30,8 @@ struct RecordHash {
   std::uint64_t low = 0;
 };
 void HashRecords(const std::string_view* records, std::size_t count, RecordHash* hashes);
+// The same without vector instructions, as on a processor that lacks them (tests compare the two).
+void HashRecordsPortable(const std::string_view* records, std::size_t count, RecordHash* hashes);
 // Writes the kUidLength characters of the UID to `out`.
 void WriteUid(const RecordHash& hash, int occurrence, char* out);
 
@@ -37,8 +41,12 @@ class Occurrences {
   Occurrences(const std::string_view* records, std::size_t count);
   // The occurrence of records[index] (0 the first time it is met); `hash` is its RecordHash::high.
   int Next(std::size_t index, std::uint64_t hash);
+  // Fetches the first slot that Next looks at for this hash into the cache.
+  void Prefetch(std::uint64_t hash) const;
 
  private:
+  std::size_t FirstSlot(std::uint64_t hash) const;
+
   // Eight bytes a slot, so that the table of a full file stays in the cache.
   struct Slot {
     std::uint32_t tag = 0;    // the hash's high half
@@ -48,5 +56,9 @@ class Occurrences {
   std::vector<Slot> slots_;
   std::vector<int> counts_;  // by the first record's index
 };
+
+// The occurrence of every record in order, as Occurrences::Next gives them, with the table's
+// slots fetched a few records ahead: its probes are random and it is larger than the first caches.
+std::vector<int> OccurrencesOf(const std::string_view* records, const RecordHash* hashes, std::size_t count);
 
 }  // namespace filetool

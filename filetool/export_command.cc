@@ -55,7 +55,7 @@ void ExportRecords(const ExportOptions& options, std::ostream& out, std::ostream
     hashes.resize(whole.size());
     HashRecords(whole.data(), whole.size(), hashes.data());
   }
-  Occurrences seen(whole.data(), hashes.size());
+  const std::vector<int> occurrences = OccurrencesOf(whole.data(), hashes.data(), hashes.size());
   char uid[kUidLength];
 
   // The cards go into one buffer, written out a megabyte at a time: a vCard card is written
@@ -84,7 +84,7 @@ void ExportRecords(const ExportOptions& options, std::ostream& out, std::ostream
     const auto number = static_cast<std::int64_t>(i + 1);
     std::string_view recordUid;
     if (!hashes.empty()) {
-      WriteUid(hashes[i], seen.Next(i, hashes[i].high), uid);
+      WriteUid(hashes[i], occurrences[i], uid);
       recordUid = std::string_view(uid, kUidLength);
     } else if (!uids.empty()) {
       recordUid = uids[i];

@@ -1,10 +1,16 @@
 // The records as vCard cards: 4.0 (RFC 6350) for phones and mail clients, 3.0 for older readers.
 #include "filetool/vcard_writer.h"
 
+#include <algorithm>
 #include <array>
+#include <bit>
 #include <charconv>
 #include <cstdint>
 #include <cstring>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "filetool/field_rules.h"
 #include "filetool/plain_text.h"
@@ -82,6 +88,128 @@ char* PutThrough(char* out, std::string_view bytes, const ByteTable& table) {
   return out;
 }
 
+// Text goes 16 bytes at a time where the processor has SSE2 (every x86-64): the fields are
+// mostly plain ASCII, which a table lookup per byte made the slowest part of an export.
+constexpr std::size_t kChunk = 16;
+
+#if defined(__SSE2__)
+__m128i LoadChunk(const char* at) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(at)); }
+
+// Bits 0 to count - 1 (count at most 16), for the bytes of a chunk that count.
+unsigned LowBits(std::size_t count) { return (1u << count) - 1; }
+
+// Stores the chunk at `from` whole and moves the pointer by the bytes up to `end` only.
+char* StoreChunk(char* out, const char* from, const char* end) {
+  _mm_storeu_si128(reinterpret_cast<__m128i*>(out), LoadChunk(from));
+  return out + (end - from);
+}
+
+// Bit masks of the bytes of a chunk: printable ASCII (signed compares: the bytes from 0x80 are
+// negative), and the \ , ; among them that a text value escapes.
+struct ChunkBytes {
+  unsigned printable;
+  unsigned escaped;
+};
+ChunkBytes Classify(__m128i chunk) {
+  const __m128i printable =
+      _mm_and_si128(_mm_cmpgt_epi8(chunk, _mm_set1_epi8(0x1F)), _mm_cmplt_epi8(chunk, _mm_set1_epi8(0x7F)));
+  const __m128i escaped = _mm_or_si128(
+      _mm_or_si128(_mm_cmpeq_epi8(chunk, _mm_set1_epi8('\\')), _mm_cmpeq_epi8(chunk, _mm_set1_epi8(','))),
+      _mm_cmpeq_epi8(chunk, _mm_set1_epi8(';')));
+  return {static_cast<unsigned>(_mm_movemask_epi8(printable)),
+          static_cast<unsigned>(_mm_movemask_epi8(escaped))};
+}
+#endif
+
+// Text as a text value through ValueTable or EscapeTable (which write printable ASCII as it is
+// and \ , ; with a backslash before), from text that can be read a chunk past its end: a chunk
+// of printable ASCII is stored whole, a run at a time between the bytes that take a backslash,
+// and only other chunks go through the table. The room has a chunk to spare for the stores.
+[[gnu::always_inline]] inline char* PutPaddedValue(char* out, std::string_view text, const ByteTable& table) {
+#if defined(__SSE2__)
+  for (std::size_t at = 0; at < text.size(); at += kChunk) {
+    const char* from = text.data() + at;
+    const char* const end = from + std::min(kChunk, text.size() - at);
+    const unsigned counted = LowBits(static_cast<std::size_t>(end - from));
+    const ChunkBytes bytes = Classify(LoadChunk(from));
+    if ((bytes.printable & counted) != counted) {
+      out = PutThrough(out, std::string_view(from, static_cast<std::size_t>(end - from)), table);
+      continue;
+    }
+    for (unsigned escaped = bytes.escaped & counted; escaped != 0; escaped &= escaped - 1) {
+      const char* const special = text.data() + at + std::countr_zero(escaped);
+      out = StoreChunk(out, from, special);
+      *out++ = '\\';
+      *out++ = *special;
+      from = special + 1;
+    }
+    out = StoreChunk(out, from, end);
+  }
+  return out;
+#else
+  return PutThrough(out, text, table);
+#endif
+}
+
+// The same for text that cannot be read past its end (a UID): when it is a chunk or more of plain
+// bytes, as content UIDs are, it is copied in whole chunks, the last one ending with the text
+// (and so overlapping the one before); other text goes through the table.
+char* PutValue(char* out, std::string_view text, const ByteTable& table) {
+#if defined(__SSE2__)
+  if (text.size() >= kChunk) {
+    const std::size_t last = text.size() - kChunk;
+    const auto plainChunk = [&](std::size_t at) {
+      const ChunkBytes bytes = Classify(LoadChunk(text.data() + at));
+      return bytes.printable == LowBits(kChunk) && bytes.escaped == 0;
+    };
+    bool plain = plainChunk(last);
+    for (std::size_t at = 0; plain && at < last; at += kChunk) plain = plainChunk(at);
+    if (plain) {
+      for (std::size_t at = 0; at < last; at += kChunk) std::memcpy(out + at, text.data() + at, kChunk);
+      std::memcpy(out + last, text.data() + last, kChunk);
+      return out + text.size();
+    }
+  }
+#endif
+  return PutThrough(out, text, table);
+}
+
+// Put for text in a buffer that can be read a chunk past its end: whole chunks copied.
+char* PutPadded(char* out, std::string_view text) {
+  for (std::size_t at = 0; at < text.size(); at += kChunk) std::memcpy(out + at, text.data() + at, kChunk);
+  return out + text.size();
+}
+
+// A field of the padded copy of the record without the blanks that pad it, as TrimPadding.
+[[gnu::always_inline]] inline std::string_view KeptField(const char* field, std::size_t width) {
+#if defined(__SSE2__)
+  // From the last chunk back, one compare for the blanks of each.
+  for (std::size_t at = (width - 1) / kChunk * kChunk;; at -= kChunk) {
+    const auto blanks =
+        static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(LoadChunk(field + at), _mm_set1_epi8(' '))));
+    const unsigned kept = ~blanks & LowBits(std::min(kChunk, width - at));
+    if (kept != 0) return {field, at + static_cast<std::size_t>(std::bit_width(kept))};
+    if (at == 0) return {};
+  }
+#else
+  return TrimPadding(std::string_view(field, width));
+#endif
+}
+
+// The record's bytes with a chunk of blanks after them, so that its fields can be read a chunk at
+// a time.
+struct PaddedRecord {
+  explicit PaddedRecord(const records::AddressRecord& record) {
+    static_assert(sizeof record == records::kRecordLength);
+    std::memcpy(bytes, &record, records::kRecordLength);
+    std::memset(bytes + records::kRecordLength, ' ', kChunk);
+  }
+  std::string_view Field(records::FieldLayout layout) const {
+    return KeptField(bytes + layout.offset, layout.width);
+  }
+  char bytes[records::kRecordLength + kChunk];
+};
+
 // A text value from a field: UTF-8 and escaped, each byte on its own, as Escaped(Cp437ToUtf8(...)).
 const ByteTable& ValueTable() {
   static const ByteTable kValues =
@@ -115,20 +243,45 @@ char* EndLine(char* start, char* end, std::string& scratch) {
   return Put(Put(out, line), "\r\n");
 }
 
+// The TEL property up to its value.
+char* PutTelName(char* out, std::string_view relation, VcardVersion version, bool uri) {
+  // abook and phones file a number by home or work; one typed only voice is dropped.
+  const bool home = relation == records::kFriend;
+  const bool work = relation == records::kBusiness;
+  if (version == VcardVersion::k3) {
+    return Put(out, home ? "TEL;TYPE=HOME,VOICE:" : work ? "TEL;TYPE=WORK,VOICE:" : "TEL;TYPE=VOICE:");
+  }
+  out = Put(out, uri ? "TEL;VALUE=uri;TYPE=" : "TEL;VALUE=text;TYPE=");
+  out = Put(out, home ? "home,voice" : work ? "work,voice" : "voice");
+  return Put(out, uri ? ":tel:" : ":");
+}
+
 // The TEL line of TelephoneText, and the telephone fields exactly where it cannot say them.
-char* PutTelephone(char* out, const records::AddressRecord& record, VcardVersion version,
+char* PutTelephone(char* out, const PaddedRecord& record, std::string_view relation, VcardVersion version,
                    std::string& scratch) {
+  // The usual number, ten digits with an area code that dials, straight from the record: digits
+  // are their own glyphs, take no escape and make no line long enough to fold.
+  static_assert(records::kPrenum.offset == records::kArea.offset + 3 &&
+                records::kPhone.offset == records::kPrenum.offset + 3 && records::kPhone.width == 4);
+  const std::string_view digits(record.bytes + records::kArea.offset, 10);
+  if (AllDigits(digits, 10) && !digits.starts_with("000")) {
+    out = Put(PutTelName(out, relation, version, true), "+1-");
+    out =
+        Put(Put(Put(Put(Put(out, digits.substr(0, 3)), "-"), digits.substr(3, 3)), "-"), digits.substr(6, 4));
+    return Put(out, "\r\n");
+  }
+
   const ByteTable& glyphs = Cp437GlyphTable();
   char areaBytes[records::kArea.width * 3 + 4];
   char prenumBytes[records::kPrenum.width * 3 + 4];
   char phoneBytes[records::kPhone.width * 3 + 4];
-  const auto utf8 = [&](char* bytes, std::string_view field) {
+  const auto utf8 = [&](char* bytes, records::FieldLayout field) {
     return std::string_view(bytes,
-                            static_cast<std::size_t>(PutThrough(bytes, TrimPadding(field), glyphs) - bytes));
+                            static_cast<std::size_t>(PutThrough(bytes, record.Field(field), glyphs) - bytes));
   };
-  const std::string_view area = utf8(areaBytes, record.area);
-  const std::string_view prenum = utf8(prenumBytes, record.prenum);
-  const std::string_view phone = utf8(phoneBytes, record.phone);
+  const std::string_view area = utf8(areaBytes, records::kArea);
+  const std::string_view prenum = utf8(prenumBytes, records::kPrenum);
+  const std::string_view phone = utf8(phoneBytes, records::kPhone);
 
   char textBytes[sizeof areaBytes + sizeof prenumBytes + sizeof phoneBytes + 8];
   char* text = textBytes;
@@ -148,31 +301,21 @@ char* PutTelephone(char* out, const records::AddressRecord& record, VcardVersion
     }
   }
   const std::string_view number(textBytes, static_cast<std::size_t>(text - textBytes));
+  const ByteTable& escapes = EscapeTable();
   if (!number.empty()) {
-    const std::string_view relation = record.relation;
-    // abook and phones file a number by home or work; one typed only voice is dropped.
-    const bool home = relation == records::kFriend;
-    const bool work = relation == records::kBusiness;
     char* const start = out;
-    if (version == VcardVersion::k3) {
-      out = Put(out, home ? "TEL;TYPE=HOME,VOICE:" : work ? "TEL;TYPE=WORK,VOICE:" : "TEL;TYPE=VOICE:");
-    } else {
-      const bool plus = number.starts_with('+');
-      out = Put(out, plus ? "TEL;VALUE=uri;TYPE=" : "TEL;VALUE=text;TYPE=");
-      out = Put(out, home ? "home,voice" : work ? "work,voice" : "voice");
-      out = Put(out, plus ? ":tel:" : ":");
-    }
-    out = PutThrough(out, number, EscapeTable());
+    out = PutTelName(out, relation, version, number.starts_with('+'));
+    out = PutThrough(out, number, escapes);
     out = EndLine(start, out, scratch);
   }
   if (!exact) {
     char* const start = out;
     out = Put(Put(out, kTelephoneProperty), ":");
-    out = PutThrough(out, area, EscapeTable());
+    out = PutThrough(out, area, escapes);
     *out++ = ';';
-    out = PutThrough(out, prenum, EscapeTable());
+    out = PutThrough(out, prenum, escapes);
     *out++ = ';';
-    out = PutThrough(out, phone, EscapeTable());
+    out = PutThrough(out, phone, escapes);
     out = EndLine(start, out, scratch);
   }
   return out;
@@ -207,7 +350,8 @@ std::string VcardOf(const records::AddressRecord& record, std::int64_t recordNum
 
 std::size_t VcardWriter::MostBytes(std::string_view uid) {
   // The record's 181 bytes of text values are at most three bytes each (both names twice), the
-  // telephone lines and the constant text well under a kilobyte; the UID is escaped (twice its
+  // telephone lines and the constant text well under a kilobyte, which leaves far more than the
+  // chunk that a text value's last store may write past its end; the UID is escaped (twice its
   // bytes at most) and folded (three bytes every 74).
   return 4096 + 3 * uid.size();
 }
@@ -224,40 +368,41 @@ char* VcardWriter::Write(char* out, const records::AddressRecord& record, std::i
   const ByteTable& values = ValueTable();
   out = Put(out, version_ == VcardVersion::k3 ? std::string_view("BEGIN:VCARD\r\nVERSION:3.0\r\n")
                                               : std::string_view("BEGIN:VCARD\r\nVERSION:4.0\r\n"));
-  char name[records::kPayee.width * 3 + 4];
+  const PaddedRecord fields(record);
+  char name[records::kPayee.width * 3 + kChunk];
   const auto nameLength =
-      static_cast<std::size_t>(PutThrough(name, TrimPadding(record.payee), values) - name);
+      static_cast<std::size_t>(PutPaddedValue(name, fields.Field(records::kPayee), values) - name);
   const std::string_view nameText(name, nameLength);
   char* start = out;
-  out = Put(Put(out, "FN:"), nameText);
+  out = PutPadded(Put(out, "FN:"), nameText);
   out = EndLine(start, out, scratch_);
   // The record keeps one name, which cannot be told into given and family names.
   start = out;
-  out = Put(Put(Put(out, "N:"), nameText), ";;;;");
+  out = Put(PutPadded(Put(out, "N:"), nameText), ";;;;");
   out = EndLine(start, out, scratch_);
 
   start = out;
   out = Put(out, "ADR:;;");
   const char* const adr = out;
-  out = PutThrough(out, TrimPadding(record.address), values);
+  out = PutPaddedValue(out, fields.Field(records::kAddress), values);
   *out++ = ';';
-  out = PutThrough(out, TrimPadding(record.city), values);
+  out = PutPaddedValue(out, fields.Field(records::kCity), values);
   *out++ = ';';
-  out = PutThrough(out, TrimPadding(record.state), values);
+  out = PutPaddedValue(out, fields.Field(records::kState), values);
   *out++ = ';';
-  out = PutThrough(out, TrimPadding(record.zip), values);
+  out = PutPaddedValue(out, fields.Field(records::kZip), values);
   *out++ = ';';
   // Four semicolons and nothing else: street, city, state and zip are all empty.
   out = out - adr == 4 ? start : EndLine(start, out, scratch_);
-  out = PutTelephone(out, record, version_, scratch_);
-
   const std::string_view relation = record.relation;
+  out = PutTelephone(out, fields, relation, version_, scratch_);
+
   if (relation == records::kFriend) out = Put(out, "CATEGORIES:friend\r\n");
   if (relation == records::kBusiness) out = Put(out, "CATEGORIES:business\r\n");
   start = out;
   out = Put(out, "NOTE:");
   const char* const note = out;
-  out = PutThrough(out, TrimPadding(record.comment), values);
+  out = PutPaddedValue(out, fields.Field(records::kComment), values);
   out = out == note ? start : EndLine(start, out, scratch_);
 
   // REV is a timestamp; the record keeps only the day, so the time is midnight, local time.
@@ -274,7 +419,7 @@ char* VcardWriter::Write(char* out, const records::AddressRecord& record, std::i
     }
   }
   start = out;
-  out = PutThrough(Put(out, "UID:"), uid, EscapeTable());
+  out = PutValue(Put(out, "UID:"), uid, EscapeTable());
   out = EndLine(start, out, scratch_);
   out = Put(Put(out, kRecordProperty), ":");
   out = std::to_chars(out, out + 24, recordNumber).ptr;

@@ -3,7 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include "filetool/field_rules.h"
 #include "filetool/test_support.h"
+#include "filetool/text_encoding.h"
 
 namespace filetool {
 namespace {
@@ -135,6 +137,25 @@ std::string LineOf(const std::string& card, std::string_view name) {
     if (card[end + 2] != ' ') return line;
     at = end + 3;
   }
+}
+
+// Every byte value at the start, inside and at the end of a field's chunks, and a UID of every
+// printable character: the text fields go 16 bytes at a time where they are plain ASCII and
+// through the tables elsewhere, and both must write the same value.
+TEST(VcardOf, WritesEveryByteOfATextFieldAsItsGlyphEscaped) {
+  for (int b = 0; b < 256; ++b) {
+    const char byte = static_cast<char>(b);
+    SCOPED_TRACE(b);
+    records::AddressRecord record = testing::Record(std::string(17, byte) + "AB" + byte);
+    record.comment = "C" + std::string(40, byte) + "," + byte;
+    const std::string card = Card4(record);
+    EXPECT_EQ(LineOf(card, "FN:"), "FN:" + EscapedForTest(Cp437ToUtf8(TrimPadding(record.payee))));
+    EXPECT_EQ(LineOf(card, "NOTE:"), "NOTE:" + EscapedForTest(Cp437ToUtf8(TrimPadding(record.comment))));
+  }
+  std::string uid;
+  for (char c = ' '; c < 0x7F; ++c) uid.push_back(c);
+  EXPECT_EQ(LineOf(VcardOf(testing::Record("A"), 1, uid, VcardVersion::k4), "UID:"),
+            "UID:" + EscapedForTest(uid));
 }
 
 TEST(VcardOf, WritesTelephoneTextForEveryShapeOfNumber) {
