@@ -243,8 +243,21 @@ char* EndLine(char* start, char* end, std::string& scratch) {
   return Put(Put(out, line), "\r\n");
 }
 
+// Whether the ten bytes at `bytes`, which can be read a chunk on, are all digits.
+bool TenDigits(const char* bytes) {
+#if defined(__SSE2__)
+  // One compare for the ten: the telephone fields are checked on every card.
+  const __m128i chunk = LoadChunk(bytes);
+  const auto digits = static_cast<unsigned>(_mm_movemask_epi8(_mm_and_si128(
+      _mm_cmpgt_epi8(chunk, _mm_set1_epi8('0' - 1)), _mm_cmplt_epi8(chunk, _mm_set1_epi8('9' + 1)))));
+  return (digits & LowBits(10)) == LowBits(10);
+#else
+  return AllDigits(std::string_view(bytes, 10), 10);
+#endif
+}
+
 // The TEL property up to its value.
-char* PutTelName(char* out, std::string_view relation, VcardVersion version, bool uri) {
+inline char* PutTelName(char* out, std::string_view relation, VcardVersion version, bool uri) {
   // abook and phones file a number by home or work; one typed only voice is dropped.
   const bool home = relation == records::kFriend;
   const bool work = relation == records::kBusiness;
@@ -264,7 +277,7 @@ char* PutTelephone(char* out, const PaddedRecord& record, std::string_view relat
   static_assert(records::kPrenum.offset == records::kArea.offset + 3 &&
                 records::kPhone.offset == records::kPrenum.offset + 3 && records::kPhone.width == 4);
   const std::string_view digits(record.bytes + records::kArea.offset, 10);
-  if (AllDigits(digits, 10) && !digits.starts_with("000")) {
+  if (TenDigits(digits.data()) && !digits.starts_with("000")) {
     out = Put(PutTelName(out, relation, version, true), "+1-");
     out =
         Put(Put(Put(Put(Put(out, digits.substr(0, 3)), "-"), digits.substr(3, 3)), "-"), digits.substr(6, 4));
