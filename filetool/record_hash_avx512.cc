@@ -33,6 +33,12 @@ using Lanes = std::uint64_t __attribute__((vector_size(64)));
       _mm512_mask_i64gather_epi64(_mm512_setzero_si512(), 0xFF, offsets, base + at, 1));
 }
 
+// hash ^ (word & 0xFF) in each lane, in one instruction (a ternary logic: A ^ (B & C)).
+[[gnu::target("avx512f,avx512dq,avx512bw")]] inline Lanes XorLowByte(Lanes hash, Lanes word) {
+  return reinterpret_cast<Lanes>(_mm512_ternarylogic_epi64(
+      reinterpret_cast<__m512i>(hash), reinterpret_cast<__m512i>(word), _mm512_set1_epi64(0xFF), 0x78));
+}
+
 // Sixteen records in step, record j at base + offsetList[j]: each gather fetches eight bytes of
 // eight records, taken one byte at a time from the low end.
 [[gnu::target("avx512f,avx512dq,avx512bw")]] void HashGroup(const char* base, const long long* offsetList,
@@ -54,8 +60,8 @@ using Lanes = std::uint64_t __attribute__((vector_size(64)));
     for (std::size_t v = 0; v < kVectors; ++v) words[v] = Gather(base, offsets[v], at) >> (8 * skip);
     for (std::size_t i = skip; i < 8; ++i) {
       for (std::size_t v = 0; v < kVectors; ++v) {
-        high[v] = (high[v] ^ (words[v] & 0xFF)) * kFnvPrime;
-        low[v] = (low[v] ^ (words[v] & 0xFF)) * kFnvPrime;
+        high[v] = XorLowByte(high[v], words[v]) * kFnvPrime;
+        low[v] = XorLowByte(low[v], words[v]) * kFnvPrime;
         words[v] >>= 8;
       }
     }
