@@ -21,6 +21,7 @@ constexpr std::size_t kVectors = 2;
 constexpr std::size_t kGroup = kLanes * kVectors;
 constexpr std::size_t kWords = records::kRecordLength / 8;  // 21 whole words, then 6 bytes
 constexpr std::size_t kTailBytes = records::kRecordLength % 8;
+constexpr std::size_t kCacheLine = 64;
 
 // Eight 64-bit lanes, one a record, in the compiler's vector arithmetic (one instruction each).
 using Lanes = std::uint64_t __attribute__((vector_size(64)));
@@ -93,6 +94,13 @@ void HashRecordsAvx512(const std::string_view* records, std::size_t count, Recor
   std::size_t i = 0;
   for (; i + kGroup <= count; i += kGroup) {
     long long offsets[kGroup];
+    // The next group's records fetched into the cache while this one is hashed: a gather waits for
+    // every record it reads, and the file was read just now, past the nearer caches. (Here in the
+    // loop: the compiler drops a function that only prefetches.)
+    for (std::size_t j = i + kGroup; j < i + 2 * kGroup && j < count; ++j) {
+      for (std::size_t at = 0; at < records[j].size(); at += kCacheLine)
+        __builtin_prefetch(records[j].data() + at);
+    }
     if (OffsetsOfGroup(records + i, offsets)) {
       HashGroup(records[i].data(), offsets, hashes + i);
     } else {
