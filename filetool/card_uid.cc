@@ -145,12 +145,6 @@ std::vector<std::string> ContentUids(const std::vector<std::string_view>& record
 Occurrences::Occurrences(const std::string_view* records, std::size_t count)
     : records_(records), slots_(std::bit_ceil(count + count / 2 + 1)), counts_(count) {}
 
-std::size_t Occurrences::FirstSlot(std::uint64_t hash) const {
-  return (hash ^ (hash >> 29)) & (slots_.size() - 1);
-}
-
-void Occurrences::Prefetch(std::uint64_t hash) const { __builtin_prefetch(&slots_[FirstSlot(hash)], 1); }
-
 int Occurrences::Next(std::size_t index, std::uint64_t hash) {
   const std::size_t mask = slots_.size() - 1;
   const auto tag = static_cast<std::uint32_t>(hash >> 32);

@@ -42,10 +42,10 @@ class Occurrences {
   // The occurrence of records[index] (0 the first time it is met); `hash` is its RecordHash::high.
   int Next(std::size_t index, std::uint64_t hash);
   // Fetches the first slot that Next looks at for this hash into the cache.
-  void Prefetch(std::uint64_t hash) const;
+  void Prefetch(std::uint64_t hash) const { __builtin_prefetch(&slots_[FirstSlot(hash)], 1); }
 
  private:
-  std::size_t FirstSlot(std::uint64_t hash) const;
+  std::size_t FirstSlot(std::uint64_t hash) const { return (hash ^ (hash >> 29)) & (slots_.size() - 1); }
 
   // Eight bytes a slot, so that the table of a full file stays in the cache.
   struct Slot {
