@@ -31,6 +31,15 @@ class LargeOutputBuffer : public std::streambuf {
     return traits_type::not_eof(c);
   }
 
+  // A write of a buffer's size or more goes out as it is, after what is held: export hands over
+  // a megabyte at a time, which the buffer would only copy once more.
+  std::streamsize xsputn(const char* bytes, std::streamsize count) override {
+    if (count < static_cast<std::streamsize>(buffer_.size())) return std::streambuf::xsputn(bytes, count);
+    if (sync() != 0) return 0;
+    const std::string_view text(bytes, static_cast<std::size_t>(count));
+    return platform::WriteAll(STDOUT_FILENO, text) == 0 ? count : 0;
+  }
+
   int sync() override {
     const std::string_view held(pbase(), static_cast<std::size_t>(pptr() - pbase()));
     setp(buffer_.data(), buffer_.data() + buffer_.size());
