@@ -130,10 +130,16 @@ void TerminalRenderer::SendCursorShape() {
 
 cchar_t TerminalRenderer::CursesCell(Cell cell) {
   const CellStyle& style = styles_[cell.attr];
-  DefinePair(style.pair);
-  const wchar_t text[] = {style.blank ? L' ' : glyphs_[cell.ch], L'\0'};
-  cchar_t shown;
-  ::setcchar(&shown, text, style.attributes, style.pair, nullptr);
+  // Neighbouring cells mostly share an attribute: its cell is made once and only the glyph
+  // changes (setcchar was a fifth of drawing a full screen).
+  if (cell.attr != lastAttribute_) {
+    DefinePair(style.pair);
+    const wchar_t blank[] = {L' ', L'\0'};
+    ::setcchar(&lastCell_, blank, style.attributes, style.pair, nullptr);
+    lastAttribute_ = cell.attr;
+  }
+  cchar_t shown = lastCell_;
+  if (!style.blank) shown.chars[0] = glyphs_[cell.ch];
   return shown;
 }
 

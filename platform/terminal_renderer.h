@@ -58,7 +58,9 @@ class TerminalRenderer {
   // What each cell of the visible screen shows, as character | attribute << 8.
   std::vector<std::uint32_t> sent_;
   std::vector<cchar_t> run_;  // the changed cells of a row being drawn
-  int sentRows_ = 0;          // 0: nothing known
+  int lastAttribute_ = -1;    // the attribute CursesCell made lastCell_ for; -1 none
+  cchar_t lastCell_{};
+  int sentRows_ = 0;  // 0: nothing known
   int sentColumns_ = 0;
   int cursorVisibility_ = -1;  // as curs_set takes it; -1 not known
   int terminalFd_;
