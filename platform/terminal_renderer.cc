@@ -47,12 +47,13 @@ std::vector<std::string> WrapText(std::string_view text, int width) {
 
 TerminalRenderer::TerminalRenderer(ColourMode mode, bool utf8, CursesOutput& output, int terminalFd)
     : mode_(mode),
+      utf8_(utf8),
       output_(output),
       terminalFd_(terminalFd),
       blockCursor_(CursorShapeBytes(kBlinkingBlock)),
       lineCursor_(CursorShapeBytes(kBlinkingLine)) {
+  glyphs_.fill(kNotLookedUp);
   for (int n = 0; n < 256; ++n) {
-    glyphs_[static_cast<std::size_t>(n)] = GlyphFor(static_cast<std::uint8_t>(n), utf8);
     styles_[static_cast<std::size_t>(n)] = StyleFor(static_cast<std::uint8_t>(n), mode);
   }
   for (int n = 0; n < PairCount(mode); ++n) {
@@ -84,13 +85,14 @@ void TerminalRenderer::Render(const TextScreen& screen, const MouseDriverEmulati
     sentColumns_ = columns;
   }
   const bool pointer = mouse.PointerVisible();
+  const std::vector<Cell>& cells = screen.Cells();
   for (int row = 1; row <= rows; ++row) {
     // Each run of changed cells of a row goes into curses in one call.
     int runStart = 0;
     for (int column = 1; column <= columns + 1; ++column) {
       bool changed = false;
       if (column <= columns) {
-        Cell cell = screen.Get(row, column);
+        Cell cell = cells[static_cast<std::size_t>((row - 1) * TextScreen::kColumns + column - 1)];
         if (pointer && row == mouse.PointerRow() && column == mouse.PointerColumn()) {
           cell = PointerCell(cell, mouse.ScreenMask(), mouse.PointerMask());
         }
@@ -139,8 +141,14 @@ cchar_t TerminalRenderer::CursesCell(Cell cell) {
     lastAttribute_ = cell.attr;
   }
   cchar_t shown = lastCell_;
-  if (!style.blank) shown.chars[0] = glyphs_[cell.ch];
+  if (!style.blank) shown.chars[0] = Glyph(cell.ch);
   return shown;
+}
+
+wchar_t TerminalRenderer::Glyph(std::uint8_t ch) {
+  wchar_t& glyph = glyphs_[ch];
+  if (glyph == kNotLookedUp) glyph = GlyphFor(ch, utf8_);
+  return glyph;
 }
 
 void TerminalRenderer::ShowCursor(const TextCursor& cursor, int rows, int columns) {

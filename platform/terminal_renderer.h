@@ -48,10 +48,14 @@ class TerminalRenderer {
   void SendCursorShape();
 
   ColourMode mode_;
+  bool utf8_;
   CursesOutput& output_;
-  // The glyph of every byte and the style of every attribute, worked out once: a full screen
-  // asked the locale for thousands of glyph widths.
+  // The glyph of a byte, worked out the first time it is drawn: a full screen asked the locale
+  // for thousands of glyph widths, and all 256 of them at start read more of its tables.
+  wchar_t Glyph(std::uint8_t ch);
+  static constexpr wchar_t kNotLookedUp = -1;
   std::array<wchar_t, 256> glyphs_;
+  // The style of every attribute, worked out once.
   std::array<CellStyle, 256> styles_;
   std::array<PairColours, 256> pairs_{};  // by pair number; pair 0 is curses' own
   std::bitset<256> pairsDefined_;
