@@ -144,8 +144,9 @@ EOF
   (the end-to-end tests' harness), with TERM=xterm-256color and a UTF-8 locale. abook gets an
   empty configuration and the same book in its own format (name, city, a note).
   - Start: from the fork and exec to the emulator showing the complete bar, median of 21 starts,
-    beside `cat` writing the very bytes of that first screen to the same kind of pseudo-terminal;
-    abook: from its exec to its settled first screen.
+    beside `cat` writing the very bytes of that first screen to the same kind of pseudo-terminal
+    and abook from its exec to its settled first screen; the three programs start in turn, so that
+    a change in the machine's load falls on all of them alike.
   - Bytes: what the program writes to the terminal for one key until its update is complete. The
     limit comes from the text screen itself: `bench/screen_trace.cc` types the same keys into the
     main loop on the scripted devices and notes the screen at every wait (where the real terminal
@@ -169,15 +170,23 @@ EOF
   that the renderer empties into the terminal after each update through `platform/output_filter`,
   which sends only the SGR parameters that change and the shortest cursor motion, when a
   character needs them. A hidden cursor is left where the update ends (leaveok).
-- Start-up and memory: most of both is the process itself (exec, the shared libraries, their
-  relocations, bound at start in the hardened build, and their page faults); the C++ runtime is
-  linked in and the program needs no floating-point library, which saved 1.3 MB of resident
-  memory at the menu. The program loads only the locale categories it uses (the character set
-  and the messages: each other one was a file to open and map), sets each signal's handler in one
-  call, and defines a colour pair when it first draws with it. ncursesw linked statically started
-  a fifth faster and took 130 KB less, but a Debian package may not embed it. Of what is left,
-  curses' three windows are 168 KB of the heap, and newterm reads the terminfo entry a second
-  time after the check that the terminal can address the cursor.
+- Start-up and memory: most of both is the process itself. From a small parent, an empty program
+  linked with ncursesw and its terminfo library execs about 110 us slower than one without them;
+  newterm (the terminfo entry read and parsed, three windows) takes about 160 us, setting the
+  locale's character set about 100 us and drawing the first screen through curses about 130 us,
+  so with cat at about 1.4 ms the start stays near 1.35 times cat's however little the program's
+  own part costs. That part: the terminfo entry is read once (the check that the terminal can
+  address the cursor asks the description newterm loaded, before curses has sent anything), the
+  mouse set-up goes out with the first screen in one write, a cell's curses form is made once per
+  attribute instead of by setcchar for every cell, a glyph's width is asked of the locale when the
+  glyph is first drawn (all 256 at start read 20 KB more of its tables), only the locale
+  categories the program uses are loaded, each signal's handler is set in one call and a colour
+  pair is defined when first drawn with. The programs are optimised across files at link time,
+  with the code no caller reaches left out and the relocations packed: the program's resident
+  code went from 356 KB to 296 KB. The C++ runtime is linked in and no floating-point library is
+  needed, which saved 1.3 MB at the menu; ncursesw linked statically started a fifth faster and
+  took 130 KB less, but a Debian package may not embed it. Of what is left, curses' three windows
+  are 168 KB of the heap.
 - Search: the records are tested in their read-ahead block, eight places of a field at a time;
   the running "RECORDS FOUND:" count is written when the scan ends (nothing is shown between
   two waits, so every wait shows what it showed before).

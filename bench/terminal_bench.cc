@@ -168,26 +168,45 @@ void MeasureIdle(const std::string& dir) {
         "CPU ticks in " + std::to_string(kIdleSeconds) + " s waiting in the name field of the add card");
 }
 
-// Median milliseconds from exec to the screen that `ready` recognises.
-double StartMilliseconds(const e2e::SessionOptions& options,
-                         const std::function<bool(const e2e::PtySession&)>& ready) {
-  std::vector<double> times;
+// Milliseconds from exec to the screen that `ready` recognises.
+double StartOnce(const e2e::SessionOptions& options,
+                 const std::function<bool(const e2e::PtySession&)>& ready) {
+  const Clock::time_point start = Clock::now();
+  e2e::PtySession session(options);
+  Clock::time_point shown{};
+  Expect(
+      session,
+      [&] {
+        if (!ready(session)) return false;
+        shown = Clock::now();
+        return true;
+      },
+      "the first screen did not come");
+  return std::chrono::duration<double, std::milli>(shown - start).count();
+}
+
+double Median(std::vector<double> times) {
+  std::nth_element(times.begin(), times.begin() + static_cast<std::ptrdiff_t>(times.size() / 2), times.end());
+  return times[times.size() / 2];
+}
+
+// A program to start and the test of its first screen.
+struct Start {
+  e2e::SessionOptions options;
+  std::function<bool(const e2e::PtySession&)> ready;
+};
+
+// The median start of each, their starts taken in turn, so that a change in the machine's load
+// falls on all of them alike.
+std::vector<double> MedianStarts(const std::vector<Start>& starts) {
+  std::vector<std::vector<double>> times(starts.size());
   for (int run = 0; run < kStartRuns; ++run) {
-    const Clock::time_point start = Clock::now();
-    e2e::PtySession session(options);
-    Clock::time_point shown{};
-    Expect(
-        session,
-        [&] {
-          if (!ready(session)) return false;
-          shown = Clock::now();
-          return true;
-        },
-        "the first screen did not come");
-    times.push_back(std::chrono::duration<double, std::milli>(shown - start).count());
+    for (std::size_t p = 0; p < starts.size(); ++p)
+      times[p].push_back(StartOnce(starts[p].options, starts[p].ready));
   }
-  std::nth_element(times.begin(), times.begin() + kStartRuns / 2, times.end());
-  return times[kStartRuns / 2];
+  std::vector<double> medians;
+  for (const std::vector<double>& t : times) medians.push_back(Median(t));
+  return medians;
 }
 
 // The first full screen's bytes, written again by cat to a pseudo-terminal of the same size.
@@ -202,30 +221,47 @@ e2e::SessionOptions ReplayOptions(const std::string& dir) {
   return Options(dir, "/bin/cat", {dir + "/first-screen.bytes"});
 }
 
-// abook's median start to its settled screen on the book in the folder.
-Peer AbookStart(const std::string& dir) {
-  if (!HaveAbook()) return std::nullopt;
+// abook and the test of its settled screen on the book in the folder, where abook is installed.
+std::vector<Start> AbookStart(const std::string& dir) {
+  if (!HaveAbook()) return {};
   const std::string screen = SettledScreen(AbookOptions(dir));
-  return StartMilliseconds(AbookOptions(dir), [&](const e2e::PtySession& s) { return s.Dump() == screen; });
+  return {{AbookOptions(dir), [screen](const e2e::PtySession& s) { return s.Dump() == screen; }}};
+}
+
+// The median starts of the program and of what it is measured beside (cat's replay of its first
+// screen, abook), taken in turn; abook's is none where it is not installed.
+struct Starts {
+  double program = 0;
+  double replay = 0;
+  Peer abook;
+};
+
+Starts MeasureStarts(const std::string& dir, bool withReplay) {
+  std::vector<Start> starts = {{Options(dir, MAPLECARDS_BINARY), BarShown}};
+  if (withReplay) starts.push_back({ReplayOptions(dir), BarShown});
+  const std::vector<Start> abook = AbookStart(dir);
+  starts.insert(starts.end(), abook.begin(), abook.end());
+  const std::vector<double> medians = MedianStarts(starts);
+  Starts result{medians[0], withReplay ? medians[1] : 0, std::nullopt};
+  if (!abook.empty()) result.abook = medians.back();
+  return result;
 }
 
 void MeasureStart(const std::string& dir) {
   WriteBooks(dir, 0);
-  const e2e::SessionOptions replay = ReplayOptions(dir);
-  const double written = StartMilliseconds(replay, BarShown);
-  const double program = StartMilliseconds(Options(dir, MAPLECARDS_BINARY), BarShown);
-  Print("start_to_full_screen", program, written, 1.2, "ms",
+  const Starts empty = MeasureStarts(dir, true);
+  Print("start_to_full_screen", empty.program, empty.replay, 1.2, "ms",
         "exec to the complete bar with an empty book, median of " + std::to_string(kStartRuns) +
-            " starts; limit: cat writing the same bytes to the same pseudo-terminal; abook: exec to its "
-            "settled screen",
-        AbookStart(dir));
+            " starts taken in turn with cat's and abook's; limit: cat writing the same bytes to the "
+            "same pseudo-terminal; abook: exec to its settled screen",
+        empty.abook);
 
   WriteBooks(dir, records::kMaxRecords);
-  const double full = StartMilliseconds(Options(dir, MAPLECARDS_BINARY), BarShown);
-  Print("start_full_book", full, written, 0, "ms",
+  const Starts full = MeasureStarts(dir, false);
+  Print("start_full_book", full.program, empty.replay, 0, "ms",
         "the same start beside a book of " + std::to_string(records::kMaxRecords) +
             " records (MAPLECARDS opens the file per command, abook reads it all at start); no limit",
-        AbookStart(dir));
+        full.abook);
   WriteBooks(dir, 0);
 }
 
@@ -331,14 +367,19 @@ void MeasurePeakMemory(const std::string& dir) {
 
 }  // namespace
 
-int main() {
+// With arguments, only the groups they name (start, updates, idle, memory), for work on one figure.
+int main(int argc, char** argv) {
   // The colours are measured as a colour terminal shows them.
   unsetenv("NO_COLOR");
+  const std::vector<std::string_view> groups(argv + 1, argv + argc);
+  const auto wanted = [&](std::string_view group) {
+    return groups.empty() || std::find(groups.begin(), groups.end(), group) != groups.end();
+  };
   const std::string dir = e2e::MakeScratchDir("terminal_bench");
-  MeasureStart(dir);
-  MeasureUpdates(dir);
-  MeasureIdle(dir);
-  MeasurePeakMemory(dir);
+  if (wanted("start")) MeasureStart(dir);
+  if (wanted("updates")) MeasureUpdates(dir);
+  if (wanted("idle")) MeasureIdle(dir);
+  if (wanted("memory")) MeasurePeakMemory(dir);
   std::filesystem::remove_all(dir);
   return 0;
 }

@@ -115,10 +115,7 @@ void Console::SetTextMode(int columns, int rows) {
 }
 
 void Console::ClearScreen() {
-  platform::TextScreen& screen = devices_.screen;
-  for (int row = 1; row <= screen.Rows(); ++row) {
-    for (int column = 1; column <= screen.Columns(); ++column) screen.Set(row, column, {' ', attribute_});
-  }
+  devices_.screen.Fill({' ', attribute_});
   MoveCursor(1, 1);
 }
 

@@ -66,6 +66,12 @@ void CursesOutput::TakeOver(int cursesFd, int terminalFd) {
   if (!SetsColoursBySgr()) filter_.PassThrough(out_);
 }
 
+bool CursesOutput::SendBeforeNextUpdate(std::string_view bytes) {
+  if (!pipeRead_.valid()) return false;
+  out_.append(bytes);
+  return true;
+}
+
 void CursesOutput::Send() {
   if (!pipeRead_.valid()) return;
   // Without the size the filter sends every motion as curses wrote it.

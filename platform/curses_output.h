@@ -4,6 +4,7 @@
 
 #include <memory>
 #include <string>
+#include <string_view>
 
 #include "platform/output_filter.h"
 #include "platform/unique_fd.h"
@@ -24,6 +25,9 @@ class CursesOutput {
   // for one that has the ECMA-48 cursor motions.
   void TakeOver(int cursesFd, int terminalFd);
 
+  // Bytes of the program's own to go out in front of the next update, in the same write; false
+  // when curses writes straight to the terminal (no pipe), and nothing was kept.
+  bool SendBeforeNextUpdate(std::string_view bytes);
   // Hands what curses has written to the terminal.
   void Send();
   // Send, and then the pen curses asked for last: the terminal is left as curses meant to.

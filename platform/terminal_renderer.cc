@@ -47,12 +47,13 @@ std::vector<std::string> WrapText(std::string_view text, int width) {
 
 TerminalRenderer::TerminalRenderer(ColourMode mode, bool utf8, CursesOutput& output, int terminalFd)
     : mode_(mode),
+      utf8_(utf8),
       output_(output),
       terminalFd_(terminalFd),
       blockCursor_(CursorShapeBytes(kBlinkingBlock)),
       lineCursor_(CursorShapeBytes(kBlinkingLine)) {
+  glyphs_.fill(kNotLookedUp);
   for (int n = 0; n < 256; ++n) {
-    glyphs_[static_cast<std::size_t>(n)] = GlyphFor(static_cast<std::uint8_t>(n), utf8);
     styles_[static_cast<std::size_t>(n)] = StyleFor(static_cast<std::uint8_t>(n), mode);
   }
   for (int n = 0; n < PairCount(mode); ++n) {
@@ -84,13 +85,14 @@ void TerminalRenderer::Render(const TextScreen& screen, const MouseDriverEmulati
     sentColumns_ = columns;
   }
   const bool pointer = mouse.PointerVisible();
+  const std::vector<Cell>& cells = screen.Cells();
   for (int row = 1; row <= rows; ++row) {
     // Each run of changed cells of a row goes into curses in one call.
     int runStart = 0;
     for (int column = 1; column <= columns + 1; ++column) {
       bool changed = false;
       if (column <= columns) {
-        Cell cell = screen.Get(row, column);
+        Cell cell = cells[static_cast<std::size_t>((row - 1) * TextScreen::kColumns + column - 1)];
         if (pointer && row == mouse.PointerRow() && column == mouse.PointerColumn()) {
           cell = PointerCell(cell, mouse.ScreenMask(), mouse.PointerMask());
         }
@@ -130,11 +132,23 @@ void TerminalRenderer::SendCursorShape() {
 
 cchar_t TerminalRenderer::CursesCell(Cell cell) {
   const CellStyle& style = styles_[cell.attr];
-  DefinePair(style.pair);
-  const wchar_t text[] = {style.blank ? L' ' : glyphs_[cell.ch], L'\0'};
-  cchar_t shown;
-  ::setcchar(&shown, text, style.attributes, style.pair, nullptr);
+  // Neighbouring cells mostly share an attribute: its cell is made once and only the glyph
+  // changes (setcchar was a fifth of drawing a full screen).
+  if (cell.attr != lastAttribute_) {
+    DefinePair(style.pair);
+    const wchar_t blank[] = {L' ', L'\0'};
+    ::setcchar(&lastCell_, blank, style.attributes, style.pair, nullptr);
+    lastAttribute_ = cell.attr;
+  }
+  cchar_t shown = lastCell_;
+  if (!style.blank) shown.chars[0] = Glyph(cell.ch);
   return shown;
+}
+
+wchar_t TerminalRenderer::Glyph(std::uint8_t ch) {
+  wchar_t& glyph = glyphs_[ch];
+  if (glyph == kNotLookedUp) glyph = GlyphFor(ch, utf8_);
+  return glyph;
 }
 
 void TerminalRenderer::ShowCursor(const TextCursor& cursor, int rows, int columns) {

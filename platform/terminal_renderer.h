@@ -48,17 +48,23 @@ class TerminalRenderer {
   void SendCursorShape();
 
   ColourMode mode_;
+  bool utf8_;
   CursesOutput& output_;
-  // The glyph of every byte and the style of every attribute, worked out once: a full screen
-  // asked the locale for thousands of glyph widths.
+  // The glyph of a byte, worked out the first time it is drawn: a full screen asked the locale
+  // for thousands of glyph widths, and all 256 of them at start read more of its tables.
+  wchar_t Glyph(std::uint8_t ch);
+  static constexpr wchar_t kNotLookedUp = -1;
   std::array<wchar_t, 256> glyphs_;
+  // The style of every attribute, worked out once.
   std::array<CellStyle, 256> styles_;
   std::array<PairColours, 256> pairs_{};  // by pair number; pair 0 is curses' own
   std::bitset<256> pairsDefined_;
   // What each cell of the visible screen shows, as character | attribute << 8.
   std::vector<std::uint32_t> sent_;
   std::vector<cchar_t> run_;  // the changed cells of a row being drawn
-  int sentRows_ = 0;          // 0: nothing known
+  int lastAttribute_ = -1;    // the attribute CursesCell made lastCell_ for; -1 none
+  cchar_t lastCell_{};
+  int sentRows_ = 0;  // 0: nothing known
   int sentColumns_ = 0;
   int cursorVisibility_ = -1;  // as curs_set takes it; -1 not known
   int terminalFd_;

@@ -72,10 +72,15 @@ TerminalSession::TerminalSession(bool monochromeWanted) {
     PrepareLeavingBytes();
     active_ = true;
     InstallSessionSignals({inputFd_, outputFd_, wakePipe_[1].get(), original_, raw_, leaving_});
-    WriteAll(outputFd_, kMouseOn);
+    // With the first screen, so that the terminal gets one write.
+    if (!output_.SendBeforeNextUpdate(kMouseOn)) WriteAll(outputFd_, kMouseOn);
   } catch (...) {
     Restore();
-    if (screen_ != nullptr) ::delscreen(screen_);
+    if (screen_ != nullptr) {
+      // newterm has put the terminal in cbreak mode; it goes back as it was found.
+      ::tcsetattr(inputFd_, TCSADRAIN, &original_);
+      ::delscreen(screen_);
+    }
     if (cursesOut_ != nullptr) std::fclose(cursesOut_);
     if (cursesIn_ != nullptr) std::fclose(cursesIn_);
     throw;
@@ -117,12 +122,13 @@ void TerminalSession::StartCurses(bool monochromeWanted) {
   if (cursesOut_ == nullptr || cursesIn_ == nullptr) {
     throw FatalError("Device fault: terminal: " + ErrnoText(errno), "terminal");
   }
-  RequireCursorAddressing(outputFd_);
   // The kernel's idea of the window size wins over LINES and COLUMNS left in the environment.
   ::use_tioctl(TRUE);
   screen_ = ::newterm(nullptr, cursesOut_, cursesIn_);
   if (screen_ == nullptr)
     throw FatalError("Unknown terminal type: " + ShownTermName(std::getenv("TERM")), "terminal");
+  // Checked on the description newterm read, which is read once: curses has sent nothing yet.
+  RequireCursorAddressing();
   ::raw();
   ::noecho();
   ::nonl();

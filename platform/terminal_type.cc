@@ -24,14 +24,9 @@ char* TerminfoString(const char* name) {
   return capability == reinterpret_cast<char*>(-1) ? nullptr : capability;
 }
 
-void RequireCursorAddressing(int fd) {
-  const std::string shown = ShownTermName(std::getenv("TERM"));
-  int found = 0;
-  if (::setupterm(nullptr, fd, &found) != OK) throw FatalError("Unknown terminal type: " + shown, "terminal");
-  const bool addressing = TerminfoString("cup") != nullptr;
-  ::del_curterm(cur_term);
-  if (!addressing) {
-    throw FatalError("Terminal without cursor addressing: " + shown +
+void RequireCursorAddressing() {
+  if (TerminfoString("cup") == nullptr) {
+    throw FatalError("Terminal without cursor addressing: " + ShownTermName(std::getenv("TERM")) +
                          "; MAPLECARDS needs a terminal that can move the cursor (such as xterm or linux)",
                      "terminal");
   }

@@ -12,8 +12,8 @@ std::string ShownTermName(const char* term);
 // cancelled).
 char* TerminfoString(const char* name);
 
-// Looks TERM up without sending the terminal anything; a type that terminfo does not know, or
-// one that cannot move the cursor (dumb), throws FatalError, since it would show a scrambled screen.
-void RequireCursorAddressing(int fd);
+// A terminal type that cannot move the cursor (dumb) throws FatalError, since it would show a
+// scrambled screen. Asks the description curses has loaded (newterm), which sends nothing.
+void RequireCursorAddressing();
 
 }  // namespace platform

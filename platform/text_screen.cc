@@ -27,6 +27,8 @@ void TextScreen::Set(int row, int column, Cell cell) {
   cells_[static_cast<std::size_t>(row - 1) * kColumns + (column - 1)] = cell;
 }
 
+void TextScreen::Fill(Cell cell) { std::fill(cells_.begin(), cells_.end(), cell); }
+
 void TextScreen::SetCharacter(int row, int column, std::uint8_t ch) {
   if (!Contains(row, column)) return;
   cells_[static_cast<std::size_t>(row - 1) * kColumns + (column - 1)].ch = ch;

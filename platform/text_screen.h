@@ -41,6 +41,8 @@ class TextScreen {
   bool Contains(int row, int column) const;
   Cell Get(int row, int column) const;
   void Set(int row, int column, Cell cell);
+  // Every cell the same.
+  void Fill(Cell cell);
   void SetCharacter(int row, int column, std::uint8_t ch);
   void SetAttribute(int row, int column, std::uint8_t attr);
 
