@@ -15,8 +15,6 @@ namespace {
 // Records hashed at once: FNV-1a is one multiplication after another, so a record alone waits
 // on each; several in step keep the multiplier busy.
 constexpr std::size_t kGroup = 4;
-// How many records ahead OccurrencesOf fetches a slot: enough to cover a miss to memory.
-constexpr std::size_t kFetchAhead = 8;
 
 // Each byte as its two lower-case hex digits: one lookup for two digits.
 constexpr std::array<std::array<char, 2>, 256> kHexPairs = [] {
@@ -163,7 +161,6 @@ std::vector<int> OccurrencesOf(const std::string_view* records, const RecordHash
   Occurrences seen(records, count);
   std::vector<int> occurrences(count);
   for (std::size_t i = 0; i < count; ++i) {
-    if (i + kFetchAhead < count) seen.Prefetch(hashes[i + kFetchAhead].high);
     occurrences[i] = seen.Next(i, hashes[i].high);
   }
   return occurrences;

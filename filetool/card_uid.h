@@ -41,8 +41,6 @@ class Occurrences {
   Occurrences(const std::string_view* records, std::size_t count);
   // The occurrence of records[index] (0 the first time it is met); `hash` is its RecordHash::high.
   int Next(std::size_t index, std::uint64_t hash);
-  // Fetches the first slot that Next looks at for this hash into the cache.
-  void Prefetch(std::uint64_t hash) const { __builtin_prefetch(&slots_[FirstSlot(hash)], 1); }
 
  private:
   std::size_t FirstSlot(std::uint64_t hash) const { return (hash ^ (hash >> 29)) & (slots_.size() - 1); }
@@ -57,8 +55,9 @@ class Occurrences {
   std::vector<int> counts_;  // by the first record's index
 };
 
-// The occurrence of every record in order, as Occurrences::Next gives them, with the table's
-// slots fetched a few records ahead: its probes are random and it is larger than the first caches.
+// The occurrence of every record in order, as Occurrences::Next gives them, in a pass of their own:
+// the table's probes are random and it is larger than the first caches, and in a short loop the
+// processor overlaps the probes of several records.
 std::vector<int> OccurrencesOf(const std::string_view* records, const RecordHash* hashes, std::size_t count);
 
 }  // namespace filetool
