@@ -125,7 +125,7 @@ ChunkBytes Classify(__m128i chunk) {
 // and \ , ; with a backslash before), from text that can be read a chunk past its end: a chunk
 // of printable ASCII is stored whole, a run at a time between the bytes that take a backslash,
 // and only other chunks go through the table. The room has a chunk to spare for the stores.
-[[gnu::always_inline]] inline char* PutPaddedValue(char* out, std::string_view text, const ByteTable& table) {
+char* PutPaddedValue(char* out, std::string_view text, const ByteTable& table) {
 #if defined(__SSE2__)
   for (std::size_t at = 0; at < text.size(); at += kChunk) {
     const char* from = text.data() + at;
@@ -174,14 +174,15 @@ char* PutValue(char* out, std::string_view text, const ByteTable& table) {
   return PutThrough(out, text, table);
 }
 
-// Put for text in a buffer that can be read a chunk past its end: whole chunks copied.
+// Put for text in a buffer that can be read a chunk past its end: whole chunks copied (what lies
+// past the text goes into the room after it, where the next text is written over it).
 char* PutPadded(char* out, std::string_view text) {
   for (std::size_t at = 0; at < text.size(); at += kChunk) std::memcpy(out + at, text.data() + at, kChunk);
   return out + text.size();
 }
 
 // A field of the padded copy of the record without the blanks that pad it, as TrimPadding.
-[[gnu::always_inline]] inline std::string_view KeptField(const char* field, std::size_t width) {
+std::string_view KeptField(const char* field, std::size_t width) {
 #if defined(__SSE2__)
   // From the last chunk back, one compare for the blanks of each.
   for (std::size_t at = (width - 1) / kChunk * kChunk;; at -= kChunk) {
@@ -257,7 +258,7 @@ bool TenDigits(const char* bytes) {
 }
 
 // The TEL property up to its value.
-inline char* PutTelName(char* out, std::string_view relation, VcardVersion version, bool uri) {
+char* PutTelName(char* out, std::string_view relation, VcardVersion version, bool uri) {
   // abook and phones file a number by home or work; one typed only voice is dropped.
   const bool home = relation == records::kFriend;
   const bool work = relation == records::kBusiness;
