@@ -19,7 +19,7 @@ std::int64_t HeldRecords(std::int64_t fileLength);
 // The punctuation the text editor takes besides letters, digits and the blank.
 inline constexpr std::string_view kCardPunctuation = ";,.?()!@#$%&*-+=/:";
 
-// Inline: the export checks every telephone and date byte with it.
+// Inline: the export checks every card's date with it.
 inline bool IsDigitCharacter(char c) { return c >= '0' && c <= '9'; }
 // A character the text editor lets the user type: letters, digits, the blank and kCardPunctuation.
 bool IsTextCharacter(char c);
