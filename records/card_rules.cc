@@ -39,18 +39,23 @@ bool IsAreaCode(std::string_view digits) {
 
 bool IsDateText(std::string_view text) {
   if (text.size() != 10 || text[2] != '-' || text[5] != '-') return false;
-  for (const std::size_t i : {0, 1, 3, 4, 6, 7, 8, 9}) {
-    if (!IsDigitCharacter(text[i])) return false;
-  }
-  const auto number = [&](std::size_t from, std::size_t count) {
-    int value = 0;
-    for (std::size_t i = from; i < from + count; ++i) value = value * 10 + (text[i] - '0');
-    return value;
+  // Checked and read in one pass, which the compiler unrolls: the export checks every card's date.
+  const auto number = [&](std::size_t from, std::size_t count, int& value) {
+    value = 0;
+    for (std::size_t i = from; i < from + count; ++i) {
+      if (!IsDigitCharacter(text[i])) return false;
+      value = value * 10 + (text[i] - '0');
+    }
+    return true;
   };
-  const std::chrono::year_month_day day{std::chrono::year{number(6, 4)},
-                                        std::chrono::month{static_cast<unsigned>(number(0, 2))},
-                                        std::chrono::day{static_cast<unsigned>(number(3, 2))}};
-  return day.ok();
+  int month = 0;
+  int day = 0;
+  int year = 0;
+  if (!number(0, 2, month) || !number(3, 2, day) || !number(6, 4, year)) return false;
+  const std::chrono::year_month_day date{std::chrono::year{year},
+                                         std::chrono::month{static_cast<unsigned>(month)},
+                                         std::chrono::day{static_cast<unsigned>(day)}};
+  return date.ok();
 }
 
 }  // namespace records
