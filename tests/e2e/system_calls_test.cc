@@ -120,6 +120,36 @@ TEST(SystemCalls, KeysCostNoEmptyReadsAndEachOpenOfTheFileOneFstat) {
   EXPECT_EQ(looks.fstats, looks.opens);
 }
 
+// The start reads the terminal's description once, and the first screen reaches the terminal in
+// one write, the mouse set-up with it (the bar's hot keys are in another colour).
+TEST(SystemCalls, TheStartReadsTerminfoOnceAndSendsTheFirstScreenInOneWrite) {
+  if (!HaveStrace()) GTEST_SKIP() << "strace is not installed";
+  const std::string dir = MakeScratchDir(CurrentTestName());
+  const std::string trace = dir + "/trace";
+  PtySession s(WrappedOptions(dir, "strace -f -y -s 4096 -o " + trace + " -e trace=execve,openat,write"));
+  ASSERT_TRUE(Shows(s, 5, 1, kMenuBar));
+  QuitAndExpectRestored(s, dir);
+
+  const std::vector<Call> calls = CallsOf(ReadTrace(trace), MAPLECARDS_BINARY);
+  ASSERT_FALSE(calls.empty()) << ReadFile(trace);
+  int terminfoOpens = 0;
+  const Call* firstWrite = nullptr;
+  for (const Call& call : calls) {
+    if (call.name == "openat" && call.arguments.find("terminfo/") != std::string::npos &&
+        !call.result.starts_with("-1")) {
+      ++terminfoOpens;
+    }
+    if (call.name == "write" && call.arguments.find("/dev/pts/") != std::string::npos &&
+        firstWrite == nullptr) {
+      firstWrite = &call;
+    }
+  }
+  EXPECT_EQ(terminfoOpens, 1);
+  ASSERT_NE(firstWrite, nullptr);
+  EXPECT_NE(firstWrite->arguments.find("[?1003h"), std::string::npos) << firstWrite->arguments;
+  EXPECT_NE(firstWrite->arguments.find("ODEM-SETUP"), std::string::npos) << firstWrite->arguments;
+}
+
 TEST(SystemCalls, ExportWritesInLargePiecesAndLooksAtTheFileOnce) {
   if (!HaveStrace()) GTEST_SKIP() << "strace is not installed";
   const std::string dir = MakeScratchDir(CurrentTestName());
