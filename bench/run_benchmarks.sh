@@ -133,7 +133,7 @@ EOF
   plain write of the 11 MB the listing prints.
 - `export_vs_its_io`: `filetool/filetool_bench`, `export --format vcard` of 32,767 records into a
   file through 1 MiB of buffer (as maplecards-file writes its standard output), beside a plain
-  read of the file plus a plain write of the 7.6 MB it exports.
+  read of the file plus a plain write of the 12.7 MB it exports.
 - `sync_*`: `filetool/filetool_bench`, median CPU time of five repetitions: `maplecards-file sync`
   of a copy of the same book with a vdir, first with the folder empty (it writes every card file to
   a temporary name, syncs the file system once and renames them), then again with nothing to do (it
@@ -193,14 +193,22 @@ EOF
 - Listing: each record's four lines go to the printer in one piece, and a printer file is written
   in whole 64 KiB blocks.
 - Export: each card is written straight into the room left at the end of one buffer, written out
-  a megabyte at a time: the text values (code page 437 to UTF-8 and escaping) go through tables
-  of four-byte entries, copied whole and advanced by their length, and the TEL value is put
-  together in place; the content UIDs are hashed four records at a time (FNV-1a is one
-  multiplication after another, so one record alone waits on each), both halves of all four in
-  one pass (eight chains in step), and the identical records counted in an open-addressing table.
-  Of the instructions left, nearly three fifths are the card text, a quarter the hash (348
-  multiplications a record, bound by the one multiplier) and a twelfth the UIDs' hex; the CPU
-  time besides is mostly the kernel's writing of the file.
+  a megabyte at a time (standard output takes such a write as it is, without a copy into its own
+  buffer). The text fields are read from a copy of the record with 16 bytes of blanks after it,
+  16 bytes at a time (SSE2): one compare finds a field's padding and one mask says whether its
+  bytes are printable ASCII, which are stored whole with a backslash put before each `\`, `,`
+  and `;`; only chunks with other bytes go through the tables of four-byte entries (code page 437
+  to UTF-8 and escaping). The usual telephone number, ten digits with an area code that dials, is
+  written straight from the record. Where the processor has AVX-512 the content UIDs are hashed
+  sixteen records at a time in the lanes of two vectors (both halves, each record's bytes
+  gathered eight at a time, the next sixteen records prefetched meanwhile); elsewhere four at a
+  time in eight scalar chains. The identical records are counted in a pass of their own before
+  the cards, so that the open-addressing table's random probes overlap, and the UIDs' hex goes
+  through a table of digit pairs. The vCard writer is compiled outside the link-time step, which
+  left its helpers as calls. Of the CPU time, more than half is the kernel's reading of the file
+  and writing of the cards (about what the plain read and write cost), a quarter the card text,
+  a twelfth the hash (two 64-bit multiplications a byte, bound by the vector multiplier) and a
+  sixteenth the UIDs and their occurrences.
 
 ## How to reproduce
 
