@@ -64,6 +64,11 @@ The companion command maplecards-file exports the cards as vCard or CSV,
 imports contacts from phones and mail programs, checks the file and compacts
 it.]])
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+# Packed relocations need glibc 2.36 at run time, which the symbol versions alone do not tell
+# dpkg-shlibdeps (it would ask for 2.35).
+if(maplecards_packed_relocations)
+  set(CPACK_DEBIAN_PACKAGE_DEPENDS "libc6 (>= 2.36)")
+endif()
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_STRIP_FILES ON)
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)

@@ -40,4 +40,11 @@ if cc -fcf-protection -o "$scratch/probe" "$scratch/probe.c" 2>/dev/null &&
 fi
 # shellcheck disable=SC2086
 hardening-check $cc_flags $programs
+# A program with packed relocations runs only on glibc 2.36 or later: the package must say so.
+for program in $programs; do
+  if readelf -V "$program" | grep -q GLIBC_ABI_DT_RELR &&
+     ! dpkg-deb -f "$deb" Depends | grep -q 'libc6 (>= 2\.36)'; then
+    echo "$program has packed relocations, but the package depends on: $(dpkg-deb -f "$deb" Depends)"; exit 1
+  fi
+done
 echo "package ok: $(basename "$deb")"
