@@ -1,5 +1,6 @@
 // Program entry: the Unix options, the real devices, the main loop and the fatal error report.
-#include <cerrno>
+#include <unistd.h>
+
 #include <clocale>
 #include <csignal>
 #include <cstdio>
@@ -13,6 +14,7 @@
 #include "console/console.h"
 #include "platform/linux_devices.h"
 #include "platform/standard_streams.h"
+#include "platform/unique_fd.h"
 
 namespace {
 
@@ -36,8 +38,9 @@ int ReportFatal(platform::LinuxDevices& devices, console::Console& console,
 
 // Writes --help or --version; a text that could not be written is a failure, as for any tool.
 int WriteText(std::string_view text) {
-  if (std::fwrite(text.data(), 1, text.size(), stdout) == text.size() && std::fflush(stdout) == 0) return 0;
-  std::fprintf(stderr, "maplecards: standard output: %s\n", std::strerror(errno));
+  const int error = platform::WriteAll(STDOUT_FILENO, text);
+  if (error == 0) return 0;
+  std::fprintf(stderr, "maplecards: standard output: %s\n", std::strerror(error));
   return 1;
 }
 

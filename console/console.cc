@@ -250,7 +250,9 @@ void Console::PrinterWrite(std::string_view text) {
   printerColumn_ = lineStart == 0 ? printerColumn_ + tail : 1 + tail;
 }
 
-void Console::PrinterWriteLine(std::string_view text) { PrinterWrite(std::string(text) + "\r\n"); }
+void Console::PrinterWriteLine(std::string_view text) {
+  PrinterWrite(std::string(text).append(kPrinterLineEnd));
+}
 
 void Console::PrinterTab(int column) {
   if (printerColumn_ > column) PrinterWriteLine();

@@ -12,6 +12,9 @@
 
 namespace console {
 
+// What ends a printed line.
+inline constexpr std::string_view kPrinterLineEnd = "\r\n";
+
 // Every operation the rest of the program uses on screen, keyboard, clock, speaker, printer and
 // the dial command. Positions are 1-based rows and columns on the 80-column text screen. Device
 // and file failures throw platform::FatalError.

@@ -291,7 +291,8 @@ void OutputFilter::SendState(std::string& out, bool blank) {
 }
 
 bool OutputFilter::ApplySgr(std::string_view parameters) {
-  std::vector<int> codes;
+  std::vector<int>& codes = codes_;
+  codes.clear();
   while (true) {
     const std::size_t end = std::min(parameters.find(';'), parameters.size());
     int code = 0;

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace platform {
 
@@ -74,7 +75,8 @@ class OutputFilter {
   int columns_ = 0;
   bool lineFeeds_ = false;
   bool fullScrollRegion_ = true;
-  std::string pending_;  // an escape sequence not yet complete
+  std::string pending_;     // an escape sequence not yet complete
+  std::vector<int> codes_;  // an SGR's parameters, kept between sequences for their room
   Pen wanted_{true};
   Pen sent_;
   Cursor wantedCursor_;

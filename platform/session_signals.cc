@@ -56,13 +56,17 @@ alignas(16) std::array<char, 64 * 1024> gFaultStack;
 
 // The signals held back while curses writes and while a handler runs: every one that can come
 // from outside.
-sigset_t HeldBackSignals() {
-  sigset_t set;
-  sigemptyset(&set);
-  for (int signalNumber : kSessionSignals) sigaddset(&set, signalNumber);
-  for (int signalNumber : kOtherEndingSignals) sigaddset(&set, signalNumber);
-  for (int signalNumber = SIGRTMIN; signalNumber <= SIGRTMAX; ++signalNumber) sigaddset(&set, signalNumber);
-  return set;
+// Made once: every update holds them back.
+const sigset_t& HeldBackSignals() {
+  static const sigset_t kSet = [] {
+    sigset_t set;
+    sigemptyset(&set);
+    for (int signalNumber : kSessionSignals) sigaddset(&set, signalNumber);
+    for (int signalNumber : kOtherEndingSignals) sigaddset(&set, signalNumber);
+    for (int signalNumber = SIGRTMIN; signalNumber <= SIGRTMAX; ++signalNumber) sigaddset(&set, signalNumber);
+    return set;
+  }();
+  return kSet;
 }
 
 // Async-signal-safe: the prepared leaving bytes, then the termios the session found.

@@ -56,18 +56,14 @@ TerminalRenderer::TerminalRenderer(ColourMode mode, bool utf8, CursesOutput& out
   for (int n = 0; n < 256; ++n) {
     styles_[static_cast<std::size_t>(n)] = StyleFor(static_cast<std::uint8_t>(n), mode);
   }
-  for (int n = 0; n < PairCount(mode); ++n) {
-    const PairColours pair = PairAt(mode, n);
-    if (pair.pair > 0 && static_cast<std::size_t>(pair.pair) < pairs_.size()) {
-      pairs_[static_cast<std::size_t>(pair.pair)] = pair;
-    }
-  }
 }
 
 void TerminalRenderer::DefinePair(short pair) {
+  // Pair n is the mode's (n - 1)-th (PairAt).
   const auto index = static_cast<std::size_t>(pair);
-  if (pair <= 0 || index >= pairs_.size() || pairsDefined_[index] || pairs_[index].pair != pair) return;
-  ::init_pair(pair, pairs_[index].foreground, pairs_[index].background);
+  if (pair <= 0 || pair > PairCount(mode_) || pairsDefined_[index]) return;
+  const PairColours colours = PairAt(mode_, pair - 1);
+  ::init_pair(pair, colours.foreground, colours.background);
   pairsDefined_[index] = true;
 }
 

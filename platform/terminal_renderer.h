@@ -57,7 +57,6 @@ class TerminalRenderer {
   std::array<wchar_t, 256> glyphs_;
   // The style of every attribute, worked out once.
   std::array<CellStyle, 256> styles_;
-  std::array<PairColours, 256> pairs_{};  // by pair number; pair 0 is curses' own
   std::bitset<256> pairsDefined_;
   // What each cell of the visible screen shows, as character | attribute << 8.
   std::vector<std::uint32_t> sent_;

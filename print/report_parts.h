@@ -15,7 +15,7 @@ inline constexpr std::size_t kLineWidth = 80;
 // A line holding only this ejects the page.
 inline constexpr std::string_view kFormFeed = "\f";
 // What ends every printed line.
-inline constexpr std::string_view kLineEnd = "\r\n";
+inline constexpr std::string_view kLineEnd = console::kPrinterLineEnd;
 
 // ".. Printing .." in blinking light green on black at row 8, column 32; it stays until the main
 // screen is rebuilt after the printout.
