@@ -32,14 +32,7 @@ char* PutHex(char* out, std::uint64_t value, int bytes) {
   return out;
 }
 
-RecordHash HashOne(std::string_view bytes) {
-  RecordHash hash{kFnvOffsetBasis, kLowHashBasis};
-  for (const char c : bytes) {
-    hash.high = (hash.high ^ static_cast<unsigned char>(c)) * kFnvPrime;
-    hash.low = (hash.low ^ static_cast<unsigned char>(c)) * kFnvPrime;
-  }
-  return hash;
-}
+RecordHash HashOne(std::string_view bytes) { return {Fnv1a(bytes), Fnv1a(bytes, kLowHashBasis)}; }
 
 // Named locals rather than arrays, so that the eight states stay in registers.
 void HashGroup(const std::string_view* records, RecordHash* hashes) {
@@ -99,13 +92,9 @@ void WriteUid(const RecordHash& recordHash, int occurrence, char* out) {
   char suffix[16] = {'#'};
   const std::size_t length =
       static_cast<std::size_t>(std::to_chars(suffix + 1, suffix + sizeof suffix, occurrence).ptr - suffix);
-  std::uint64_t high = recordHash.high;
-  std::uint64_t low = recordHash.low;
-  for (std::size_t i = 0; i < length; ++i) {
-    const auto c = static_cast<unsigned char>(suffix[i]);
-    high = (high ^ c) * kFnvPrime;
-    low = (low ^ c) * kFnvPrime;
-  }
+  const std::string_view suffixText(suffix, length);
+  std::uint64_t high = Fnv1a(suffixText, recordHash.high);
+  std::uint64_t low = Fnv1a(suffixText, recordHash.low);
   // Version 8 (a UUID of the maker's own kind) and the RFC 4122 variant bits.
   high = (high & ~0xF000ULL) | 0x8000ULL;
   low = (low & ~(0x3ULL << 62)) | (0x2ULL << 62);

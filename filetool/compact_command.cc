@@ -28,19 +28,16 @@ std::string_view SortField(const records::AddressRecord& record, SortKey sort) {
   }
 }
 
-// The records kept, sorted if asked, and how many blank ones were dropped; `newNumberOf` gets the
-// new number of each old record, 0 for a dropped one.
-std::string Compacted(std::string_view old, SortKey sort, std::size_t& kept, std::int64_t& removed,
-                      std::vector<std::int64_t>& newNumberOf) {
+// The records kept, sorted if asked; `newNumberOf` gets the new number of each old record, 0 for
+// a dropped blank one.
+std::string Compacted(std::string_view old, SortKey sort, std::vector<std::int64_t>& newNumberOf) {
   std::vector<records::AddressRecord> records;
   std::vector<std::size_t> oldIndex;
   newNumberOf.clear();
   for (std::size_t at = 0; at < old.size(); at += records::kRecordLength) {
     // A partial trailing record is kept, padded with blanks, as the program's add would make it.
     const records::AddressRecord record = records::DecodeRecord(old.substr(at, records::kRecordLength));
-    if (IsBlankRecord(record)) {
-      ++removed;
-    } else {
+    if (!IsBlankRecord(record)) {
       records.push_back(record);
       oldIndex.push_back(newNumberOf.size());
     }
@@ -61,7 +58,6 @@ std::string Compacted(std::string_view old, SortKey sort, std::size_t& kept, std
     compacted += records::EncodeRecord(records[order[k]]);
     newNumberOf[oldIndex[order[k]]] = static_cast<std::int64_t>(k) + 1;
   }
-  kept = records.size();
   return compacted;
 }
 
@@ -83,14 +79,14 @@ void CompactFile(const std::string& path, SortKey sort, std::ostream& err) {
   const bool replaced = RewriteExistingLocked(
       path,
       [&](std::string_view old) -> std::optional<std::string> {
-        std::int64_t removed = 0;
-        std::string compacted = Compacted(old, sort, kept, removed, newNumberOf);
+        std::string compacted = Compacted(old, sort, newNumberOf);
         if (compacted == old) return std::nullopt;
-        if (const std::string warning = ShapeWarning(path, ShapeOf(static_cast<std::int64_t>(old.size())));
-            !warning.empty()) {
-          Warn(err, warning + (old.size() % records::kRecordLength != 0
-                                   ? "; the partial record is kept, padded with blanks"
-                                   : ""));
+        kept = compacted.size() / records::kRecordLength;
+        const std::size_t removed = newNumberOf.size() - kept;
+        const FileShape shape = ShapeOf(static_cast<std::int64_t>(old.size()));
+        if (const std::string warning = ShapeWarning(path, shape); !warning.empty()) {
+          Warn(err,
+               warning + (shape.partialBytes > 0 ? "; the partial record is kept, padded with blanks" : ""));
         }
         Warn(err, "record numbers will change: " + std::to_string(kept) + " records kept, " +
                       std::to_string(removed) + " blank records removed" +

@@ -37,11 +37,7 @@ void ExportRecords(const ExportOptions& options, std::ostream& out, std::ostream
   const LockedFile file = LockedFile::Open(options.path, Access::kRead);
   const std::string bytes = file.ReadAll();
   const FileShape shape = ShapeOf(static_cast<std::int64_t>(bytes.size()));
-  std::vector<std::string_view> whole;
-  whole.reserve(bytes.size() / records::kRecordLength);
-  for (std::size_t at = 0; at + records::kRecordLength <= bytes.size(); at += records::kRecordLength) {
-    whole.push_back(std::string_view(bytes).substr(at, records::kRecordLength));
-  }
+  const std::vector<std::string_view> whole = WholeRecords(bytes);
   // Over every record, whatever is exported, so that a card's UID does not depend on the options;
   // a record the sync knows keeps the UID its card has in the vdir. Without a sync the content
   // UIDs are written straight from the records' hashes (CSV carries none).
@@ -82,18 +78,18 @@ void ExportRecords(const ExportOptions& options, std::ostream& out, std::ostream
   records::AddressRecord record;
   for (std::size_t i = 0; i < whole.size(); ++i) {
     const auto number = static_cast<std::int64_t>(i + 1);
+    records::DecodeRecordInto(whole[i], record);
+    if (options.relation && record.relation.view() != *options.relation) continue;
+    if (IsBlankRecord(record)) {
+      blank.push_back(number);
+      continue;
+    }
     std::string_view recordUid;
     if (!hashes.empty()) {
       WriteUid(hashes[i], occurrences[i], uid);
       recordUid = std::string_view(uid, kUidLength);
     } else if (!uids.empty()) {
       recordUid = uids[i];
-    }
-    records::DecodeRecordInto(whole[i], record);
-    if (options.relation && record.relation.view() != *options.relation) continue;
-    if (IsBlankRecord(record)) {
-      blank.push_back(number);
-      continue;
     }
     if (vcard) {
       const std::size_t room = VcardWriter::MostBytes(recordUid);

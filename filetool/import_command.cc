@@ -66,10 +66,9 @@ void ImportCards(const ImportOptions& options, std::istream& in, std::ostream& e
                       std::to_string(std::max<std::int64_t>(0, kMaxRecords - held)) + " more, not " +
                       std::to_string(accepted) + unchanged);
     }
-    // A partial trailing record is made whole with blanks first, as the program's add does.
-    const auto partial = static_cast<std::size_t>(partialBytes);
-    const std::string padding(partial == 0 ? 0 : records::kRecordLength - partial, ' ');
-    return std::string(current) + padding + bytes;
+    std::string next(current);
+    AppendRecords(next, bytes);
+    return next;
   });
   if (partialBytes != 0) {
     Warn(err, options.path + " ended in a partial record of " + std::to_string(partialBytes) +

@@ -46,7 +46,8 @@ bool Rewrite(const std::string& path, Access access,
     if (!next) return false;
     const SignalsHeld held;
     // The new file stays locked until `committed` is done, as the old one does.
-    const platform::UniqueFd replaced = ReplaceAtomically(target, *next, OwnershipOf(target));
+    // The file's owner and mode as its locked descriptor found them (StillNamed: the same file).
+    const platform::UniqueFd replaced = ReplaceAtomically(target, *next, OwnershipOf(file.Status()));
     if (committed) committed();
     return true;
   }

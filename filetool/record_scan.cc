@@ -17,6 +17,23 @@ std::int64_t FileShape::ProgramCount() const { return records::CountRecords(leng
 
 std::int64_t FileShape::HeldRecords() const { return records::HeldRecords(length); }
 
+std::vector<std::string_view> WholeRecords(std::string_view bytes) {
+  std::vector<std::string_view> whole;
+  whole.reserve(bytes.size() / records::kRecordLength);
+  for (std::size_t at = 0; at + records::kRecordLength <= bytes.size(); at += records::kRecordLength) {
+    whole.push_back(bytes.substr(at, records::kRecordLength));
+  }
+  return whole;
+}
+
+void AppendRecords(std::string& file, std::string_view appended) {
+  if (appended.empty()) return;
+  if (const std::size_t partial = file.size() % records::kRecordLength; partial != 0) {
+    file.append(records::kRecordLength - partial, ' ');
+  }
+  file.append(appended);
+}
+
 FileShape ShapeOf(std::int64_t length) { return {length, length / kLength, length % kLength}; }
 
 void ForEachRecord(const LockedFile& file, const std::function<void(std::int64_t, std::string_view)>& visit) {

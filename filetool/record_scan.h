@@ -5,6 +5,7 @@
 #include <functional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "filetool/locked_file.h"
 
@@ -23,6 +24,13 @@ struct FileShape {
 };
 
 FileShape ShapeOf(std::int64_t length);
+
+// The whole records of a file's bytes, in order; a partial trailing record is left out.
+std::vector<std::string_view> WholeRecords(std::string_view bytes);
+
+// The records appended to the file's bytes, a partial last record made whole with blanks first as
+// the program's add does; nothing changes when there are none.
+void AppendRecords(std::string& file, std::string_view appended);
 
 // Calls visit(number, bytes) for every record from 1 on, reading a block at a time; the bytes of a
 // partial trailing record are shorter than 174.

@@ -34,9 +34,10 @@ platform::UniqueFd OpenDirectory(const std::string& path) {
 
 // Gives the new copy the old file's owner and group where they differ from this user's; a user
 // who may not is refused rather than left owning another user's address book.
-int KeepOwner(int fd, const std::string& temporary, const Ownership& kept, std::string& why) {
-  const Ownership made = OwnershipOf(temporary);
-  if (made.owner == kept.owner && made.group == kept.group) return 0;
+int KeepOwner(int fd, const Ownership& kept, std::string& why) {
+  struct stat made {};
+  if (fstat(fd, &made) != 0) return errno;
+  if (made.st_uid == kept.owner && made.st_gid == kept.group) return 0;
   if (fchown(fd, kept.owner, kept.group) == 0) return 0;
   const int error = errno;
   why = "it belongs to user " + std::to_string(kept.owner) + " and group " + std::to_string(kept.group) +
@@ -49,6 +50,10 @@ int KeepOwner(int fd, const std::string& temporary, const Ownership& kept, std::
 Ownership OwnershipOf(const std::string& path) {
   struct stat status {};
   if (stat(path.c_str(), &status) != 0) throw ToolError(SystemErrorText(path, errno));
+  return OwnershipOf(status);
+}
+
+Ownership OwnershipOf(const struct stat& status) {
   return {status.st_uid, status.st_gid, static_cast<mode_t>(status.st_mode & 07777)};
 }
 
@@ -60,7 +65,7 @@ platform::UniqueFd ReplaceAtomically(const std::string& path, std::string_view b
     throw ToolError(SystemErrorText(DirectoryOf(path), errno) + "; " + path + " was left as it was");
   }
   std::string why;
-  int error = KeepOwner(fd.get(), temporary, kept, why);
+  int error = KeepOwner(fd.get(), kept, why);
   if (error == 0 && fchmod(fd.get(), kept.mode) != 0) error = errno;
   if (error == 0 && flock(fd.get(), LOCK_EX) != 0) error = errno;
   if (error == 0) error = platform::WriteAllAt(fd.get(), bytes, 0);

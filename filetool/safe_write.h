@@ -2,6 +2,7 @@
 #pragma once
 
 #include <signal.h>
+#include <sys/stat.h>
 #include <sys/types.h>
 
 #include <string>
@@ -26,8 +27,9 @@ struct Ownership {
   mode_t mode = 0;
 };
 
-// The owner, group and permission bits of the file the path names.
+// The owner, group and permission bits of the file the path names, or that fstat described.
 Ownership OwnershipOf(const std::string& path);
+Ownership OwnershipOf(const struct stat& status);
 
 // Puts a file with these bytes and that owner, group and mode at `path`: written to a new file
 // beside it, synced, renamed over `path` and the directory synced. Gives back the new file, locked

@@ -30,11 +30,9 @@ std::string Applied(std::string_view current, const SyncPlan& plan) {
     next.replace(static_cast<std::size_t>(number - 1) * records::kRecordLength, records::kRecordLength,
                  bytes);
   }
-  if (const std::size_t partial = next.size() % records::kRecordLength;
-      partial != 0 && !plan.appends.empty()) {
-    next.append(records::kRecordLength - partial, ' ');
-  }
-  for (const std::string& bytes : plan.appends) next += bytes;
+  std::string appended;
+  for (const std::string& bytes : plan.appends) appended += bytes;
+  AppendRecords(next, appended);
   return next;
 }
 
@@ -86,10 +84,7 @@ bool SyncWithFolder(const SyncOptions& options, std::ostream& err) {
         const VdirScan scan = vdir.Scan();
         const FileShape shape = ShapeOf(static_cast<std::int64_t>(current.size()));
         SyncInput input;
-        for (std::int64_t n = 0; n < shape.wholeRecords; ++n) {
-          input.records.push_back(
-              current.substr(static_cast<std::size_t>(n) * records::kRecordLength, records::kRecordLength));
-        }
+        input.records = WholeRecords(current);
         input.nextNumber = shape.HeldRecords() + 1;
         input.state = state ? &*state : nullptr;
         input.scan = &scan;
@@ -124,7 +119,7 @@ bool SyncWithFolder(const SyncOptions& options, std::ostream& err) {
         if (plan->ChangesRecords()) {
           return Applied(current, *plan);
         }
-        if (!state || state->dir != after->dir || state->entries != after->entries) storeState();
+        if (!state || state->entries != after->entries) storeState();
         return std::nullopt;
       },
       [&] {

@@ -22,36 +22,19 @@ namespace {
 
 constexpr std::size_t kFoldAt = 75;
 
-// Appends UTF-8 text as a vCard text value: \ , ; escaped, a line break as \n.
-void AppendEscaped(std::string& out, std::string_view utf8) {
-  // A table rather than five tests: the tests' branches went wrong on every other hex digit.
-  static constexpr std::array<bool, 256> kSpecial = [] {
-    std::array<bool, 256> special{};
-    for (const unsigned char c : std::string_view("\r\n\\,;")) special[c] = true;
-    return special;
-  }();
-  const auto plain = [](char c) { return !kSpecial[static_cast<unsigned char>(c)]; };
-  while (!utf8.empty()) {
-    // The run up to the next character that needs escaping, in one piece.
-    std::size_t run = 0;
-    while (run < utf8.size() && plain(utf8[run])) ++run;
-    out.append(utf8.substr(0, run));
-    if (run == utf8.size()) return;
-    const char c = utf8[run];
-    utf8.remove_prefix(run + 1);
-    if (c == '\r') continue;
-    if (c == '\n') {
-      out.append("\\n");
-      continue;
-    }
-    out.push_back('\\');
-    out.push_back(c);
-  }
-}
-
+// UTF-8 text as a vCard text value: \ , ; escaped, a line break as \n, CR dropped. Used only to
+// make the byte tables the writer works from.
 std::string Escaped(std::string_view utf8) {
   std::string value;
-  AppendEscaped(value, utf8);
+  for (const char c : utf8) {
+    if (c == '\r') continue;
+    if (c == '\n') {
+      value += "\\n";
+      continue;
+    }
+    if (c == '\\' || c == ',' || c == ';') value += '\\';
+    value += c;
+  }
   return value;
 }
 
@@ -218,7 +201,7 @@ const ByteTable& ValueTable() {
   return kValues;
 }
 
-// UTF-8 text escaped as AppendEscaped does it, byte by byte.
+// UTF-8 text escaped as Escaped does it, byte by byte.
 const ByteTable& EscapeTable() {
   static const ByteTable kEscapes =
       MakeByteTable([](char byte) { return Escaped(std::string_view(&byte, 1)); });
@@ -357,8 +340,9 @@ std::string TelephoneText(const TelephoneParts& parts, bool& exact) {
 
 std::string VcardOf(const records::AddressRecord& record, std::int64_t recordNumber, std::string_view uid,
                     VcardVersion version) {
-  std::string out;
-  VcardWriter(version).Append(out, record, recordNumber, uid);
+  std::string out(VcardWriter::MostBytes(uid), '\0');
+  const char* const end = VcardWriter(version).Write(out.data(), record, recordNumber, uid);
+  out.resize(static_cast<std::size_t>(end - out.data()));
   return out;
 }
 
@@ -368,13 +352,6 @@ std::size_t VcardWriter::MostBytes(std::string_view uid) {
   // chunk that a text value's last store may write past its end; the UID is escaped (twice its
   // bytes at most) and folded (three bytes every 74).
   return 4096 + 3 * uid.size();
-}
-
-void VcardWriter::Append(std::string& out, const records::AddressRecord& record, std::int64_t recordNumber,
-                         std::string_view uid) {
-  buffer_.resize(MostBytes(uid));
-  const char* const end = Write(buffer_.data(), record, recordNumber, uid);
-  out.append(buffer_.data(), static_cast<std::size_t>(end - buffer_.data()));
 }
 
 char* VcardWriter::Write(char* out, const records::AddressRecord& record, std::int64_t recordNumber,

@@ -4,7 +4,6 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
-#include <vector>
 
 #include "filetool/card.h"
 #include "records/address_record.h"
@@ -25,14 +24,12 @@ inline constexpr std::string_view kTelephoneProperty = "X-MAPLECARDS-TELEPHONE";
 std::string VcardOf(const records::AddressRecord& record, std::int64_t recordNumber, std::string_view uid,
                     VcardVersion version);
 
-// The same cards appended to one text, for an export of many: the writer keeps the text it
-// works in from card to card, so that a card costs no allocation of its own.
+// The same cards written straight into a buffer, for an export of many: the writer keeps the
+// text it folds lines in from card to card, so that a card costs no allocation of its own.
 class VcardWriter {
  public:
   explicit VcardWriter(VcardVersion version) : version_(version) {}
-  void Append(std::string& out, const records::AddressRecord& record, std::int64_t recordNumber,
-              std::string_view uid);
-  // The same card written at `out`, which has room for MostBytes(uid); returns its end.
+  // The card written at `out`, which has room for MostBytes(uid); returns its end.
   char* Write(char* out, const records::AddressRecord& record, std::int64_t recordNumber,
               std::string_view uid);
   // The most bytes a card with this UID can take.
@@ -41,7 +38,6 @@ class VcardWriter {
  private:
   VcardVersion version_;
   std::string scratch_;
-  std::vector<char> buffer_;
 };
 
 // The telephone fields as they stand in the record, padding trimmed, in UTF-8.

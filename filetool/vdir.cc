@@ -56,17 +56,15 @@ VdirScan Vdir::Scan() const {
     throw ToolError(SystemErrorText(path_, errno));
   }
   rewinddir(listing);
-  std::vector<std::string> names;
+  // A set: the names come out sorted.
   while (const dirent* entry = readdir(listing)) {
     const std::string name = entry->d_name;
-    if (name != "." && name != "..") names.push_back(name);
+    if (name != "." && name != "..") scan.names.insert(name);
   }
   closedir(listing);
-  std::sort(names.begin(), names.end());
 
   std::map<std::string, std::vector<std::size_t>> filesOfUid;
-  for (const std::string& name : names) {
-    scan.names.insert(name);
+  for (const std::string& name : scan.names) {
     const auto problem = [&](std::string_view what) {
       scan.problems.push_back(Named(name) + ": " + std::string(what));
     };
