@@ -25,31 +25,19 @@ using testing::ReadBytes;
 using testing::Record;
 using testing::WriteBytes;
 
-records::AddressRecord Blank() {
-  records::AddressRecord deleted = Record("");
-  deleted.address = deleted.city = deleted.state = deleted.comment = "";
-  return deleted;
-}
-
 std::string Compact(const std::string& path, SortKey sort = SortKey::kNone) {
   std::ostringstream err;
   CompactFile(path, sort, err);
   return err.str();
 }
 
-std::vector<std::string> Names(const std::string& path) {
-  std::vector<std::string> names;
-  for (const records::AddressRecord& record : Decoded(ReadBytes(path))) {
-    const std::string_view payee = record.payee;
-    names.emplace_back(payee.substr(0, payee.find(' ')));
-  }
-  return names;
-}
+std::vector<std::string> Names(const std::string& path) { return testing::Payees(ReadBytes(path)); }
 
 TEST(Compact, RemovesBlankRecordsAndKeepsTheOldFile) {
   testing::TestDirectory directory;
   const std::string path = directory.File("address.dat");
-  const std::string before = Encoded({Blank(), Record("ONE"), Blank(), Record("TWO"), Blank()});
+  const std::string before = Encoded(
+      {testing::BlankRecord(), Record("ONE"), testing::BlankRecord(), Record("TWO"), testing::BlankRecord()});
   WriteBytes(path, before);
   chmod(path.c_str(), 0640);
   EXPECT_EQ(Compact(path),
@@ -68,7 +56,7 @@ TEST(Compact, CompactsTheFileASymlinkNamesAndKeepsItsOwnerAndMode) {
   testing::TestDirectory directory;
   std::filesystem::create_directory(directory.path() / "books");
   const std::string real = directory.File("books/mine.dat");
-  const std::string before = Encoded({Blank(), Record("ONE")});
+  const std::string before = Encoded({testing::BlankRecord(), Record("ONE")});
   WriteBytes(real, before);
   chmod(real.c_str(), 0600);
   const bool root = geteuid() == 0;
@@ -131,7 +119,7 @@ TEST(Compact, LeavesACompactFileAlone) {
 TEST(Compact, KeepsAPartialTrailingRecordPaddedWithBlanks) {
   testing::TestDirectory directory;
   const std::string path = directory.File("address.dat");
-  WriteBytes(path, Encoded({Blank(), Record("ONE")}) + "PARTIAL");
+  WriteBytes(path, Encoded({testing::BlankRecord(), Record("ONE")}) + "PARTIAL");
   EXPECT_THAT(Compact(path),
               HasSubstr("ends in a partial record of 7 bytes after record 2; the program counts 2 "
                         "records; the partial record is kept, padded with blanks\n"));
@@ -148,7 +136,7 @@ TEST(Compact, FailsForAMissingFile) {
 TEST(Compact, ChangesNothingWhenTheBackupCannotBeWritten) {
   testing::TestDirectory directory;
   const std::string path = directory.File("address.dat");
-  const std::string before = Encoded({Blank(), Record("ONE"), Record("TWO")});
+  const std::string before = Encoded({testing::BlankRecord(), Record("ONE"), Record("TWO")});
   WriteBytes(path, before);
   const pid_t child = fork();
   if (child == 0) {
@@ -162,9 +150,7 @@ TEST(Compact, ChangesNothingWhenTheBackupCannotBeWritten) {
     }
     _exit(1);
   }
-  int status = 0;
-  waitpid(child, &status, 0);
-  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+  EXPECT_EQ(test_support::ExitCodeOf(child), 0);
   EXPECT_EQ(ReadBytes(path), before);
   EXPECT_THAT(testing::NamesIn(directory), ElementsAre("address.dat")) << "no new file is left behind";
 }

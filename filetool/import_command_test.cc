@@ -45,12 +45,7 @@ std::string Import(const std::string& path, CardFormat format, const std::string
   return err.str();
 }
 
-std::string Vcards(const std::vector<records::AddressRecord>& all) {
-  std::string text;
-  for (std::size_t i = 0; i < all.size(); ++i)
-    text += VcardOf(all[i], static_cast<std::int64_t>(i + 1), "uid", VcardVersion::k4);
-  return text;
-}
+using testing::Vcards;
 
 // Records that use every corner of what the add and edit commands store: every shape of the
 // telephone fields (edit keeps a short area code as typed), blank and full-width fields, every
@@ -370,9 +365,7 @@ TEST(Import, WaitsForTheProgramsAddAndAppendsAfterIt) {
   ASSERT_EQ(pwrite(add, added.data(), added.size(), records::kRecordLength),
             static_cast<ssize_t>(added.size()));
   close(add);
-  int status = 0;
-  waitpid(child, &status, 0);
-  ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+  ASSERT_EQ(test_support::ExitCodeOf(child), 0);
   const std::vector<records::AddressRecord> after = Decoded(ReadBytes(path));
   ASSERT_EQ(after.size(), 3u);
   EXPECT_EQ(after[1].payee.view().substr(0, 5), "ADDED");

@@ -146,10 +146,7 @@ TEST(RewriteLocked, ADirectoryThatCannotBeOpenedToSyncChangesNothing) {
     const std::string error = testing::ErrorOf([&] { Append(path, "+NEW"); });
     _exit(error.find("; it was left as it was") != std::string::npos ? 0 : error == "no error" ? 1 : 2);
   }
-  int status = 0;
-  waitpid(child, &status, 0);
-  ASSERT_TRUE(WIFEXITED(status));
-  EXPECT_EQ(WEXITSTATUS(status), 0) << "1: rewritten, 2: another error";
+  EXPECT_EQ(test_support::ExitCodeOf(child), 0) << "1: rewritten, 2: another error";
   EXPECT_EQ(ReadBytes(path), "OLD");
   EXPECT_THAT(testing::NamesIn(directory), ElementsAre("address.dat"));
 }

@@ -25,20 +25,7 @@ int RunTool(const std::string& argsAndRedirections) {
   return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
-std::vector<std::string> Names(const std::string& path) {
-  std::vector<std::string> names;
-  for (const records::AddressRecord& record : testing::Decoded(ReadBytes(path))) {
-    names.emplace_back(TrimPadding(record.payee));
-  }
-  return names;
-}
-
-// A record whose text fields are all blank, which compact removes and check finds sound.
-records::AddressRecord Blank() {
-  records::AddressRecord blank = Record("");
-  blank.address = blank.city = blank.state = blank.comment = "";
-  return blank;
-}
+std::vector<std::string> Names(const std::string& path) { return testing::Payees(ReadBytes(path)); }
 
 class Reports : public ::testing::Test {
  protected:
@@ -50,7 +37,7 @@ class Reports : public ::testing::Test {
   testing::TestDirectory directory_;
   const std::string path_ = directory_.File("address.dat");
   const std::string cards_ = directory_.File("one.vcf");
-  const std::string old_ = Encoded({Record("ANN"), Blank(), Record("BEN")});
+  const std::string old_ = Encoded({Record("ANN"), testing::BlankRecord(), Record("BEN")});
 };
 
 TEST_F(Reports, NoMessageLandsInTheFileWhenTheToolStartsWithoutItsStreams) {

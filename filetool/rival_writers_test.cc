@@ -26,25 +26,9 @@ using testing::ReadBytes;
 using testing::Record;
 using testing::WriteBytes;
 
-records::AddressRecord Blank() {
-  records::AddressRecord blank;
-  blank.relation = records::kFriend;
-  blank.date = "03-03-1995";
-  return blank;
-}
+using testing::Vcards;
 
-std::string Vcards(const std::vector<records::AddressRecord>& all) {
-  std::string text;
-  for (std::size_t i = 0; i < all.size(); ++i)
-    text += VcardOf(all[i], static_cast<std::int64_t>(i + 1), "uid", VcardVersion::k4);
-  return text;
-}
-
-std::vector<std::string> Names(const std::string& bytes) {
-  std::vector<std::string> names;
-  for (const records::AddressRecord& record : Decoded(bytes)) names.emplace_back(TrimPadding(record.payee));
-  return names;
-}
+std::vector<std::string> Names(const std::string& bytes) { return testing::Payees(bytes); }
 
 // The binary started with the arguments, standard input from `input` (or /dev/null) and its
 // messages into `messages`; `stopAt` goes to the test hook. Killed if the test ends before it.
@@ -121,7 +105,7 @@ TEST(RivalWriters, ImportNeverWritesIntoAFileThatACompactReplaced) {
   testing::TestDirectory directory;
   const std::string path = directory.File("address.dat");
   const std::string messages = directory.File("messages");
-  WriteBytes(path, Encoded({Record("CARL"), Blank(), Record("ANN")}));
+  WriteBytes(path, Encoded({Record("CARL"), testing::BlankRecord(), Record("ANN")}));
   WriteBytes(directory.File("one.vcf"), Vcards({Record("BEN")}));
 
   ToolProcess compact({"compact", "--sort", "name", path}, "", messages, "before-rename");
@@ -139,7 +123,7 @@ TEST(RivalWriters, TwoOverlappingCompactsKeepACardAddedBetweenThem) {
   testing::TestDirectory directory;
   const std::string path = directory.File("address.dat");
   const std::string messages = directory.File("messages");
-  WriteBytes(path, Encoded({Record("CARL"), Blank(), Record("ANN")}));
+  WriteBytes(path, Encoded({Record("CARL"), testing::BlankRecord(), Record("ANN")}));
 
   ToolProcess first({"compact", path}, "", messages, "before-rename");
   ASSERT_TRUE(first.Stopped());

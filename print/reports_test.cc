@@ -26,12 +26,6 @@ const std::string kLabelIndent(25, ' ');
 const std::string kUnderline(80, '_');
 const std::string kDoubleLine(80, '=');
 
-std::string Pad(std::string_view text, std::size_t width) {
-  std::string padded(text);
-  padded.resize(width, ' ');
-  return padded;
-}
-
 AddressRecord NamedRecord(std::string_view payee, std::string_view relation) {
   AddressRecord record = SampleRecord();
   record.payee = payee;
@@ -105,13 +99,17 @@ TEST_F(ReportsTest, FullListingPrintsHeadingAndFourLinesARecord) {
       kHeadingIndent + "FULL ADDRESS FILE PRINTED ON: 03-03-1995 AT: 10:00:00",
       kUnderline,
       // RELATION--> from column 40, REC# from column 70.
-      Pad("JOHN Q PUBLIC", 39) + "RELATION-->FRIEND  " + Pad("", 11) + "REC# 1 ",
-      Pad("12 MAPLE ST", 25) + " " + Pad("PLAINVILLE", 14) + ", CT  06062  ****  PHONE: (860)-555-1234",
-      "CMT: " + Pad("MET AT THE FAIR", 65) + "02-14-1995",
+      test_support::Padded("JOHN Q PUBLIC", 39) + "RELATION-->FRIEND  " + test_support::Padded("", 11) +
+          "REC# 1 ",
+      test_support::Padded("12 MAPLE ST", 25) + " " + test_support::Padded("PLAINVILLE", 14) +
+          ", CT  06062  ****  PHONE: (860)-555-1234",
+      "CMT: " + test_support::Padded("MET AT THE FAIR", 65) + "02-14-1995",
       kUnderline,
-      Pad("ACME TOOL", 39) + "RELATION-->BUSINESS" + Pad("", 11) + "REC# 2 ",
-      Pad("12 MAPLE ST", 25) + " " + Pad("PLAINVILLE", 14) + ", CT  06062  ****  PHONE: (   )-   -    ",
-      "CMT: " + Pad("MET AT THE FAIR", 65) + "02-14-1995",
+      test_support::Padded("ACME TOOL", 39) + "RELATION-->BUSINESS" + test_support::Padded("", 11) +
+          "REC# 2 ",
+      test_support::Padded("12 MAPLE ST", 25) + " " + test_support::Padded("PLAINVILLE", 14) +
+          ", CT  06062  ****  PHONE: (   )-   -    ",
+      "CMT: " + test_support::Padded("MET AT THE FAIR", 65) + "02-14-1995",
       kDoubleLine,
   };
   EXPECT_EQ(lines, expected);
@@ -185,7 +183,7 @@ TEST_F(ReportsTest, PagesBreakAfterNineRecordsOr57And59PhoneLines) {
     for (const std::string& line : SplitLines(rig.printer.bytes)) {
       if (!line.starts_with("NAME ")) continue;
       ++r;
-      EXPECT_EQ(line.substr(0, 35), Pad("NAME " + std::to_string(r), 35));
+      EXPECT_EQ(line.substr(0, 35), test_support::Padded("NAME " + std::to_string(r), 35));
       if (!c.phoneList) {
         EXPECT_EQ(line.substr(69), "REC# " + std::to_string(r) + " ");
       }
@@ -201,8 +199,8 @@ TEST_F(ReportsTest, PhoneListPrintsHeadingAndOneLineARecord) {
   const std::vector<std::string> expected = {
       kHeadingIndent + "NAMES AND PHONE LIST PRINTED: 03-03-1995 AT: 10:00:00",
       kUnderline,
-      Pad("JOHN Q PUBLIC", 35) + " *** (860)-555-1234",
-      Pad("ACME TOOL", 35) + " *** (XXX)-   -    ",
+      test_support::Padded("JOHN Q PUBLIC", 35) + " *** (860)-555-1234",
+      test_support::Padded("ACME TOOL", 35) + " *** (XXX)-   -    ",
       kDoubleLine,
   };
   EXPECT_EQ(SplitLines(rig.printer.bytes), expected);
@@ -216,9 +214,10 @@ TEST_F(ReportsTest, LabelKeepsTheCityBlanksBeforeTheComma) {
   record.city = "HARTFORD";
   WriteFile({record});
   PrintLabels(console, state, LabelFilter::kAll);
-  EXPECT_EQ(rig.printer.bytes, kLabelIndent + Pad("JOHN Q PUBLIC", 35) + "\r\n" + kLabelIndent +
-                                   Pad("12 MAPLE ST", 25) + "\r\n" + kLabelIndent + "HARTFORD      , CT\r\n" +
-                                   kLabelIndent + "06062\r\n\r\n\r\n");
+  EXPECT_EQ(rig.printer.bytes, kLabelIndent + test_support::Padded("JOHN Q PUBLIC", 35) + "\r\n" +
+                                   kLabelIndent + test_support::Padded("12 MAPLE ST", 25) + "\r\n" +
+                                   kLabelIndent + "HARTFORD      , CT\r\n" + kLabelIndent +
+                                   "06062\r\n\r\n\r\n");
 }
 
 TEST_F(ReportsTest, LabelFiltersSelectByExactRelation) {

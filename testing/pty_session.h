@@ -131,4 +131,7 @@ class PtySession {
 // Whether two termios settings agree in every flag and in VMIN and VTIME.
 bool SameTermios(const termios& a, const termios& b);
 
+// The process state letter from /proc (R, S, T ...), or '?'.
+char ProcessState(pid_t pid);
+
 }  // namespace pty

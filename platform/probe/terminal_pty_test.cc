@@ -4,7 +4,6 @@
 #include <signal.h>
 #include <vterm.h>
 
-#include <fstream>
 #include <string>
 
 #include "testing/pty_session.h"
@@ -12,6 +11,7 @@
 namespace probe {
 namespace {
 
+using pty::ProcessState;
 using pty::PtySession;
 using pty::SessionOptions;
 using pty::ShownCell;
@@ -21,13 +21,6 @@ SessionOptions Options(std::string term, std::string locale = "C.UTF-8") {
   options.argv = {TERMINAL_PROBE};
   options.env = {"TERM=" + term, "LC_ALL=" + locale, "NO_COLOR="};
   return options;
-}
-
-char ProcessState(pid_t pid) {
-  std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
-  const std::string text((std::istreambuf_iterator<char>(stat)), std::istreambuf_iterator<char>());
-  const std::size_t close = text.rfind(')');
-  return close == std::string::npos || close + 2 >= text.size() ? '?' : text[close + 2];
 }
 
 void ExpectRestored(const PtySession& probe) {

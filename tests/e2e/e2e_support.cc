@@ -10,6 +10,8 @@
 #include <sstream>
 #include <vector>
 
+#include "testing/scratch_files.h"
+
 namespace e2e {
 
 SessionOptions ProgramOptions(const std::string& dir, std::vector<std::string> args,
@@ -59,16 +61,10 @@ std::string MakeScratchDir(std::string_view name) {
   return dir.string();
 }
 
-std::string ReadFile(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
+std::string ReadFile(const std::string& path) { return test_support::ReadBytes(path); }
 
 void WriteFile(const std::string& path, std::string_view bytes) {
-  std::ofstream out(path, std::ios::binary | std::ios::trunc);
-  out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+  test_support::WriteBytes(path, std::string(bytes));
 }
 
 int RecordedExitCode(const std::string& dir) {
@@ -79,13 +75,6 @@ int RecordedExitCode(const std::string& dir) {
 bool SttyRestored(const std::string& dir) {
   std::string before = ReadFile(dir + "/stty.before");
   return !before.empty() && before == ReadFile(dir + "/stty.after");
-}
-
-char ProcessState(pid_t pid) {
-  std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
-  std::string text((std::istreambuf_iterator<char>(stat)), std::istreambuf_iterator<char>());
-  std::size_t close = text.rfind(')');
-  return close == std::string::npos || close + 2 >= text.size() ? '?' : text[close + 2];
 }
 
 std::string TodayText() {

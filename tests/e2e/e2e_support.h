@@ -11,6 +11,7 @@
 
 namespace e2e {
 
+using pty::ProcessState;
 using pty::PtySession;
 using pty::SessionOptions;
 using pty::ShownCell;
@@ -37,9 +38,6 @@ void WriteFile(const std::string& path, std::string_view bytes);
 int RecordedExitCode(const std::string& dir);
 // Whether the terminal settings after the run equal those before it.
 bool SttyRestored(const std::string& dir);
-
-// The process state letter from /proc (R, S, T ...), or '?'.
-char ProcessState(pid_t pid);
 
 // Today's date as the program writes it: MM-DD-YYYY.
 std::string TodayText();
