@@ -23,7 +23,10 @@ std::string DateTextOf(const std::tm& day) {
 }
 
 bool IsBlankRecord(const records::AddressRecord& record) {
-  const auto blank = [](std::string_view field) { return TrimPadding(field).empty(); };
+  // From the front: a field that is not blank mostly says so at its first byte.
+  const auto blank = [](std::string_view field) {
+    return field.find_first_not_of(' ') == std::string_view::npos;
+  };
   return blank(record.payee) && blank(record.address) && blank(record.city) && blank(record.state) &&
          blank(record.comment);
 }
