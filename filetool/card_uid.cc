@@ -128,6 +128,28 @@ std::vector<std::string> ContentUids(const std::vector<std::string_view>& record
   return uids;
 }
 
+namespace {
+
+// How many records identical to a record came before it, for the records of a file in order.
+class Occurrences {
+ public:
+  Occurrences(const std::string_view* records, std::size_t count);
+  // The occurrence of records[index] (0 the first time it is met); `hash` is its RecordHash::high.
+  int Next(std::size_t index, std::uint64_t hash);
+
+ private:
+  std::size_t FirstSlot(std::uint64_t hash) const { return (hash ^ (hash >> 29)) & (slots_.size() - 1); }
+
+  // Eight bytes a slot, so that the table of a full file stays in the cache.
+  struct Slot {
+    std::uint32_t tag = 0;    // the hash's high half
+    std::uint32_t first = 0;  // 1 + the index of the first record of its kind; 0: a free slot
+  };
+  const std::string_view* records_;
+  std::vector<Slot> slots_;
+  std::vector<int> counts_;  // by the first record's index
+};
+
 // Open addressing with room for at least half as many records again, so that a probe ends soon.
 Occurrences::Occurrences(const std::string_view* records, std::size_t count)
     : records_(records), slots_(std::bit_ceil(count + count / 2 + 1)), counts_(count) {}
@@ -145,6 +167,8 @@ int Occurrences::Next(std::size_t index, std::uint64_t hash) {
     if (slot.tag == tag && records_[slot.first - 1] == records_[index]) return counts_[slot.first - 1]++;
   }
 }
+
+}  // namespace
 
 std::vector<int> OccurrencesOf(const std::string_view* records, const RecordHash* hashes, std::size_t count) {
   Occurrences seen(records, count);

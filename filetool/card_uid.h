@@ -35,29 +35,10 @@ void HashRecordsPortable(const std::string_view* records, std::size_t count, Rec
 // Writes the kUidLength characters of the UID to `out`.
 void WriteUid(const RecordHash& hash, int occurrence, char* out);
 
-// How many records identical to a record came before it, for the records of a file in order.
-class Occurrences {
- public:
-  Occurrences(const std::string_view* records, std::size_t count);
-  // The occurrence of records[index] (0 the first time it is met); `hash` is its RecordHash::high.
-  int Next(std::size_t index, std::uint64_t hash);
-
- private:
-  std::size_t FirstSlot(std::uint64_t hash) const { return (hash ^ (hash >> 29)) & (slots_.size() - 1); }
-
-  // Eight bytes a slot, so that the table of a full file stays in the cache.
-  struct Slot {
-    std::uint32_t tag = 0;    // the hash's high half
-    std::uint32_t first = 0;  // 1 + the index of the first record of its kind; 0: a free slot
-  };
-  const std::string_view* records_;
-  std::vector<Slot> slots_;
-  std::vector<int> counts_;  // by the first record's index
-};
-
-// The occurrence of every record in order, as Occurrences::Next gives them, in a pass of their own:
-// the table's probes are random and it is larger than the first caches, and in a short loop the
-// processor overlaps the probes of several records.
+// How many records identical to each record came before it (0 the first time it is met), for the
+// records of a file in order, in a pass of their own: the table's probes are random and it is
+// larger than the first caches, and in a short loop the processor overlaps the probes of several
+// records.
 std::vector<int> OccurrencesOf(const std::string_view* records, const RecordHash* hashes, std::size_t count);
 
 }  // namespace filetool

@@ -55,25 +55,28 @@ void ExportRecords(const ExportOptions& options, std::ostream& out, std::ostream
   char uid[kUidLength];
 
   // The cards go into one buffer, written out a megabyte at a time: a vCard card is written
-  // straight into the room left at its end, a CSV row appended to the text.
+  // straight into the room kept at its end, a CSV row appended; its first `used` bytes are the
+  // cards not yet written out.
   constexpr std::size_t kFlushAt = std::size_t{1} << 20;
-  std::string text;
-  std::vector<char> cards;
+  std::string buffer;
   std::size_t used = 0;
   const auto flush = [&] {
-    out.write(cards.data(), static_cast<std::streamsize>(used));
+    out.write(buffer.data(), static_cast<std::streamsize>(used));
     used = 0;
-    out.write(text.data(), static_cast<std::streamsize>(text.size()));
-    text.clear();
+    // The room of the vCard cards stays for the next ones.
+    if (!vcard) buffer.clear();
   };
   if (vcard) {
-    cards.resize(kFlushAt + VcardWriter::MostBytes({}));
+    buffer.resize(kFlushAt + VcardWriter::MostBytes({}));
   } else {
-    text.reserve(kFlushAt + 4096);
+    buffer.reserve(kFlushAt + 4096);
   }
   VcardWriter writer(options.format == CardFormat::kVcard3 ? VcardVersion::k3 : VcardVersion::k4);
   std::string scratch;
-  if (options.format == CardFormat::kCsv) text.append(CsvHeader());
+  if (!vcard) {
+    buffer.append(CsvHeader());
+    used = buffer.size();
+  }
   std::vector<std::int64_t> blank;
   records::AddressRecord record;
   for (std::size_t i = 0; i < whole.size(); ++i) {
@@ -93,16 +96,17 @@ void ExportRecords(const ExportOptions& options, std::ostream& out, std::ostream
     }
     if (vcard) {
       const std::size_t room = VcardWriter::MostBytes(recordUid);
-      if (cards.size() - used < room) {
+      if (buffer.size() - used < room) {
         flush();
-        if (cards.size() < room) cards.resize(room);
+        if (buffer.size() < room) buffer.resize(room);
       }
-      used = static_cast<std::size_t>(writer.Write(cards.data() + used, record, number, recordUid) -
-                                      cards.data());
+      used = static_cast<std::size_t>(writer.Write(buffer.data() + used, record, number, recordUid) -
+                                      buffer.data());
     } else {
-      AppendCsvRow(text, record, options.safeCsv, scratch);
+      AppendCsvRow(buffer, record, options.safeCsv, scratch);
+      used = buffer.size();
     }
-    if (used >= kFlushAt || text.size() >= kFlushAt) flush();
+    if (used >= kFlushAt) flush();
   }
   flush();
   out.flush();

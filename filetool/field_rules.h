@@ -3,7 +3,6 @@
 #pragma once
 
 #include <array>
-#include <cstdint>
 #include <ctime>
 #include <string>
 #include <string_view>

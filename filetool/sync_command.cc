@@ -30,9 +30,7 @@ std::string Applied(std::string_view current, const SyncPlan& plan) {
     next.replace(static_cast<std::size_t>(number - 1) * records::kRecordLength, records::kRecordLength,
                  bytes);
   }
-  std::string appended;
-  for (const std::string& bytes : plan.appends) appended += bytes;
-  AppendRecords(next, appended);
+  for (const std::string& bytes : plan.appends) AppendRecords(next, bytes);
   return next;
 }
 

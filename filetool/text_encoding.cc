@@ -55,6 +55,9 @@ ByteTable MakeByteTable(std::string (*replacement)(char byte)) {
   return table;
 }
 
+namespace {
+
+// Appends the bytes through the table, the runs of bytes that stand for themselves in one piece.
 void AppendThroughTable(std::string& out, std::string_view bytes, const ByteTable& table) {
   std::size_t at = 0;
   while (at < bytes.size()) {
@@ -67,6 +70,8 @@ void AppendThroughTable(std::string& out, std::string_view bytes, const ByteTabl
     at = run + 1;
   }
 }
+
+}  // namespace
 
 const ByteTable& Cp437GlyphTable() {
   // The glyphs of code page 437 are at most three bytes long.

@@ -32,8 +32,6 @@ struct ByteText {
 };
 using ByteTable = std::array<ByteText, 256>;
 ByteTable MakeByteTable(std::string (*replacement)(char byte));
-// Appends the bytes through the table, the runs of bytes that stand for themselves in one piece.
-void AppendThroughTable(std::string& out, std::string_view bytes, const ByteTable& table);
 
 // Every byte as the glyph the PC shows for it, in UTF-8.
 std::string Cp437ToUtf8(std::string_view bytes);
