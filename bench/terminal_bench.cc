@@ -29,8 +29,6 @@ namespace {
 using namespace std::chrono_literals;
 using Clock = std::chrono::steady_clock;
 
-constexpr std::string_view kBar =
-    "  HELP    ADDRESS    SEARCH    PRINT    MODEM-SETUP        INFO..     QUIT      ";
 constexpr int kBlue = 1;
 constexpr int kStartRuns = 21;
 constexpr int kMemoryRuns = 7;
@@ -73,12 +71,8 @@ e2e::SessionOptions Options(const std::string& dir, const std::string& program,
   options.argv = {program};
   for (std::string& arg : args) options.argv.push_back(std::move(arg));
   options.workdir = dir;
-  options.env = {"TERM=xterm-256color",
-                 "LC_ALL=C.UTF-8",
-                 "MAPLECARDS_PRINTER=" + dir + "/printer.out",
-                 "MAPLECARDS_COM1=" + dir + "/com1.out",
-                 "MAPLECARDS_COM2=" + dir + "/com2.out",
-                 "HOME=" + dir};
+  options.env = e2e::ProgramEnvironment(dir);
+  options.env.push_back("HOME=" + dir);
   return options;
 }
 
@@ -112,7 +106,7 @@ std::string SettledScreen(const e2e::SessionOptions& options) {
 
 // The bar as the first full screen shows it: every title, HELP highlighted.
 bool BarShown(const e2e::PtySession& session) {
-  return session.Row(5) == kBar && session.Cell(5, 3).background == kBlue;
+  return session.Row(5) == e2e::kMenuBar && session.Cell(5, 3).background == kBlue;
 }
 
 bool Highlighted(const e2e::PtySession& session, int row, int column, std::string_view text) {
@@ -260,7 +254,8 @@ void MeasureStart(const std::string& dir) {
   const Starts full = MeasureStarts(dir, false);
   Print("start_full_book", full.program, empty.replay, 0, "ms",
         "the same start beside a book of " + std::to_string(records::kMaxRecords) +
-            " records (MAPLECARDS opens the file per command, abook reads it all at start); no limit",
+            " records (MAPLECARDS opens the file per command, abook reads it all at start); limit, for "
+            "scale only: cat's replay of the empty book's screen",
         full.abook);
   WriteBooks(dir, 0);
 }
@@ -336,10 +331,12 @@ Peer AbookPeak(const std::string& dir) {
 void MeasurePeakMemory(const std::string& dir) {
   WriteBooks(dir, 0);
   const long menu = PeakAtStart(Options(dir, MAPLECARDS_BINARY), BarShown);
-  const Peer abookEmpty = AbookPeak(dir);
-  Print("peak_memory_menu", static_cast<double>(menu), abookEmpty.value_or(0), abookEmpty ? 1 : 0, "KiB",
-        "VmHWM at the menu with an empty book; limit: abook's VmHWM at its first screen with an empty book",
-        abookEmpty);
+  // Its limit is abook's: without abook there is no figure to print (the scan's limit still needs it).
+  if (const Peer abookEmpty = AbookPeak(dir)) {
+    Print("peak_memory_menu", static_cast<double>(menu), *abookEmpty, 1, "KiB",
+          "VmHWM at the menu with an empty book; limit: abook's VmHWM at its first screen with an empty book",
+          abookEmpty);
+  }
 
   WriteBooks(dir, records::kMaxRecords);
   e2e::PtySession session(Options(dir, MAPLECARDS_BINARY));

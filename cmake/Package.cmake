@@ -15,11 +15,14 @@ endif()
 
 # The man pages take the version here; gzip -9n leaves out name and time, so that the compressed
 # files are the same on every build.
-set(MAPLECARDS_MAN_PAGES ${PROJECT_BINARY_DIR}/man/maplecards.1 ${PROJECT_BINARY_DIR}/man/maplecards-file.1)
-set(compressed_docs)
+set(MAPLECARDS_MAN_PAGES)
+set(compressed_pages)
 foreach(page maplecards maplecards-file)
   configure_file(${PROJECT_SOURCE_DIR}/docs/${page}.1 ${PROJECT_BINARY_DIR}/man/${page}.1 @ONLY)
+  list(APPEND MAPLECARDS_MAN_PAGES ${PROJECT_BINARY_DIR}/man/${page}.1)
+  list(APPEND compressed_pages ${PROJECT_BINARY_DIR}/compressed/${page}.1.gz)
 endforeach()
+set(compressed_docs)
 foreach(source ${MAPLECARDS_MAN_PAGES} ${debian_dir}/changelog)
   get_filename_component(name ${source} NAME)
   if(name STREQUAL "changelog")
@@ -36,8 +39,7 @@ foreach(source ${MAPLECARDS_MAN_PAGES} ${debian_dir}/changelog)
 endforeach()
 add_custom_target(compressed_docs ALL DEPENDS ${compressed_docs})
 
-install(FILES ${PROJECT_BINARY_DIR}/compressed/maplecards.1.gz ${PROJECT_BINARY_DIR}/compressed/maplecards-file.1.gz
-        DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+install(FILES ${compressed_pages} DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
 install(FILES README.md ${debian_dir}/copyright ${PROJECT_BINARY_DIR}/compressed/changelog.Debian.gz
         DESTINATION ${CMAKE_INSTALL_DOCDIR})
 install(FILES ${debian_dir}/lintian-overrides DESTINATION ${CMAKE_INSTALL_DATADIR}/lintian/overrides

@@ -61,7 +61,7 @@ void PressWithLeftButton(MenuEngine& engine) {
   } else if (engine.pointerRow != engine.settings.barRow + 1 && engine.boxOpen && engine.releaseCount != 0) {
     // A press outside the box that follows a release already counted cancels at once.
     SignalRefusal(engine);
-    engine.lastKey = std::string(kEscKey);
+    engine.lastKey = kEscKey;
     FinishMenu(engine);
   }
 }
@@ -75,7 +75,7 @@ void CloseAndCancel(MenuEngine& engine) {
   engine.openedByPress = false;
   CloseBox(engine);
   SignalRefusal(engine);
-  engine.lastKey = std::string(kEscKey);
+  engine.lastKey = kEscKey;
   FinishMenu(engine);
 }
 
@@ -91,7 +91,7 @@ void HandleMousePress(MenuEngine& engine) {
   if (engine.buttonsDown == kLeftButton) {
     PressWithLeftButton(engine);
   } else if (engine.buttonsDown == kRightButton) {
-    engine.lastKey = std::string(kEscKey);
+    engine.lastKey = kEscKey;
     SignalRefusal(engine);
     FinishMenu(engine);
   }
@@ -114,7 +114,7 @@ void HandleMouseRelease(MenuEngine& engine) {
       }
     } else {
       CloseBox(engine);
-      engine.lastKey = std::string(kEscKey);
+      engine.lastKey = kEscKey;
       FinishMenu(engine);
     }
   } else if (OnItemRow(engine)) {

@@ -18,7 +18,7 @@ using platform::testing::ScriptedDevices;
 
 class ModemPortTest : public ::testing::Test {
  protected:
-  void SetUp() override { modem_.comPath = (dir_ / "com.dat").string(); }
+  void SetUp() override { modem_.comPath = scratch_.File("com.dat"); }
 
   void WriteComFile(const std::string& bytes) { test_support::WriteBytes(modem_.comPath, bytes); }
   std::string ComFile() { return test_support::ReadBytes(modem_.comPath); }
@@ -27,7 +27,6 @@ class ModemPortTest : public ::testing::Test {
   console::Console con_{dev_.devices()};
   ModemState modem_;
   test_support::TestDirectory scratch_;
-  const std::filesystem::path dir_ = scratch_.path();
 };
 
 TEST_F(ModemPortTest, ChoosingAPortWritesItsLineAndShowsItBlinkingForTwoSeconds) {
@@ -66,7 +65,7 @@ TEST_F(ModemPortTest, AKeyEndsTheTwoSecondMessageEarlyAndStaysWaiting) {
 }
 
 TEST_F(ModemPortTest, AComFileThatCannotBeWrittenIsFatal) {
-  modem_.comPath = (dir_ / "missing" / "com.dat").string();
+  modem_.comPath = (scratch_.path() / "missing" / "com.dat").string();
   try {
     SetModemPort(con_, modem_, 2);
     FAIL() << "no FatalError";
@@ -74,8 +73,8 @@ TEST_F(ModemPortTest, AComFileThatCannotBeWrittenIsFatal) {
     EXPECT_EQ(e.where(), "SetModemPort");
     EXPECT_NE(std::string(e.what()).find(modem_.comPath), std::string::npos);
   }
-  std::filesystem::create_directories(dir_ / "dir");
-  modem_.comPath = (dir_ / "dir").string();
+  std::filesystem::create_directories(scratch_.path() / "dir");
+  modem_.comPath = (scratch_.path() / "dir").string();
   EXPECT_THROW(SetModemPort(con_, modem_, 3), platform::FatalError);
 }
 

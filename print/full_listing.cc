@@ -1,6 +1,7 @@
 // The full listing: every record in four lines, nine records a page, under a dated heading.
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 #include "print/report_parts.h"
 #include "print/reports.h"
@@ -10,23 +11,22 @@ namespace {
 
 constexpr int kRecordsPerPage = 9;
 
-// Blanks up to that printer column (from 1) of the line that starts at `lineStart`; the fixed
-// field widths keep every line short of the columns it is tabbed to.
-void TabTo(std::string& out, std::size_t lineStart, std::size_t column) {
-  const std::size_t at = out.size() - lineStart + 1;
-  if (column > at) out.append(column - at, ' ');
-}
+// The name line's columns (from 1): its fields have fixed widths, so the blanks before each column
+// are fixed too.
+constexpr std::size_t kRelationColumn = 40;
+constexpr std::size_t kNumberColumn = 70;
+constexpr std::string_view kRelationLabel = "RELATION-->";
+constexpr std::size_t kBeforeRelation = kRelationColumn - 1 - records::kPayee.width;
+constexpr std::size_t kBeforeNumber =
+    kNumberColumn - kRelationColumn - kRelationLabel.size() - records::kRelation.width;
 
 // Appends the "_" line and the three lines of record number r, each with its line end; the fixed
 // field widths make the last two exactly 80 characters. A listing prints megabytes, so a record
 // goes to the printer in one piece rather than field by field.
 void AppendListingRecord(std::string& out, const records::AddressRecord& record, std::int32_t r) {
   out.append(kLineWidth, '_').append(kLineEnd);
-  const std::size_t nameLine = out.size();
-  out.append(record.payee.view());
-  TabTo(out, nameLine, 40);
-  out.append("RELATION-->").append(record.relation.view());
-  TabTo(out, nameLine, 70);
+  out.append(record.payee.view()).append(kBeforeRelation, ' ');
+  out.append(kRelationLabel).append(record.relation.view()).append(kBeforeNumber, ' ');
   out.append("REC#").append(console::NumberText(r)).append(kLineEnd);
   out.append(record.address.view()).append(" ").append(record.city.view()).append(", ");
   out.append(record.state.view()).append("  ").append(record.zip.view()).append("  ****  PHONE: (");

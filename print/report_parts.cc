@@ -1,5 +1,5 @@
-// What the printouts share: the screen message while they print, numbers as text, ruled lines,
-// and the frame of the two dated reports.
+// What the printouts share: the screen message while they print, ruled lines and the frame of
+// the two dated reports.
 #include "print/report_parts.h"
 
 #include "platform/attribute.h"

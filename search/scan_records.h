@@ -23,8 +23,8 @@ struct RecordTest {
 bool Matches(const RecordTest& test, std::string_view record);
 
 // Opens address.dat for reading, tests records 1 to recordCount in order and stores the hits in
-// hitList from index 1; after every hit "RECORDS FOUND:" and the count are written at row 12,
-// column 25 in light red. Closes the file when done.
+// hitList from index 1; when the scan ends with hits, "RECORDS FOUND:" and their count are written
+// at row 12, column 25 in light red. Closes the file when done.
 void ScanRecords(console::Console& console, records::RecordState& state, SearchState& hits,
                  const RecordTest& test);
 

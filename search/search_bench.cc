@@ -1,45 +1,33 @@
 // Measures the scan of a full address book (32,767 records) beside a plain read of the same file.
 #include <benchmark/benchmark.h>
-#include <unistd.h>
 
-#include <filesystem>
-#include <fstream>
 #include <string>
+#include <vector>
 
 #include "console/console.h"
 #include "platform/scripted_devices.h"
 #include "records/address_file.h"
 #include "records/address_record.h"
 #include "search/scan_records.h"
+#include "testing/sample_records.h"
 #include "testing/scratch_files.h"
 
 namespace search {
 namespace {
 
-// The largest book the program can count, written once and removed when the run ends.
-class FullBook {
- public:
-  FullBook() {
-    std::filesystem::create_directories(dir_);
-    std::ofstream out(path(), std::ios::binary | std::ios::trunc);
-    records::AddressRecord r;
-    r.city = "PLAINVILLE";
-    r.relation = records::kFriend;
-    for (std::int32_t n = 1; n <= records::kMaxRecords; ++n) {
-      r.payee = "NAME " + std::to_string(n);
-      out << records::EncodeRecord(r);
-    }
-  }
-  ~FullBook() { std::filesystem::remove_all(dir_); }
-  std::string path() const { return (dir_ / "address.dat").string(); }
+// The largest book the program can count.
+std::vector<records::AddressRecord> FullList() {
+  records::AddressRecord r;
+  r.city = "PLAINVILLE";
+  r.relation = records::kFriend;
+  std::vector<records::AddressRecord> list(records::kMaxRecords, r);
+  for (std::int32_t n = 1; n <= records::kMaxRecords; ++n) list[n - 1].payee = "NAME " + std::to_string(n);
+  return list;
+}
 
- private:
-  std::filesystem::path dir_ =
-      std::filesystem::temp_directory_path() / ("maplecards_search_bench_" + std::to_string(getpid()));
-};
-
-const FullBook& Book() {
-  static const FullBook book;
+// Written once and removed when the run ends.
+const test_support::ScratchAddressFile& Book() {
+  static const test_support::ScratchAddressFile book(FullList());
   return book;
 }
 

@@ -127,14 +127,14 @@ TEST_F(SearchRecordsTest, TheScanLeavesTheCountOfItsHitsInLightRedAndTheCursorBe
   EXPECT_FALSE(records_.file.IsOpen());
 
   // A partial record at the end of the file reads as blanks where its bytes are missing.
-  std::vector<records::AddressRecord> book = FixtureBook();
-  WriteBook(book);
-  book[0].payee = "SMI";
-  std::ofstream(records_.path, std::ios::binary | std::ios::app)
-      << records::EncodeRecord(book[0]).substr(0, 100);
+  const std::vector<records::AddressRecord> book = FixtureBook();
+  records::AddressRecord partial = book[0];
+  partial.payee = "SMI";
+  test_support::WriteBytes(records_.path,
+                           test_support::Encoded(book) + records::EncodeRecord(partial).substr(0, 100));
   ScanRecords(con_, records_, hits_, RecordTest{records::kPayee, "SMI "});
   EXPECT_EQ(Hits(), (std::vector<std::int32_t>{6}));
-  EXPECT_EQ(records_.currentRecord.payee.view(), book[0].payee.view());
+  EXPECT_EQ(records_.currentRecord.payee.view(), partial.payee.view());
   EXPECT_EQ(records_.currentRecord.comment.view(), std::string(65, ' '));
 
   // Without a hit the screen and the colour stay as they were.

@@ -8,13 +8,9 @@ set -euo pipefail
 
 source_dir=$1
 core_list=$2
+source "$(dirname "$0")/source_files.sh"
 cd "$source_dir"
-
-if git rev-parse --is-inside-work-tree >/dev/null 2>&1; then
-  mapfile -t files < <(git ls-files --cached --others --exclude-standard -- '*.cc' '*.h')
-else
-  mapfile -t files < <(find . -path ./build -prune -o \( -name '*.cc' -o -name '*.h' \) -print | sed 's|^\./||')
-fi
+mapfile -t files < <(source_files)
 
 failures=0
 fail() {
@@ -25,7 +21,6 @@ fail() {
 # Every source file is built from an explicit list: its folder's CMakeLists.txt, its top
 # folder's, or one under cmake/.
 for file in "${files[@]}"; do
-  [ -e "$file" ] || continue
   folder=$(dirname "$file")
   lists=(cmake/*.cmake)
   [ -f "$folder/CMakeLists.txt" ] && lists+=("$folder/CMakeLists.txt")
@@ -37,7 +32,6 @@ done
 
 # "file included" pairs of the project's own includes.
 includes=$(for file in "${files[@]}"; do
-  [ -e "$file" ] || continue
   sed -n 's|^[[:space:]]*#[[:space:]]*include[[:space:]]*"\([^"]*\)".*|\1|p' "$file" | sed "s|^|$file |"
 done)
 

@@ -19,12 +19,12 @@ for option in --help --version; do
 done
 # The pages are gzip-compressed, carry the build's version and name each other.
 for page in maplecards maplecards-file; do
-  text="$(gzip -dc "$prefix/share/man/man1/$page.1.gz")"
-  case "$text" in *"maplecards $version"*) ;; *) echo "$page.1 does not show maplecards $version"; exit 1;; esac
+  gzip -dc "$prefix/share/man/man1/$page.1.gz" >"$prefix/$page.1"
+  grep -qF "maplecards $version" "$prefix/$page.1" || { echo "$page.1 does not show maplecards $version"; exit 1; }
 done
-gzip -dc "$prefix/share/man/man1/maplecards.1.gz" | grep -q "MAPLECARDS_PRINTER" || { echo "no environment in maplecards.1"; exit 1; }
-gzip -dc "$prefix/share/man/man1/maplecards.1.gz" | grep -q "^.BR maplecards-file (1)" || { echo "maplecards.1 does not name maplecards-file(1)"; exit 1; }
-gzip -dc "$prefix/share/man/man1/maplecards-file.1.gz" | grep -q "^.BR maplecards (1)" || { echo "maplecards-file.1 does not name maplecards(1)"; exit 1; }
+grep -q "MAPLECARDS_PRINTER" "$prefix/maplecards.1" || { echo "no environment in maplecards.1"; exit 1; }
+grep -q "^.BR maplecards-file (1)" "$prefix/maplecards.1" || { echo "maplecards.1 does not name maplecards-file(1)"; exit 1; }
+grep -q "^.BR maplecards (1)" "$prefix/maplecards-file.1" || { echo "maplecards-file.1 does not name maplecards(1)"; exit 1; }
 # Without a terminal (none on standard input, no controlling one) it says so and ends with 1.
 if setsid -w "$prefix/bin/maplecards" </dev/null >/dev/null 2>"$prefix/err"; then
   echo "ran without a terminal"; exit 1

@@ -18,8 +18,7 @@ deb="$(ls "$scratch"/maplecards_*.deb)"
   { echo "package version $(dpkg-deb -f "$deb" Version), build version $version"; exit 1; }
 
 # lintian reports every tag it finds; --fail-on makes errors and warnings fail the run.
-if ! lintian --fail-on error,warning --tag-display-limit 0 "$deb" >"$scratch/lintian.log" 2>&1 ||
-   grep -q '^[EW]:' "$scratch/lintian.log"; then
+if ! lintian --fail-on error,warning --tag-display-limit 0 "$deb" >"$scratch/lintian.log" 2>&1; then
   echo "lintian:"; cat "$scratch/lintian.log"; exit 1
 fi
 

@@ -1,18 +1,21 @@
 // Shared pieces of the end-to-end tests: starting the real binary in a scratch folder, keys, files.
 #include "tests/e2e/e2e_support.h"
 
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <ctime>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
-#include <sstream>
 #include <vector>
 
 #include "testing/scratch_files.h"
 
 namespace e2e {
+
+std::vector<std::string> ProgramEnvironment(const std::string& dir) {
+  return {"TERM=xterm-256color", "LC_ALL=C.UTF-8", "MAPLECARDS_PRINTER=" + dir + "/printer.out",
+          "MAPLECARDS_COM1=" + dir + "/com1.out", "MAPLECARDS_COM2=" + dir + "/com2.out"};
+}
 
 SessionOptions ProgramOptions(const std::string& dir, std::vector<std::string> args,
                               std::vector<std::string> env) {
@@ -22,8 +25,7 @@ SessionOptions ProgramOptions(const std::string& dir, std::vector<std::string> a
                   "stty -g > stty.before; \"$0\" \"$@\"; echo $? > exit.code; stty -g > stty.after",
                   MAPLECARDS_BINARY};
   for (std::string& a : args) options.argv.push_back(std::move(a));
-  options.env = {"TERM=xterm-256color", "LC_ALL=C.UTF-8", "MAPLECARDS_PRINTER=" + dir + "/printer.out",
-                 "MAPLECARDS_COM1=" + dir + "/com1.out", "MAPLECARDS_COM2=" + dir + "/com2.out"};
+  options.env = ProgramEnvironment(dir);
   for (std::string& e : env) options.env.push_back(std::move(e));
   return options;
 }
@@ -84,6 +86,20 @@ std::string TodayText() {
   char text[16];
   std::strftime(text, sizeof text, "%m-%d-%Y", &local);
   return text;
+}
+
+Ran RunCommand(const std::string& command) {
+  FILE* pipe = ::popen((command + " 2>&1").c_str(), "r");
+  if (pipe == nullptr) return {-1, {}};
+  std::string output;
+  char buffer[4096];
+  for (std::size_t n; (n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0;) output.append(buffer, n);
+  const int status = ::pclose(pipe);
+  return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, output};
+}
+
+bool OnPath(const std::string& program) {
+  return RunCommand("command -v " + program + " >/dev/null").status == 0;
 }
 
 }  // namespace e2e

@@ -14,8 +14,6 @@
 
 namespace e2e {
 
-inline constexpr std::string_view kMenuBar =
-    "  HELP    ADDRESS    SEARCH    PRINT    MODEM-SETUP        INFO..     QUIT      ";
 inline constexpr std::string_view kHitAnyKey = "Hit any key to return to system";
 inline constexpr std::size_t kRecordBytes = 174;
 // The uid and gid of "nobody": root ignores file permissions, so those cases run the program as this.

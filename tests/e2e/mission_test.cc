@@ -8,23 +8,18 @@
 
 #include <string>
 
-#include "tests/e2e/e2e_support.h"
+#include "tests/e2e/fault_support.h"
 
 namespace e2e {
 namespace {
 
-constexpr std::string_view kBar =
-    "  HELP    ADDRESS    SEARCH    PRINT    MODEM-SETUP        INFO..     QUIT      ";
-
 class MissionTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    dir_ = MakeScratchDir(::testing::UnitTest::GetInstance()->current_test_info()->name());
-  }
+  void SetUp() override { dir_ = MakeScratchDir(CurrentTestName()); }
 
   void Start(std::vector<std::string> args = {}, std::vector<std::string> env = {}) {
     session_ = std::make_unique<PtySession>(ProgramOptions(dir_, std::move(args), std::move(env)));
-    ASSERT_TRUE(session_->WaitForText(5, 1, kBar)) << session_->Dump();
+    ASSERT_TRUE(session_->WaitForText(5, 1, kMenuBar)) << session_->Dump();
   }
 
   // Waits for text at a place, failing with the screen when it does not come.
@@ -44,7 +39,7 @@ class MissionTest : public ::testing::Test {
   // Waits until a command has ended and the base screen is back (its rows below the bar blank).
   void ExpectTop() {
     ASSERT_TRUE(session_->WaitUntil([&] {
-      if (session_->Row(5) != kBar) return false;
+      if (session_->Row(5) != kMenuBar) return false;
       for (int row = 6; row <= 23; ++row) {
         for (int column = 1; column <= 80; ++column) {
           char32_t ch = session_->Cell(row, column).ch;

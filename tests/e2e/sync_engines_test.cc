@@ -26,15 +26,6 @@ using ::testing::AllOf;
 using ::testing::HasSubstr;
 using ::testing::Not;
 
-struct Ran {
-  int status;
-  std::string output;  // standard output and error
-};
-
-bool OnPath(const std::string& program) {
-  return std::system(("command -v " + program + " >/dev/null 2>&1").c_str()) == 0;
-}
-
 // A port on 127.0.0.1 that nothing listens on now.
 int FreePort() {
   const int fd = socket(AF_INET, SOCK_STREAM, 0);
@@ -134,13 +125,7 @@ class SyncWithEngines : public ::testing::Test {
 
   // A shell command in the test's folder, with a home of its own there.
   Ran Shell(const std::string& command) const {
-    const std::string line = "cd '" + dir + "' && HOME='" + dir + "' " + command + " 2>&1";
-    FILE* pipe = popen(line.c_str(), "r");
-    std::string output;
-    char buffer[4096];
-    for (std::size_t n; (n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0;) output.append(buffer, n);
-    const int status = pclose(pipe);
-    return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, output};
+    return RunCommand("cd '" + dir + "' && HOME='" + dir + "' " + command);
   }
 
   // curl as the phone's user; what it prints with -w.

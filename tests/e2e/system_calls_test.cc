@@ -1,12 +1,10 @@
 // The system calls both programs make, seen through strace: nothing asked of the kernel in vain
 // for each key, one fstat for each open of the address file, and an export in large writes.
 #include <gtest/gtest.h>
-#include <sys/wait.h>
 
 #include <cstdlib>
 #include <fstream>
 #include <regex>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -14,8 +12,6 @@
 
 namespace e2e {
 namespace {
-
-bool HaveStrace() { return std::system("strace -V > /dev/null 2>&1") == 0; }
 
 // One traced call: "PID name(arguments) = result".
 struct Call {
@@ -75,7 +71,7 @@ FileLooks AddressFileLooks(const std::vector<Call>& calls) {
 }
 
 TEST(SystemCalls, KeysCostNoEmptyReadsAndEachOpenOfTheFileOneFstat) {
-  if (!HaveStrace()) GTEST_SKIP() << "strace is not installed";
+  if (!OnPath("strace")) GTEST_SKIP() << "strace is not installed";
   const std::string dir = MakeScratchDir(CurrentTestName());
   WriteFile(dir + "/address.dat", Records(3));
   const std::string trace = dir + "/trace";
@@ -123,7 +119,7 @@ TEST(SystemCalls, KeysCostNoEmptyReadsAndEachOpenOfTheFileOneFstat) {
 // The start reads the terminal's description once, and the first screen reaches the terminal in
 // one write, the mouse set-up with it (the bar's hot keys are in another colour).
 TEST(SystemCalls, TheStartReadsTerminfoOnceAndSendsTheFirstScreenInOneWrite) {
-  if (!HaveStrace()) GTEST_SKIP() << "strace is not installed";
+  if (!OnPath("strace")) GTEST_SKIP() << "strace is not installed";
   const std::string dir = MakeScratchDir(CurrentTestName());
   const std::string trace = dir + "/trace";
   PtySession s(WrappedOptions(dir, "strace -f -y -s 4096 -o " + trace + " -e trace=execve,openat,write"));
@@ -151,7 +147,7 @@ TEST(SystemCalls, TheStartReadsTerminfoOnceAndSendsTheFirstScreenInOneWrite) {
 }
 
 TEST(SystemCalls, ExportWritesInLargePiecesAndLooksAtTheFileOnce) {
-  if (!HaveStrace()) GTEST_SKIP() << "strace is not installed";
+  if (!OnPath("strace")) GTEST_SKIP() << "strace is not installed";
   const std::string dir = MakeScratchDir(CurrentTestName());
   constexpr int kCards = 5000;
   WriteFile(dir + "/address.dat", Records(kCards));

@@ -8,15 +8,10 @@
 #include <string>
 #include <thread>
 
-#include "tests/e2e/e2e_support.h"
+#include "tests/e2e/fault_support.h"
 
 namespace e2e {
 namespace {
-
-constexpr std::string_view kBar =
-    "  HELP    ADDRESS    SEARCH    PRINT    MODEM-SETUP        INFO..     QUIT      ";
-
-std::string TestName() { return ::testing::UnitTest::GetInstance()->current_test_info()->name(); }
 
 struct TerminalCase {
   const char* term;
@@ -31,7 +26,7 @@ TEST_P(TerminalTypes, ShowsTheBarWalksAMenuAndRestoresTheTerminal) {
   const bool utf8 = std::string_view(c.locale) == "C.UTF-8";
   std::string dir = MakeScratchDir(std::string("term_") + c.term + "_" + (utf8 ? "utf8" : "c"));
   PtySession s(ProgramOptions(dir, {}, {std::string("TERM=") + c.term, std::string("LC_ALL=") + c.locale}));
-  ASSERT_TRUE(s.WaitForText(5, 1, kBar)) << s.Dump();
+  ASSERT_TRUE(s.WaitForText(5, 1, kMenuBar)) << s.Dump();
   EXPECT_EQ(s.Cell(1, 14).ch, utf8 ? U'█' : U'#') << s.Dump();
   if (c.colour) {
     EXPECT_EQ(s.Cell(5, 3).foreground, 14);
@@ -75,7 +70,7 @@ TEST(TerminalBehaviour, NoColorAndBwGiveTheMonochromeScheme) {
     bool bw = std::string_view(variant) == "bw";
     PtySession s(ProgramOptions(dir, bw ? std::vector<std::string>{"bw"} : std::vector<std::string>{},
                                 bw ? std::vector<std::string>{} : std::vector<std::string>{"NO_COLOR=1"}));
-    ASSERT_TRUE(s.WaitForText(5, 1, kBar)) << s.Dump();
+    ASSERT_TRUE(s.WaitForText(5, 1, kMenuBar)) << s.Dump();
     EXPECT_TRUE(s.Cell(5, 12).defaultColours || s.Cell(5, 12).reverse);
     EXPECT_NE(s.Cell(5, 4).reverse, s.Cell(5, 12).reverse);
     s.SignalProgram(SIGTERM);
@@ -119,13 +114,13 @@ TEST(TerminalBehaviour, ATerminalWithoutCursorAddressingIsRefusedUntouched) {
 }
 
 TEST(TerminalBehaviour, ResizeRepaintsAndTooSmallShowsANotice) {
-  std::string dir = MakeScratchDir(TestName());
+  std::string dir = MakeScratchDir(CurrentTestName());
   PtySession s(ProgramOptions(dir));
-  ASSERT_TRUE(s.WaitForText(5, 1, kBar)) << s.Dump();
+  ASSERT_TRUE(s.WaitForText(5, 1, kMenuBar)) << s.Dump();
   s.Resize(20, 70);
   ASSERT_TRUE(s.WaitUntil([&] { return s.Dump().find("80 x 25") != std::string::npos; })) << s.Dump();
   s.Resize(30, 100);
-  ASSERT_TRUE(s.WaitForText(5, 1, kBar)) << s.Dump();
+  ASSERT_TRUE(s.WaitForText(5, 1, kMenuBar)) << s.Dump();
   s.Send("q");
   ASSERT_TRUE(s.WaitForText(7, 72, "Exit")) << s.Dump();
   s.Send("x");
@@ -133,7 +128,7 @@ TEST(TerminalBehaviour, ResizeRepaintsAndTooSmallShowsANotice) {
 }
 
 TEST(TerminalBehaviour, StartingTooSmallWaitsAndEscQuitsWithTheNotice) {
-  std::string dir = MakeScratchDir(TestName());
+  std::string dir = MakeScratchDir(CurrentTestName());
   SessionOptions options = ProgramOptions(dir);
   options.rows = 20;
   options.columns = 70;
@@ -159,7 +154,7 @@ TEST_P(Signals, RestoreTheTerminalAndLeaveTheFileWhole) {
   std::string record = "KEPT CARD" + std::string(165, ' ');
   WriteFile(dir + "/address.dat", record);
   PtySession s(ProgramOptions(dir));
-  ASSERT_TRUE(s.WaitForText(5, 1, kBar)) << s.Dump();
+  ASSERT_TRUE(s.WaitForText(5, 1, kMenuBar)) << s.Dump();
   std::string where = c.where;
   if (where == "editor" || where == "pause") {
     s.Send("a");
@@ -206,7 +201,7 @@ TEST_P(EndingSignals, RestoreTheTerminalAndEndTheProgramByTheSignal) {
   const int signal = GetParam();
   std::string dir = MakeScratchDir("ending_signal_" + std::to_string(signal));
   PtySession s(ProgramOptions(dir));
-  ASSERT_TRUE(s.WaitForText(5, 1, kBar)) << s.Dump();
+  ASSERT_TRUE(s.WaitForText(5, 1, kMenuBar)) << s.Dump();
   s.MouseMove(10, 10);  // any-motion reporting is on
   s.SignalProgram(signal);
   ASSERT_TRUE(s.WaitExit().has_value());
@@ -229,12 +224,12 @@ INSTANTIATE_TEST_SUITE_P(EveryOne, EndingSignals,
                          [](const ::testing::TestParamInfo<int>& param) { return SignalName(param.param); });
 
 TEST(TerminalBehaviour, StopFromOutsideRestoresAndContinueRepaints) {
-  std::string dir = MakeScratchDir(TestName());
+  std::string dir = MakeScratchDir(CurrentTestName());
   SessionOptions options = ProgramOptions(dir);
   // Run the program itself, not the wrapper, so that the stop signal reaches it alone.
   options.argv = {MAPLECARDS_BINARY};
   PtySession s(options);
-  ASSERT_TRUE(s.WaitForText(5, 1, kBar)) << s.Dump();
+  ASSERT_TRUE(s.WaitForText(5, 1, kMenuBar)) << s.Dump();
   s.Signal(SIGTSTP);
   ASSERT_TRUE(s.WaitUntil([&] { return ProcessState(s.pid()) == 'T'; })) << ProcessState(s.pid());
   s.Settle();
@@ -242,7 +237,7 @@ TEST(TerminalBehaviour, StopFromOutsideRestoresAndContinueRepaints) {
   EXPECT_TRUE(s.CursorVisible());
   s.Signal(SIGCONT);
   ASSERT_TRUE(s.WaitUntil([&] { return s.AltScreen(); }));
-  ASSERT_TRUE(s.WaitForText(5, 1, kBar)) << s.Dump();
+  ASSERT_TRUE(s.WaitForText(5, 1, kMenuBar)) << s.Dump();
   s.Send("q");
   ASSERT_TRUE(s.WaitForText(7, 72, "Exit")) << s.Dump();
   s.Send("x");

@@ -1,7 +1,6 @@
 // One version everywhere: the title banner, the INFO.. box and --version all show the build's.
 #include <gtest/gtest.h>
 
-#include <cstdio>
 #include <string>
 
 #include "tests/e2e/fault_support.h"
@@ -9,18 +8,10 @@
 namespace e2e {
 namespace {
 
-std::string VersionOutput() {
-  std::FILE* pipe = ::popen(MAPLECARDS_BINARY " --version", "r");
-  if (pipe == nullptr) return {};
-  std::string out;
-  char buffer[256];
-  while (std::fgets(buffer, sizeof buffer, pipe) != nullptr) out += buffer;
-  ::pclose(pipe);
-  return out;
-}
-
 TEST(Version, TheBannerTheInfoBoxAndVersionShowTheSame) {
-  EXPECT_EQ(VersionOutput(), "maplecards " MAPLECARDS_VERSION "\n");
+  const Ran version = RunCommand(MAPLECARDS_BINARY " --version");
+  EXPECT_EQ(version.status, 0);
+  EXPECT_EQ(version.output, "maplecards " MAPLECARDS_VERSION "\n");
   const std::string dir = MakeScratchDir(CurrentTestName());
   PtySession s(ProgramOptions(dir));
   ASSERT_TRUE(Shows(s, 5, 1, kMenuBar));
