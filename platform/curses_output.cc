@@ -31,12 +31,11 @@ bool SetsColoursBySgr() {
 // Whether the terminal knows the ECMA-48 cursor motions the filter may choose instead of curses'
 // (steps by a count, and the absolute column and row).
 bool MovesByEcmaSequences() {
-  for (const char* name : {"cuf", "cub", "cuu", "cud", "hpa", "vpa"}) {
-    if (TerminfoString(name) == nullptr) return false;
-  }
   // tiparm answers in one buffer of its own: each answer is looked at before the next call.
   const auto gives = [](const char* name, const char* expected) {
-    const char* text = ::tiparm(::tigetstr(name), 2);
+    const char* capability = TerminfoString(name);
+    if (capability == nullptr) return false;
+    const char* text = ::tiparm(capability, 2);
     return text != nullptr && std::strcmp(text, expected) == 0;
   };
   return gives("cuf", "\x1b[2C") && gives("cub", "\x1b[2D") && gives("cuu", "\x1b[2A") &&

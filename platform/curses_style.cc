@@ -121,8 +121,6 @@ CellStyle StyleFor(std::uint8_t attribute, ColourMode mode) {
   return style;
 }
 
-CellStyle BlackStyle(ColourMode mode) { return StyleFor(MakeAttribute(kLightGrey, kBlack), mode); }
-
 wchar_t GlyphFor(std::uint8_t b, bool utf8) {
   if (utf8) {
     const auto glyph = static_cast<wchar_t>(Cp437ToUnicode(b));

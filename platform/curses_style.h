@@ -27,7 +27,7 @@ struct PairColours {
   short background;
 };
 
-// The number of pairs the mode defines, and the n-th of them (0-based).
+// The number of pairs the mode defines, and the n-th of them (0-based), which is pair n + 1.
 int PairCount(ColourMode mode);
 PairColours PairAt(ColourMode mode, int n);
 
@@ -41,9 +41,6 @@ struct CellStyle {
 };
 
 CellStyle StyleFor(std::uint8_t attribute, ColourMode mode);
-
-// The style of the area outside the text screen and of cleared cells: black.
-CellStyle BlackStyle(ColourMode mode);
 
 // The character that shows byte b: its Unicode glyph in a UTF-8 locale (when the locale gives it
 // one column), else the ASCII stand-in. Never a control character.

@@ -10,7 +10,6 @@
 
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <optional>
 
 #include "platform/fatal_error.h"
@@ -21,10 +20,8 @@ namespace {
 
 namespace fs = std::filesystem;
 
-std::string ReadFile(const fs::path& path) { return test_support::ReadBytes(path.string()); }
-
 void WriteScript(const fs::path& path, const std::string& body) {
-  std::ofstream(path) << "#!/bin/sh\n" << body << "\n";
+  test_support::WriteBytes(path.string(), "#!/bin/sh\n" + body + "\n");
   fs::permissions(path, fs::perms::owner_all);
 }
 
@@ -57,15 +54,16 @@ class PrinterTest : public ::testing::Test {
 
 TEST_F(PrinterTest, FileGetsEveryWriteAppendedAcrossJobs) {
   const fs::path file = dir_ / "printer.out";
-  std::ofstream(file) << "before\r\n";
+  test_support::WriteBytes(file.string(), "before\r\n");
   LinuxPrinter printer(file.string());
   printer.Write("NAME");
   printer.Write("\r\n\x0c");
   printer.EndJob();
-  EXPECT_EQ(ReadFile(file), "before\r\nNAME\r\n\x0c") << "the whole printout is there when it ends";
+  EXPECT_EQ(test_support::ReadBytes(file.string()), "before\r\nNAME\r\n\x0c")
+      << "the whole printout is there when it ends";
   printer.Write("second\r\n");
   printer.EndJob();
-  EXPECT_EQ(ReadFile(file), "before\r\nNAME\r\n\x0csecond\r\n");
+  EXPECT_EQ(test_support::ReadBytes(file.string()), "before\r\nNAME\r\n\x0csecond\r\n");
 }
 
 TEST_F(PrinterTest, MissingFileIsCreatedButNothingUnderDev) {
@@ -76,7 +74,7 @@ TEST_F(PrinterTest, MissingFileIsCreatedButNothingUnderDev) {
   printer.Write("x");
   EXPECT_TRUE(fs::exists(file)) << "opened with the first byte";
   printer.EndJob();
-  EXPECT_EQ(ReadFile(file), "x");
+  EXPECT_EQ(test_support::ReadBytes(file.string()), "x");
 
   const std::string device = "/dev/maplecards-no-such-printer";
   LinuxPrinter missing(device);
@@ -98,11 +96,11 @@ TEST_F(PrinterTest, LongPrintoutReachesAPlainFileInBlocksBeforeItEnds) {
     printer.Write(line);
     printed += line;
   }
-  const std::string sofar = ReadFile(file);
+  const std::string sofar = test_support::ReadBytes(file.string());
   EXPECT_GT(sofar.size(), 2 * LinuxPrinter::kFileBlock) << "not held back until the end";
   EXPECT_EQ(sofar, printed.substr(0, sofar.size()));
   printer.EndJob();
-  EXPECT_EQ(ReadFile(file), printed);
+  EXPECT_EQ(test_support::ReadBytes(file.string()), printed);
 }
 
 TEST_F(PrinterTest, FaultsNameTheErrorAndThePath) {
@@ -149,7 +147,7 @@ TEST_F(PrinterTest, SpoolerGetsThePrintoutAsOneJobAtItsEnd) {
   printer.EndJob();
   printer.Write("second\r\n");
   printer.EndJob();
-  EXPECT_EQ(ReadFile(jobs), "LINE 1\r\n" + big + "<end>\nsecond\r\n<end>\n");
+  EXPECT_EQ(test_support::ReadBytes(jobs.string()), "LINE 1\r\n" + big + "<end>\nsecond\r\n<end>\n");
 }
 
 TEST_F(PrinterTest, SpoolerGetsUtf8AndAFileTheCodePage437Bytes) {
@@ -161,13 +159,14 @@ TEST_F(PrinterTest, SpoolerGetsUtf8AndAFileTheCodePage437Bytes) {
   LinuxPrinter spooler(std::nullopt);
   spooler.Write(printout);
   spooler.EndJob();
-  EXPECT_EQ(ReadFile(jobs), "JOSé ─▒█ ←☺ \r\n\x0c") << "line ends and the form feed stay controls";
+  EXPECT_EQ(test_support::ReadBytes(jobs.string()), "JOSé ─▒█ ←☺ \r\n\x0c")
+      << "line ends and the form feed stay controls";
 
   const fs::path file = dir_ / "printer.out";
   LinuxPrinter printer(file.string());
   printer.Write(printout);
   printer.EndJob();
-  EXPECT_EQ(ReadFile(file), printout);
+  EXPECT_EQ(test_support::ReadBytes(file.string()), printout);
 }
 
 TEST_F(PrinterTest, MissingOrFailingSpoolerIsAFault) {

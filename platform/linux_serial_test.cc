@@ -11,7 +11,6 @@
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <future>
 
 #include "platform/unique_fd.h"
@@ -54,15 +53,13 @@ class SerialTest : public ::testing::Test {
 
 TEST_F(SerialTest, PlainFileGetsTheBytesAppendedAndNothingIsCreated) {
   const fs::path com1 = dir_ / "com1";
-  std::ofstream(com1) << "old\r\n";
+  test_support::WriteBytes(com1.string(), "old\r\n");
   const fs::path com2 = dir_ / "com2";
   LinuxSerial serial(com1.string(), com2.string());
   serial.Send(1, "atdt5551234\r\n");
   serial.Send(2, "atdt5551234\r\n");
   serial.Send(3, "nowhere");
-  std::ifstream in(com1, std::ios::binary);
-  EXPECT_EQ(std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>()),
-            "old\r\natdt5551234\r\n");
+  EXPECT_EQ(test_support::ReadBytes(com1.string()), "old\r\natdt5551234\r\n");
   EXPECT_FALSE(fs::exists(com2));
 }
 

@@ -57,7 +57,8 @@ LinuxTerminal::LinuxTerminal(TextScreen& screen, KeyQueue& keys, MouseDriverEmul
       keys_(keys),
       mouse_(mouse),
       session_(options.monochrome || NoColorWanted()),
-      renderer_(session_.Mode(), session_.Utf8(), session_.Output(), session_.OutputFd()),
+      renderer_(session_.Mode(), session_.Utf8(), session_.Output(), session_.OutputFd(),
+                session_.ShapeBytes()),
       decoder_(
           [this](std::string key) {
             if (use_ == InputUse::kDeliver) {

@@ -50,7 +50,6 @@ class OutputFilter {
     int background = kDefault;
     std::uint16_t attributes = 0;  // bit n: SGR n (1 bold ... 9 crossed out)
     char charset = 0;              // G0 as ESC ( sets it; 0 not known
-    friend bool operator==(const Pen&, const Pen&) = default;
   };
   struct Cursor {
     bool known = false;

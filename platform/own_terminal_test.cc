@@ -15,6 +15,7 @@
 #include "platform/linux_printer.h"
 #include "platform/linux_serial.h"
 #include "platform/unique_fd.h"
+#include "testing/scratch_files.h"
 
 namespace platform {
 namespace {
@@ -41,7 +42,8 @@ TEST(OwnTerminalTest, APortOrPrinterThatIsTheProgramsTerminalIsADeviceFault) {
   UniqueFd masterFd(master);
   UniqueFd slaveFd(slave);
   const std::string terminal = ::ttyname(slave);
-  const fs::path link = fs::temp_directory_path() / ("own_terminal_link_" + std::to_string(::getpid()));
+  const test_support::TestDirectory scratch;
+  const fs::path link = scratch.path() / "terminal_link";
   fs::create_symlink(terminal, link);
   NoteProgramTerminal(slave, slave);
 
@@ -70,7 +72,6 @@ TEST(OwnTerminalTest, APortOrPrinterThatIsTheProgramsTerminalIsADeviceFault) {
   NoteProgramTerminal(-1, -1);
   LinuxSerial(terminal, "/nonexistent").Send(1, "atdt5551234\r\n");
   EXPECT_EQ(Pending(master), "atdt5551234\r\n");
-  fs::remove(link);
 }
 
 TEST(OwnTerminalTest, TheControllingTerminalIsTheProgramsUnderAnyName) {

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <string>
 
+#include "platform/attribute.h"
 #include "platform/terminal_session.h"
 #include "platform/unique_fd.h"
 
@@ -45,13 +46,14 @@ std::vector<std::string> WrapText(std::string_view text, int width) {
 
 }  // namespace
 
-TerminalRenderer::TerminalRenderer(ColourMode mode, bool utf8, CursesOutput& output, int terminalFd)
+TerminalRenderer::TerminalRenderer(ColourMode mode, bool utf8, CursesOutput& output, int terminalFd,
+                                   const CursorShapes& shapes)
     : mode_(mode),
       utf8_(utf8),
       output_(output),
       terminalFd_(terminalFd),
-      blockCursor_(CursorShapeBytes(kBlinkingBlock)),
-      lineCursor_(CursorShapeBytes(kBlinkingLine)) {
+      blockCursor_(shapes.block),
+      lineCursor_(shapes.line) {
   glyphs_.fill(kNotLookedUp);
   for (int n = 0; n < 256; ++n) {
     styles_[static_cast<std::size_t>(n)] = StyleFor(static_cast<std::uint8_t>(n), mode);
@@ -59,11 +61,10 @@ TerminalRenderer::TerminalRenderer(ColourMode mode, bool utf8, CursesOutput& out
 }
 
 void TerminalRenderer::DefinePair(short pair) {
-  // Pair n is the mode's (n - 1)-th (PairAt).
   const auto index = static_cast<std::size_t>(pair);
   if (pair <= 0 || pair > PairCount(mode_) || pairsDefined_[index]) return;
   const PairColours colours = PairAt(mode_, pair - 1);
-  ::init_pair(pair, colours.foreground, colours.background);
+  ::init_pair(colours.pair, colours.foreground, colours.background);
   pairsDefined_[index] = true;
 }
 
@@ -72,8 +73,9 @@ void TerminalRenderer::Render(const TextScreen& screen, const MouseDriverEmulati
   const int columns = std::min(screen.Columns(), COLS);
   if (rows != sentRows_ || columns != sentColumns_) {
     // Everything outside the text screen shows black.
-    DefinePair(BlackStyle(mode_).pair);
-    SetBackground(BlackStyle(mode_));
+    const CellStyle& black = styles_[MakeAttribute(kLightGrey, kBlack)];
+    DefinePair(black.pair);
+    SetBackground(black);
     ::werase(stdscr);
     ::clearok(curscr, TRUE);
     sent_.assign(static_cast<std::size_t>(rows * columns), kUnknown);

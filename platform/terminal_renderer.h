@@ -11,6 +11,7 @@
 #include "platform/curses_output.h"
 #include "platform/curses_style.h"
 #include "platform/mouse_driver.h"
+#include "platform/terminal_session.h"
 #include "platform/text_screen.h"
 
 namespace platform {
@@ -20,7 +21,8 @@ namespace platform {
 class TerminalRenderer {
  public:
   // The cursor's shape goes straight to `terminalFd`, after what curses wrote.
-  TerminalRenderer(ColourMode mode, bool utf8, CursesOutput& output, int terminalFd);
+  TerminalRenderer(ColourMode mode, bool utf8, CursesOutput& output, int terminalFd,
+                   const CursorShapes& shapes);
 
   // Draws the screen at the terminal's top-left corner, rings the bells and sends one update.
   void Render(const TextScreen& screen, const MouseDriverEmulation& mouse, int bells);

@@ -7,7 +7,6 @@
 #include <termcap.h>
 #include <unistd.h>
 
-#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
@@ -50,13 +49,17 @@ std::FILE* OpenStream(int fd, const char* mode) {
   return stream;
 }
 
-}  // namespace
-
-std::string CursorShapeBytes(int shape) {
+CursorShapes ReadCursorShapes() {
   const char* setShape = TerminfoString("Ss");
   if (setShape == nullptr || TerminfoString("Se") == nullptr) return {};
-  return ::tiparm(setShape, shape);
+  // tiparm answers in one buffer of its own.
+  CursorShapes shapes;
+  shapes.block = ::tiparm(setShape, 1);
+  shapes.line = ::tiparm(setShape, 3);
+  return shapes;
 }
+
+}  // namespace
 
 bool TerminalSession::HasTerminal() {
   return (::isatty(STDIN_FILENO) && ::isatty(STDOUT_FILENO)) || OpenControllingTerminal().valid();
@@ -168,7 +171,8 @@ void TerminalSession::PrepareLeavingBytes() {
   leaving_ += TerminfoBytes("sgr0");
   if (mode_ != ColourMode::kMonochrome) leaving_ += TerminfoBytes("op");
   leaving_ += TerminfoBytes("cnorm");
-  if (!CursorShapeBytes(1).empty()) shapeRestore_ = TerminfoBytes("Se");
+  shapes_ = ReadCursorShapes();
+  if (!shapes_.block.empty()) shapeRestore_ = TerminfoBytes("Se");
   leaving_ += shapeRestore_;
   leaving_ += TerminfoBytes("rmcup");
 }
@@ -216,7 +220,6 @@ void TerminalSession::Resume() {
   output_.Send();
   // curses no longer writes to the terminal itself, so raw mode is put back here.
   ::tcsetattr(inputFd_, TCSANOW, &raw_);
-  ::reset_prog_mode();
   WriteAll(outputFd_, kMouseOn);
 }
 

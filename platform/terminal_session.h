@@ -20,6 +20,14 @@ struct TerminalSize {
   int columns = 0;
 };
 
+// The bytes that give the cursor a shape (terminfo Ss, DECSCUSR: 1 blinking block, 3 blinking
+// underline); both empty when the terminal cannot set the shape or cannot put its own back (Se).
+// The session sends Se on every way out.
+struct CursorShapes {
+  std::string block;
+  std::string line;
+};
+
 // Sets the session up in its constructor and undoes it in Restore (also called by the destructor,
 // std::terminate, exit and the handler of every signal whose default ends the program, which
 // then ends it by that signal: SIGTERM, SIGHUP, SIGINT, SIGQUIT, SIGABRT, the faults, the
@@ -57,6 +65,7 @@ class TerminalSession {
   CursesOutput& Output() { return output_; }
   ColourMode Mode() const { return mode_; }
   bool Utf8() const { return utf8_; }
+  const CursorShapes& ShapeBytes() const { return shapes_; }
 
   // The terminal's size as the kernel knows it now, with curses told of it.
   TerminalSize UpdateSize();
@@ -86,12 +95,8 @@ class TerminalSession {
   SCREEN* screen_ = nullptr;
   ColourMode mode_ = ColourMode::kMonochrome;
   bool utf8_ = false;
+  CursorShapes shapes_;
   std::string shapeRestore_;  // Se, when the cursor's shape may be changed
 };
-
-// The bytes that give the cursor a shape (terminfo Ss, DECSCUSR: 1 blinking block, 3 blinking
-// underline); empty when the terminal cannot set the shape or cannot put its own back (Se). The
-// session sends Se on every way out.
-std::string CursorShapeBytes(int shape);
 
 }  // namespace platform
