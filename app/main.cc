@@ -13,6 +13,7 @@
 #include "app/usage.h"
 #include "console/console.h"
 #include "platform/linux_devices.h"
+#include "platform/own_data_files.h"
 #include "platform/standard_streams.h"
 #include "platform/unique_fd.h"
 
@@ -59,6 +60,7 @@ int main(int argc, char** argv) {
 
   app::AppState state;
   state.switches = app::ReadSwitches(app::JoinArguments(argc, argv));
+  platform::NoteProgramDataFiles({state.records.path, state.modem.comPath});
   platform::LinuxTerminal::Options options;
   options.monochrome = state.switches.colourFlag == 0;
   try {

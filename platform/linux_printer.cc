@@ -19,6 +19,7 @@
 
 #include "platform/cp437.h"
 #include "platform/fatal_error.h"
+#include "platform/own_data_files.h"
 #include "platform/own_terminal.h"
 
 extern char** environ;
@@ -108,6 +109,11 @@ void LinuxPrinter::Write(std::string_view bytes) {
     if (IsProgramTerminal(file_.get())) {
       file_.Reset();
       throw ProgramTerminalFault(*path_, kWhere);
+    }
+    // Or it would become records of the address file, appended without its lock.
+    if (const std::string* data = ProgramDataFileOf(file_.get())) {
+      file_.Reset();
+      throw ProgramDataFileFault(*path_, *data, kWhere);
     }
     struct stat status {};
     plainFile_ = ::fstat(file_.get(), &status) == 0 && S_ISREG(status.st_mode);

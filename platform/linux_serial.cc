@@ -10,6 +10,7 @@
 #include <cerrno>
 #include <cstdlib>
 
+#include "platform/own_data_files.h"
 #include "platform/own_terminal.h"
 #include "platform/unique_fd.h"
 
@@ -88,6 +89,10 @@ void LinuxSerial::Send(int port, std::string_view bytes) {
   // The modem line set raw at 9600 baud would be the user's own screen and keyboard.
   if (IsProgramTerminal(fd.get())) {
     throw ProgramTerminalFault(ports_[port - 1], "com" + std::to_string(port));
+  }
+  // The dial command would become part of a data file.
+  if (const std::string* data = ProgramDataFileOf(fd.get())) {
+    throw ProgramDataFileFault(ports_[port - 1], *data, "com" + std::to_string(port));
   }
   const bool terminal = ::isatty(fd.get()) != 0;
   if (terminal) SetUpLine(fd.get());

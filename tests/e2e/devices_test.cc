@@ -182,27 +182,32 @@ TEST(ModemPort, APortThatTakesTheBytesLateGetsThemWhileTheScreenSaysDialing) {
   QuitAndExpectRestored(s, dir);
 }
 
-// The program's own terminal named as the modem port or the printer, directly or by a link.
-struct OwnTerminalCase {
+// The program's own terminal or its address file named as the modem port or the printer,
+// directly or by a link.
+struct RefusedDeviceCase {
   const char* name;
   const char* setting;
   bool printer;
+  const char* fault;  // after "Device fault: " and the path
 };
 
-void PrintTo(const OwnTerminalCase& c, std::ostream* out) { *out << c.name; }
+void PrintTo(const RefusedDeviceCase& c, std::ostream* out) { *out << c.name; }
 
-const OwnTerminalCase kOwnTerminalCases[] = {
-    {"PortIsDevTty", "MAPLECARDS_COM1=/dev/tty", false},
-    {"PortIsALinkToTheTerminal", "MAPLECARDS_COM1=/dev/stdin", false},
-    {"PrinterIsDevTty", "MAPLECARDS_PRINTER=/dev/tty", true},
-    {"PrinterIsALinkToTheTerminal", "MAPLECARDS_PRINTER=/dev/stdout", true},
+const RefusedDeviceCase kRefusedDeviceCases[] = {
+    {"PortIsDevTty", "MAPLECARDS_COM1=/dev/tty", false, "the program's own terminal"},
+    {"PortIsALinkToTheTerminal", "MAPLECARDS_COM1=/dev/stdin", false, "the program's own terminal"},
+    {"PrinterIsDevTty", "MAPLECARDS_PRINTER=/dev/tty", true, "the program's own terminal"},
+    {"PrinterIsALinkToTheTerminal", "MAPLECARDS_PRINTER=/dev/stdout", true, "the program's own terminal"},
+    {"PortIsTheAddressFile", "MAPLECARDS_COM1=address.dat", false, "the program's data file address.dat"},
+    {"PrinterIsTheAddressFile", "MAPLECARDS_PRINTER=./address.dat", true,
+     "the program's data file address.dat"},
 };
 
-class OwnTerminal : public ::testing::TestWithParam<OwnTerminalCase> {};
+class RefusedDevice : public ::testing::TestWithParam<RefusedDeviceCase> {};
 
-TEST_P(OwnTerminal, IsRefusedAsADeviceFaultAndTheTerminalKeepsItsSettings) {
-  const OwnTerminalCase& c = GetParam();
-  const std::string dir = MakeScratchDir(std::string("own_terminal_") + c.name);
+TEST_P(RefusedDevice, IsADeviceFaultThatLeavesTheFilesAndTheTerminalAsTheyWere) {
+  const RefusedDeviceCase& c = GetParam();
+  const std::string dir = MakeScratchDir(std::string("refused_device_") + c.name);
   WriteFile(dir + "/address.dat", Record("JOHN SMITH"));
   WriteFile(dir + "/com.dat", "1\r\n");
   PtySession s(ProgramOptions(dir, {}, {c.setting}));
@@ -218,11 +223,12 @@ TEST_P(OwnTerminal, IsRefusedAsADeviceFaultAndTheTerminalKeepsItsSettings) {
   }
   const std::string_view setting(c.setting);
   const std::string path(setting.substr(setting.find('=') + 1));
-  ExpectFatalReport(s, dir, "Device fault: " + path + ": the program's own terminal");
+  ExpectFatalReport(s, dir, "Device fault: " + path + ": " + c.fault);
+  EXPECT_EQ(ReadFile(dir + "/address.dat"), Record("JOHN SMITH"));
 }
 
-INSTANTIATE_TEST_SUITE_P(AsPortOrPrinter, OwnTerminal, ::testing::ValuesIn(kOwnTerminalCases),
-                         [](const ::testing::TestParamInfo<OwnTerminalCase>& param) {
+INSTANTIATE_TEST_SUITE_P(AsPortOrPrinter, RefusedDevice, ::testing::ValuesIn(kRefusedDeviceCases),
+                         [](const ::testing::TestParamInfo<RefusedDeviceCase>& param) {
                            return param.param.name;
                          });
 
