@@ -89,7 +89,9 @@ void ScanRecords(console::Console& console, records::RecordState& state, SearchS
   // the scan about as much as reading the file.
   for (std::int32_t r = 1; r <= state.recordCount;) {
     std::string_view block = records::RecordBytes(state, r);
-    for (; r <= state.recordCount && !block.empty(); ++r) {
+    // At least the record asked for: one that the file no longer holds (it has shrunk since it was
+    // opened) reads as blanks, as ReadRecord reads it, and the scan goes on.
+    do {
       const char* record = block.data();
       if (block.size() < records::kRecordLength) {
         records::DecodeRecordInto(block, state.currentRecord);
@@ -103,7 +105,7 @@ void ScanRecords(console::Console& console, records::RecordState& state, SearchS
       const auto index = static_cast<std::size_t>(hits.hitCount);
       if (hits.hitList.size() <= index) hits.hitList.resize(index + 1);
       hits.hitList[index] = r;
-    }
+    } while (++r <= state.recordCount && !block.empty());
   }
   // The scan leaves the last record in the record buffer, as reading them one by one does.
   if (state.recordCount > 0) records::ReadRecord(state, state.recordCount);

@@ -3,6 +3,7 @@
 #include "search/search_records.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include "platform/attribute.h"
 #include "search/scan_records.h"
@@ -111,6 +112,27 @@ TEST(MatchesTest, FindsTheTextAtEveryPlaceOfTheFieldAndNowhereElse) {
   EXPECT_TRUE(Matches(RecordTest{records::kRelation, std::string(records::kFriend), true},
                       records::EncodeRecord(record)));
   EXPECT_FALSE(Matches(RecordTest{records::kRelation, "FRIEND", true}, records::EncodeRecord(record)));
+}
+
+// A file that holds fewer bytes than its size said at the open, as an address file cut short by
+// another program while the scan runs: a sysfs file says 4096 bytes and holds one line.
+TEST(ScanRecordsTest, RecordsTheFileNoLongerHoldsReadAsBlanksAndTheScanEnds) {
+  const std::string shortFile = "/sys/kernel/mm/transparent_hugepage/enabled";
+  struct stat status {};
+  if (::stat(shortFile.c_str(), &status) != 0 || status.st_size != 4096) {
+    GTEST_SKIP() << shortFile << " is not there to read";
+  }
+  platform::testing::ScriptedDevices dev;
+  console::Console console(dev.devices());
+  records::RecordState state;
+  state.path = shortFile;
+  SearchState hits;
+  // Every record holds the empty text; record 1 is the line, the others blanks.
+  ScanRecords(console, state, hits, RecordTest{records::kCity, ""});
+  ASSERT_GT(state.recordCount, 1);
+  EXPECT_EQ(hits.hitCount, state.recordCount);
+  ScanRecords(console, state, hits, RecordTest{records::kCity, std::string(records::kCity.width, ' ')});
+  EXPECT_EQ(hits.hitCount, state.recordCount);
 }
 
 TEST_F(SearchRecordsTest, TheScanLeavesTheCountOfItsHitsInLightRedAndTheCursorBelowIt) {
