@@ -114,6 +114,72 @@ TEST(MatchesTest, FindsTheTextAtEveryPlaceOfTheFieldAndNowhereElse) {
   EXPECT_FALSE(Matches(RecordTest{records::kRelation, "FRIEND", true}, records::EncodeRecord(record)));
 }
 
+// The scan looks at several records at once and at sixteen places at a time; it must find what
+// the test of one record finds, in every field, at every place, in every position in a group.
+TEST_F(SearchRecordsTest, TheScanFindsWhatTheTestOfEachRecordFinds) {
+  const char* const texts[] = {"SMITH",
+                               "XSMITH",
+                               "1234567SMITH",
+                               "12345678SMITH",
+                               "1234567890123456789012345678SMITH",
+                               "123456789012345678901234567890SMITH",
+                               "123456789012345678901234567890SMIT",
+                               "MISSISSIPPI",
+                               "AAAAAAAAAB",
+                               "BABABABABA",
+                               "A",
+                               "SS",
+                               "ABCDEFGHIJKLMNOP",  // a text of sixteen, one compare
+                               ""};
+  // Each card four times, after a blank card each time, so that it stands at each place of a group.
+  std::vector<records::AddressRecord> book;
+  for (int round = 0; round < 4; ++round) {
+    for (const char* text : texts) {
+      records::AddressRecord record;
+      record.payee = text;
+      record.address = text;
+      record.city = text;
+      record.state = std::string(text).substr(0, 2);
+      record.comment = std::string(30, 'Q') + text;
+      book.push_back(record);
+    }
+    book.emplace_back();
+  }
+  WriteBook(book);
+  const std::string file = test_support::ReadBytes(records_.path);
+  const std::string searched[] = {"SMITH",
+                                  "SSIP",
+                                  "AB",
+                                  "AA",
+                                  "A",
+                                  "S",
+                                  "H ",
+                                  "MI",
+                                  "SMITH" + std::string(30, ' '),
+                                  "Q",
+                                  std::string(31, 'Q') + "SMITH",
+                                  "ZZ",
+                                  "ABCDEFGHIJKLMNOP",
+                                  "ABCDEFGHIJKLMNOX",  // only its sixteenth byte differs
+                                  "BCDEFGHIJKLMNOPX"};
+  for (const records::FieldLayout field :
+       {records::kPayee, records::kAddress, records::kCity, records::kState, records::kComment}) {
+    for (const std::string& text : searched) {
+      SCOPED_TRACE(std::to_string(field.offset) + " '" + text + "'");
+      const RecordTest test{field, text};
+      std::vector<std::int32_t> expected;
+      for (std::size_t n = 0; n < book.size(); ++n) {
+        if (Matches(test,
+                    std::string_view(file).substr(n * records::kRecordLength, records::kRecordLength))) {
+          expected.push_back(static_cast<std::int32_t>(n + 1));
+        }
+      }
+      ScanRecords(con_, records_, hits_, test);
+      EXPECT_EQ(Hits(), expected);
+    }
+  }
+}
+
 // A file that holds fewer bytes than its size said at the open, as an address file cut short by
 // another program while the scan runs: a sysfs file says 4096 bytes and holds one line.
 TEST(ScanRecordsTest, RecordsTheFileNoLongerHoldsReadAsBlanksAndTheScanEnds) {
