@@ -15,12 +15,12 @@
 #include <climits>
 #include <cstdint>
 #include <cstdlib>
+#include <optional>
 #include <utility>
 
 #include "platform/cp437.h"
 #include "platform/fatal_error.h"
 #include "platform/own_data_files.h"
-#include "platform/own_terminal.h"
 
 extern char** environ;
 
@@ -105,15 +105,9 @@ void LinuxPrinter::Write(std::string_view bytes) {
     if (!UnderDev(*path_)) flags |= O_CREAT;
     file_.Reset(::open(path_->c_str(), flags, 0666));
     if (!file_.valid()) ThrowFault(errno);
-    // The printout's bytes, escapes and all, would go to the user's own screen.
-    if (IsProgramTerminal(file_.get())) {
+    if (std::optional<FatalError> fault = ProgramsOwnFault(file_.get(), *path_, kWhere)) {
       file_.Reset();
-      throw ProgramTerminalFault(*path_, kWhere);
-    }
-    // Or it would become records of the address file, appended without its lock.
-    if (const std::string* data = ProgramDataFileOf(file_.get())) {
-      file_.Reset();
-      throw ProgramDataFileFault(*path_, *data, kWhere);
+      throw *fault;
     }
     struct stat status {};
     plainFile_ = ::fstat(file_.get(), &status) == 0 && S_ISREG(status.st_mode);

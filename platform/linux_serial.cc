@@ -9,9 +9,9 @@
 
 #include <cerrno>
 #include <cstdlib>
+#include <optional>
 
 #include "platform/own_data_files.h"
-#include "platform/own_terminal.h"
 #include "platform/unique_fd.h"
 
 namespace platform {
@@ -86,13 +86,9 @@ void LinuxSerial::Send(int port, std::string_view bytes) {
   // Never created; a plain file that exists is appended to.
   UniqueFd fd(::open(ports_[port - 1].c_str(), O_WRONLY | O_NOCTTY | O_NONBLOCK | O_APPEND | O_CLOEXEC));
   if (!fd.valid()) return;
-  // The modem line set raw at 9600 baud would be the user's own screen and keyboard.
-  if (IsProgramTerminal(fd.get())) {
-    throw ProgramTerminalFault(ports_[port - 1], "com" + std::to_string(port));
-  }
-  // The dial command would become part of a data file.
-  if (const std::string* data = ProgramDataFileOf(fd.get())) {
-    throw ProgramDataFileFault(ports_[port - 1], *data, "com" + std::to_string(port));
+  if (std::optional<FatalError> fault =
+          ProgramsOwnFault(fd.get(), ports_[port - 1], "com" + std::to_string(port))) {
+    throw *fault;
   }
   const bool terminal = ::isatty(fd.get()) != 0;
   if (terminal) SetUpLine(fd.get());

@@ -1,19 +1,16 @@
-// The files the program keeps its data in, which no printer or serial port may be: bytes
-// appended there would become records of the address file (or its modem port), written without
-// its lock.
+// What no printer or serial port may be: the program's own terminal, or a file it keeps its data in.
 #include "platform/own_data_files.h"
 
 #include <sys/stat.h>
+
+#include "platform/own_terminal.h"
 
 namespace platform {
 namespace {
 
 std::vector<std::string> gNoted;
 
-}  // namespace
-
-void NoteProgramDataFiles(std::vector<std::string> paths) { gNoted = std::move(paths); }
-
+// The noted path that names the file open at the descriptor (same device and inode), or nullptr.
 const std::string* ProgramDataFileOf(int fd) {
   struct stat opened {};
   if (::fstat(fd, &opened) != 0 || !S_ISREG(opened.st_mode)) return nullptr;
@@ -24,6 +21,19 @@ const std::string* ProgramDataFileOf(int fd) {
     }
   }
   return nullptr;
+}
+
+}  // namespace
+
+void NoteProgramDataFiles(std::vector<std::string> paths) { gNoted = std::move(paths); }
+
+std::optional<FatalError> ProgramsOwnFault(int fd, const std::string& path, const std::string& where) {
+  if (IsProgramTerminal(fd))
+    return FatalError("Device fault: " + path + ": the program's own terminal", where);
+  if (const std::string* data = ProgramDataFileOf(fd)) {
+    return FatalError("Device fault: " + path + ": the program's data file " + *data, where);
+  }
+  return std::nullopt;
 }
 
 }  // namespace platform
