@@ -2,18 +2,27 @@
 BUILD ?= build
 SANITIZE_BUILD ?= build-sanitize
 JOBS ?= $(shell nproc)
+# Where `make install` puts the programs: ~/.local for a user, /usr/local for root.
+PREFIX ?= $(if $(filter 0,$(shell id -u)),/usr/local,$(HOME)/.local)
 # What `make run` needs to build the program, and what the tests, benchmarks and checks add.
 BUILD_PACKAGES := g++ cmake make pkg-config libncurses-dev
 TEST_PACKAGES := libgtest-dev libbenchmark-dev libvterm-dev tmux clang libclang-rt-14-dev radicale vdirsyncer vdirsyncer-doc khard abook lintian devscripts mandoc curl clang-format
 PACKAGES := $(BUILD_PACKAGES) $(TEST_PACKAGES)
 
-.PHONY: run test build configure sanitize-build deps build-deps bench package clean
+.PHONY: run install programs test build configure sanitize-build deps build-deps bench package clean
 
-# Only the program: the tests and benchmarks are left to `make test`.
-run: build-deps
+# Only the two programs and their documents: the tests and benchmarks are left to `make test`.
+programs: build-deps
 	cmake -S . -B $(BUILD)
-	cmake --build $(BUILD) -j $(JOBS) --target maplecards
+	cmake --build $(BUILD) -j $(JOBS) --target maplecards maplecards-file installed_docs
+
+run: programs
 	$(BUILD)/maplecards $(ARGS)
+
+# The programs, their man pages and the README for users, under $(PREFIX).
+install: programs
+	cmake --install $(BUILD) --prefix $(PREFIX) --component maplecards --strip
+	@case ":$$PATH:" in *":$(PREFIX)/bin:"*) ;; *) echo "note: $(PREFIX)/bin is not on PATH";; esac
 
 test: build sanitize-build
 	ctest --test-dir $(BUILD) --output-on-failure -j $(JOBS)

@@ -1,6 +1,10 @@
 # Installation and the Debian package (make package): both programs, their man pages compressed
-# as Debian ships them, the README, the machine-readable copyright and the Debian changelog.
+# as Debian ships them, the README for users, the machine-readable copyright and the Debian
+# changelog. `make install` takes the component maplecards (the programs, the pages, the README);
+# the package has the component debian as well.
 include(GNUInstallDirs)
+# Every install rule without a component of its own, the programs' included.
+set(CMAKE_INSTALL_DEFAULT_COMPONENT_NAME maplecards)
 
 set(MAPLECARDS_DEBIAN_RELEASE 1)
 set(MAPLECARDS_PACKAGE_VERSION ${PROJECT_VERSION}-${MAPLECARDS_DEBIAN_RELEASE})
@@ -37,13 +41,23 @@ foreach(source ${MAPLECARDS_MAN_PAGES} ${debian_dir}/changelog)
     VERBATIM)
   list(APPEND compressed_docs ${copy}.gz)
 endforeach()
-add_custom_target(compressed_docs ALL DEPENDS ${compressed_docs})
+# The README for users: the project's README without its sections on building, installing and
+# developing from the source tree.
+set(user_readme ${PROJECT_BINARY_DIR}/doc/README.md)
+file(MAKE_DIRECTORY ${PROJECT_BINARY_DIR}/doc)
+add_custom_command(
+  OUTPUT ${user_readme}
+  COMMAND awk -v out=${user_readme} -f ${PROJECT_SOURCE_DIR}/cmake/user_readme.awk ${PROJECT_SOURCE_DIR}/README.md
+  DEPENDS ${PROJECT_SOURCE_DIR}/README.md ${PROJECT_SOURCE_DIR}/cmake/user_readme.awk
+  VERBATIM)
+add_custom_target(installed_docs ALL DEPENDS ${compressed_docs} ${user_readme})
 
 install(FILES ${compressed_pages} DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
-install(FILES README.md ${debian_dir}/copyright ${PROJECT_BINARY_DIR}/compressed/changelog.Debian.gz
-        DESTINATION ${CMAKE_INSTALL_DOCDIR})
+install(FILES ${user_readme} DESTINATION ${CMAKE_INSTALL_DOCDIR})
+install(FILES ${debian_dir}/copyright ${PROJECT_BINARY_DIR}/compressed/changelog.Debian.gz
+        DESTINATION ${CMAKE_INSTALL_DOCDIR} COMPONENT debian)
 install(FILES ${debian_dir}/lintian-overrides DESTINATION ${CMAKE_INSTALL_DATADIR}/lintian/overrides
-        RENAME maplecards)
+        RENAME maplecards COMPONENT debian)
 
 set(CPACK_GENERATOR DEB)
 set(CPACK_PACKAGE_NAME maplecards)
@@ -63,14 +77,12 @@ for any part of a text and browse the hits, dial a card's number through a
 modem, print listings and mailing labels, and read the built-in user guide.
 .
 The companion command maplecards-file exports the cards as vCard or CSV,
-imports contacts from phones and mail programs, checks the file and compacts
-it.]])
-set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
-# Packed relocations need glibc 2.36 at run time, which the symbol versions alone do not tell
-# dpkg-shlibdeps (it would ask for 2.35).
-if(maplecards_packed_relocations)
-  set(CPACK_DEBIAN_PACKAGE_DEPENDS "libc6 (>= 2.36)")
-endif()
+imports contacts from phones and mail programs, checks the file, compacts it,
+and syncs it both ways with a phone's address book on a CardDAV server
+through vdirsyncer.]])
+# Depends comes from dpkg-shlibdeps in the script below, which CPack runs on the staged files;
+# CPack's own call of it would name libc6 twice.
+set(CPACK_PRE_BUILD_SCRIPTS ${debian_dir}/finish_staged_files.cmake)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_STRIP_FILES ON)
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)

@@ -1,5 +1,6 @@
-// maplecards-file sync with the real engines around it: cards typed into the program reach a
-// Radicale CardDAV server through vdirsyncer and come back changed, and khard reads the vdir.
+// maplecards-file sync with the real engines around it: the README's phone set-up, run from the
+// README's own lines against a Radicale CardDAV server that asks for a password, takes cards typed
+// into the program to the server; they come back changed, and khard reads the vdir.
 #include <arpa/inet.h>
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -10,6 +11,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
@@ -17,6 +19,7 @@
 #include <thread>
 
 #include "tests/e2e/fault_support.h"
+#include "tests/e2e/readme_blocks.h"
 
 namespace e2e {
 namespace {
@@ -25,6 +28,13 @@ namespace fs = std::filesystem;
 using ::testing::AllOf;
 using ::testing::HasSubstr;
 using ::testing::Not;
+
+constexpr std::string_view kPhoneSetUp = "## Cards on a phone";
+constexpr std::string_view kVdirsyncerConfig = "~/.config/vdirsyncer/config";
+// The account's password, and its line in Radicale's users file as `htpasswd -m` writes it
+// (Apache's MD5, the encryption Radicale reads by default).
+constexpr std::string_view kPassword = "correct horse";
+constexpr std::string_view kPasswordHash = "$apr1$mcSalt01$0tnHt00N9DWE4/.HmhY550";
 
 // A port on 127.0.0.1 that nothing listens on now.
 int FreePort() {
@@ -57,8 +67,19 @@ std::string ServerCard(const std::string& uid, const std::string& name) {
          "PHOTO;ENCODING=b;TYPE=PNG:iVBORw0KGgo=\r\nEND:VCARD\r\n";
 }
 
-// Radicale on a free port with its storage in the test's folder, no authentication; vdirsyncer
-// pairs the vdir `cards` with an address book on it; khard reads the vdir.
+// The value of the setting `key` in a configuration's text ("key = value"), without quotes.
+std::string Setting(const std::string& text, const std::string& key) {
+  const std::size_t at = text.find("\n" + key + " = ");
+  if (at == std::string::npos) return "";
+  const std::size_t from = at + key.size() + 4;
+  std::string value = text.substr(from, text.find('\n', from) - from);
+  std::erase_if(value, [](char c) { return c == '"' || c == '[' || c == ']'; });
+  return value;
+}
+
+// Radicale on a free port with its storage in the test's folder and htpasswd authentication;
+// the README's phone set-up, with this server's address for the example's, in a home of its own
+// in that folder, where the program keeps address.dat too.
 class SyncWithEngines : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -68,29 +89,33 @@ class SyncWithEngines : public ::testing::Test {
     dir = MakeScratchDir(CurrentTestName());
     port = FreePort();
     ASSERT_GT(port, 0);
-    WriteFile(dir + "/radicale.conf", "[server]\nhosts = 127.0.0.1:" + std::to_string(port) +
-                                          "\n[auth]\ntype = none\n[storage]\nfilesystem_folder = " + dir +
-                                          "/server\n[logging]\nlevel = warning\n");
+    const std::string server = "http://127.0.0.1:" + std::to_string(port) + "/";
+
+    blocks = ReadmeBlocks(ReadFile(MAPLECARDS_README), kPhoneSetUp);
+    const auto config = std::find_if(blocks.begin(), blocks.end(), [](const ReadmeBlock& block) {
+      return block.file == kVdirsyncerConfig;
+    });
+    ASSERT_NE(config, blocks.end()) << "the README's phone set-up writes no " << kVdirsyncerConfig;
+    user = Setting(config->text, "username");
+    const std::string url = "\nurl = \"" + Setting(config->text, "url") + "\"\n";
+    ASSERT_NE(config->text.find(url), std::string::npos) << config->text;
+    config->text.replace(config->text.find(url), url.size(), "\nurl = \"" + server + "\"\n");
+    book = server + user + "/" + Setting(config->text, "collections") + "/";
+    for (const ReadmeBlock& block : blocks) {
+      const std::size_t at = block.text.find("maplecards-file sync ");
+      if (block.file.empty() && at != std::string::npos) {
+        vdir = block.text.substr(at + 21, block.text.find('\n', at) - at - 21);
+      }
+    }
+    ASSERT_EQ(vdir.rfind("~/", 0), 0u) << "the README syncs no folder in the home folder";
+
+    WriteFile(dir + "/users", user + ":" + std::string(kPasswordHash) + "\n");
+    WriteFile(dir + "/radicale.conf",
+              "[server]\nhosts = 127.0.0.1:" + std::to_string(port) +
+                  "\n[auth]\ntype = htpasswd\nhtpasswd_filename = " + dir +
+                  "/users\nhtpasswd_encryption = md5\n[storage]\nfilesystem_folder = " + dir +
+                  "/server\n[logging]\nlevel = warning\n");
     StartRadicale();
-    book = "http://127.0.0.1:" + std::to_string(port) + "/phone/contacts/";
-    ASSERT_EQ(Curl("-X PROPFIND -H 'Depth: 0' http://127.0.0.1:" + std::to_string(port) + "/phone/"), "207");
-    WriteFile(dir + "/mkcol.xml",
-              "<?xml version=\"1.0\" encoding=\"utf-8\"?><mkcol xmlns=\"DAV:\" "
-              "xmlns:CR=\"urn:ietf:params:xml:ns:carddav\"><set><prop><resourcetype><collection/>"
-              "<CR:addressbook/></resourcetype></prop></set></mkcol>");
-    ASSERT_EQ(Curl("-X MKCOL --data-binary @mkcol.xml " + book), "201");
-    WriteFile(dir + "/vdirsyncer.conf",
-              "[general]\nstatus_path = \"" + dir +
-                  "/status/\"\n\n[pair phone]\na = \"maplecards\"\nb = \"server\"\n"
-                  "collections = null\n\n[storage maplecards]\ntype = \"filesystem\"\n"
-                  "path = \"" +
-                  dir +
-                  "/cards/\"\nfileext = \".vcf\"\n\n"
-                  "[storage server]\ntype = \"carddav\"\nurl = \"" +
-                  book + "\"\nusername = \"phone\"\npassword = \"phone\"\n");
-    WriteFile(dir + "/khard.conf",
-              "[addressbooks]\n[[maplecards]]\npath = " + dir +
-                  "/cards/\n\n[general]\neditor = /bin/true\nmerge_editor = /bin/true\n");
   }
 
   void TearDown() override {
@@ -123,17 +148,33 @@ class SyncWithEngines : public ::testing::Test {
     ASSERT_TRUE(Listening(port)) << ReadFile(dir + "/radicale.log");
   }
 
-  // A shell command in the test's folder, with a home of its own there.
+  // A shell command in the test's folder, which is its home, with maplecards-file on PATH as
+  // `make install` puts it there, and no other place for the engines' files.
   Ran Shell(const std::string& command) const {
-    return RunCommand("cd '" + dir + "' && HOME='" + dir + "' " + command);
+    const std::string programs = fs::path(MAPLECARDS_FILE_BINARY).parent_path().string();
+    return RunCommand("cd '" + dir +
+                      "' && unset XDG_CONFIG_HOME XDG_DATA_HOME XDG_CACHE_HOME && export HOME='" + dir +
+                      "' PATH='" + programs + "':\"$PATH\" && " + command);
   }
 
-  // curl as the phone's user; what it prints with -w.
+  // The README's set-up, all of it, in one shell; the newcomer types the password when the
+  // README says, and y to each of vdirsyncer's questions.
+  void RunPhoneSetUp() {
+    WriteFile(dir + "/phone-set-up.sh", ShellScriptOf(blocks));
+    WriteFile(dir + "/typed", std::string(kPassword) + "\ny\ny\n");
+    const Ran ran = Shell("sh -ex phone-set-up.sh < typed");
+    ASSERT_EQ(ran.status, 0) << ran.output << ReadFile(dir + "/radicale.log");
+    setUpOutput = ran.output;
+  }
+
+  // curl as the account's user; what it prints with -w.
   std::string Curl(const std::string& arguments, const std::string& shown = "%{http_code}") const {
-    return Shell("curl -s -o /dev/null -w '" + shown + "' -u phone:phone " + arguments).output;
+    return Shell("curl -s -o /dev/null -w '" + shown + "' -u '" + user + ":" + std::string(kPassword) + "' " +
+                 arguments)
+        .output;
   }
   std::string Get(const std::string& uid) const {
-    return Shell("curl -s -u phone:phone " + book + uid + ".vcf").output;
+    return Shell("curl -s -u '" + user + ":" + std::string(kPassword) + "' " + book + uid + ".vcf").output;
   }
   void Put(const std::string& uid, const std::string& card) const {
     WriteFile(dir + "/put.vcf", card);
@@ -142,18 +183,15 @@ class SyncWithEngines : public ::testing::Test {
         << ReadFile(dir + "/radicale.log");
   }
 
+  // The README's commands one at a time.
   Ran Sync(const std::string& options = "") const {
-    return Shell("'" MAPLECARDS_FILE_BINARY "' sync " + options + " cards");
+    return Shell("maplecards-file sync " + options + " " + vdir);
   }
   void VdirSync() const {
-    if (!fs::exists(dir + "/status")) {
-      const Ran discovered = Shell("vdirsyncer -c vdirsyncer.conf discover < /dev/null");
-      ASSERT_EQ(discovered.status, 0) << discovered.output;
-    }
-    const Ran ran = Shell("vdirsyncer -c vdirsyncer.conf sync");
+    const Ran ran = Shell("vdirsyncer sync");
     ASSERT_EQ(ran.status, 0) << ran.output;
   }
-  // Both syncs, in the order the phone set-up runs them.
+  // The program's side of a sync, then vdirsyncer's.
   void SyncAll() const {
     const Ran first = Sync();
     ASSERT_EQ(first.status, 0) << first.output;
@@ -166,7 +204,7 @@ class SyncWithEngines : public ::testing::Test {
 
   // The UID the sync gave record n, from its card in the vdir.
   std::string UidOf(int n) const {
-    for (const auto& entry : fs::directory_iterator(dir + "/cards")) {
+    for (const auto& entry : fs::directory_iterator(dir + vdir.substr(1))) {
       const std::string card = ReadFile(entry.path());
       if (card.find("X-MAPLECARDS-RECORD:" + std::to_string(n) + "\r\n") != std::string::npos) {
         const std::size_t at = card.find("UID:") + 4;
@@ -195,23 +233,31 @@ class SyncWithEngines : public ::testing::Test {
   }
 
   std::string dir;
-  std::string book;
   int port = -1;
   pid_t radicale = -1;
+  std::vector<ReadmeBlock> blocks;
+  std::string user;  // the README's user name, the account on the server
+  std::string book;  // the address book's URL
+  std::string vdir;  // the folder the README syncs, from ~
+  std::string setUpOutput;
 };
 
 TEST_F(SyncWithEngines, CardsGoToTheServerAndComeBackChanged) {
-  // Typed in the program, on the server after the two syncs.
+  // Typed in the program, on the server after the README's set-up, and listed by its khard.
   AddInTheProgram({"alice walker", "bob stone"});
-  SyncAll();
+  ASSERT_NO_FATAL_FAILURE(RunPhoneSetUp());
   const std::string alice = UidOf(1);
   const std::string bob = UidOf(2);
   ASSERT_FALSE(alice.empty());
   EXPECT_THAT(Get(alice), AllOf(HasSubstr("FN:ALICE WALKER"), HasSubstr("UID:" + alice)));
   EXPECT_THAT(Get(bob), HasSubstr("FN:BOB STONE"));
-  const Ran listed = Shell("khard -c khard.conf list");
-  EXPECT_EQ(listed.status, 0) << listed.output;
-  EXPECT_THAT(listed.output, AllOf(HasSubstr("ALICE WALKER"), HasSubstr("BOB STONE")));
+  EXPECT_THAT(setUpOutput, AllOf(HasSubstr("ALICE WALKER"), HasSubstr("BOB STONE")));
+
+  // The server asks for the password; the one file that holds it is the user's alone.
+  EXPECT_EQ(Shell("curl -s -o /dev/null -w '%{http_code}' " + book).output, "401");
+  EXPECT_EQ(fs::status(dir + "/.config/vdirsyncer/password").permissions(),
+            fs::perms::owner_read | fs::perms::owner_write);
+  EXPECT_THAT(ReadFile(dir + "/.config/vdirsyncer/config"), Not(HasSubstr(kPassword)));
 
   // Changed on the phone, with an e-mail address and a photo: back in record 1, in place.
   Put(alice, ServerCard(alice, "Alice Walker-Ray"));
@@ -248,13 +294,12 @@ TEST_F(SyncWithEngines, CardsGoToTheServerAndComeBackChanged) {
   EXPECT_EQ(Record(2), std::string(kRecordBytes, ' '));
   VdirSync();
   EXPECT_THAT(Sync().output, HasSubstr(": nothing to sync"));
-  EXPECT_THAT(Shell("khard -c khard.conf list").output,
-              AllOf(HasSubstr("Alice Walker-Ray"), Not(HasSubstr("BOB"))));
+  EXPECT_THAT(Shell("khard list").output, AllOf(HasSubstr("Alice Walker-Ray"), Not(HasSubstr("BOB"))));
 }
 
 TEST_F(SyncWithEngines, AConflictIsLeftAloneUntilPreferSettlesIt) {
   AddInTheProgram({"alice walker", "bob stone"});
-  SyncAll();
+  ASSERT_NO_FATAL_FAILURE(RunPhoneSetUp());
   const std::string alice = UidOf(1);
   const std::string bob = UidOf(2);
 
@@ -275,7 +320,7 @@ TEST_F(SyncWithEngines, AConflictIsLeftAloneUntilPreferSettlesIt) {
   EXPECT_THAT(conflict.output, HasSubstr("conflict: record 1 (UID \"" + alice +
                                          "\"): changed both in the address file and in "));
   EXPECT_EQ(Record(1), before);
-  EXPECT_THAT(ReadFile(dir + "/cards/" + alice + ".vcf"), HasSubstr("FN:Alice On The Phone"));
+  EXPECT_THAT(ReadFile(dir + vdir.substr(1) + "/" + alice + ".vcf"), HasSubstr("FN:Alice On The Phone"));
   EXPECT_EQ(Record(2).substr(0, 13), "BOB STONE JR ");
 
   // The phone's side wins.
@@ -292,6 +337,19 @@ TEST_F(SyncWithEngines, AConflictIsLeftAloneUntilPreferSettlesIt) {
   EXPECT_THAT(Get(alice),
               AllOf(HasSubstr("FN:ALICE ON THE PHONE"), HasSubstr("SALEM"), Not(HasSubstr("Elsewhere"))));
   EXPECT_THAT(Sync().output, HasSubstr(": nothing to sync"));
+}
+
+// The man page's example configuration is the README's, which the tests above run.
+TEST(PhoneSetUpInTheManPage, IsTheReadmes) {
+  const std::vector<ReadmeBlock> blocks = ReadmeBlocks(ReadFile(MAPLECARDS_README), kPhoneSetUp);
+  const auto config = std::find_if(blocks.begin(), blocks.end(),
+                                   [](const ReadmeBlock& block) { return block.file == kVdirsyncerConfig; });
+  ASSERT_NE(config, blocks.end());
+  const std::string page = ReadFile(MAPLECARDS_FILE_MAN_PAGE);
+  const std::size_t from = page.find("\n[general]\n") + 1;
+  ASSERT_NE(from, 0u);
+  EXPECT_EQ(page.substr(from, page.find("\n.fi\n", from) + 1 - from),
+            config->text.substr(config->text.find('\n') + 1));
 }
 
 // The program's add and edit while syncs run one after the other beside it: every card saved
