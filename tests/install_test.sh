@@ -1,14 +1,20 @@
 #!/bin/sh
-# Installs the build under a scratch prefix and checks what lands where, and that the installed
-# program answers --version and --help as a Unix tool does.
+# Installs the build under a scratch prefix as `make install` does and checks what lands where,
+# and that the installed program answers --version and --help as a Unix tool does.
 set -eu
 build="$1"
 prefix="$(mktemp -d)"
 trap 'rm -rf "$prefix"' EXIT
-cmake --install "$build" --prefix "$prefix" >/dev/null
-for f in bin/maplecards bin/maplecards-file share/man/man1/maplecards.1.gz share/man/man1/maplecards-file.1.gz share/doc/maplecards/README.md; do
-  [ -e "$prefix/$f" ] || { echo "missing after install: $f"; exit 1; }
-done
+cmake --install "$build" --prefix "$prefix" --component maplecards --strip >/dev/null
+# The two programs, their pages and the README for users; nothing of the Debian package.
+installed="$(cd "$prefix" && find . -type f | sort | tr '\n' ' ')"
+expected="./bin/maplecards ./bin/maplecards-file ./share/doc/maplecards/README.md ./share/man/man1/maplecards-file.1.gz ./share/man/man1/maplecards.1.gz "
+[ "$installed" = "$expected" ] || { echo "installed: $installed"; echo "expected:  $expected"; exit 1; }
+readme="$prefix/share/doc/maplecards/README.md"
+grep -q "^## Cards on a phone$" "$readme" || { echo "the installed README has no phone set-up"; exit 1; }
+if grep -q "^## \(Set-up on a fresh Debian machine\|For developers\)$" "$readme"; then
+  echo "the installed README is the one for the source tree"; exit 1
+fi
 version="$("$prefix/bin/maplecards" --version)"
 case "$version" in "maplecards "[0-9]*) ;; *) echo "unexpected --version: $version"; exit 1;; esac
 version="${version#maplecards }"

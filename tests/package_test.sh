@@ -1,6 +1,8 @@
 #!/bin/sh
-# Builds the Debian package from the build tree and checks it as Debian would: lintian with no
-# error and no warning, hardening-check on both programs, the version the build carries.
+# Builds the Debian package from the build tree and checks it as Debian would: lintian with
+# nothing to say (pedantic and informational tags included) but what the package's overrides
+# explain, hardening-check on both programs, the version the build carries, each dependency once,
+# the README for users.
 # Exits 77 (skipped) when a checker is not installed.
 set -eu
 build="$1"
@@ -17,13 +19,23 @@ deb="$(ls "$scratch"/maplecards_*.deb)"
 [ "$(dpkg-deb -f "$deb" Version)" = "$version-1" ] ||
   { echo "package version $(dpkg-deb -f "$deb" Version), build version $version"; exit 1; }
 
-# lintian reports every tag it finds; --fail-on makes errors and warnings fail the run.
-if ! lintian --fail-on error,warning --tag-display-limit 0 "$deb" >"$scratch/lintian.log" 2>&1; then
+# lintian reports every tag it finds at every level; --fail-on makes each of them fail the run.
+if ! lintian --pedantic --display-info --fail-on error,warning,info,pedantic --tag-display-limit 0 \
+     "$deb" >"$scratch/lintian.log" 2>&1; then
   echo "lintian:"; cat "$scratch/lintian.log"; exit 1
 fi
+repeated="$(dpkg-deb -f "$deb" Depends | tr ',' '\n' | sed 's/^ *//; s/[ (].*//' | sort | uniq -d)"
+[ -z "$repeated" ] || { echo "Depends names $repeated more than once: $(dpkg-deb -f "$deb" Depends)"; exit 1; }
 
 dpkg-deb -x "$deb" "$scratch/root"
+readme="$scratch/root/usr/share/doc/maplecards/README.md"
+if ! grep -q "^## Cards on a phone$" "$readme" || grep -q "^## For developers$" "$readme"; then
+  echo "the package's README is not the one for users"; exit 1
+fi
 programs="$scratch/root/usr/bin/maplecards $scratch/root/usr/bin/maplecards-file"
+for program in $programs; do
+  if readelf -S "$program" | grep -q '\.comment'; then echo "$program keeps its .comment section"; exit 1; fi
+done
 # Control-flow protection shows as a property note that the linker keeps only when every object
 # has it, the C runtime's start files included. Where those lack it (Debian 12's glibc), no
 # program can show it: then the code's own endbr64 landing pads stand for it.
