@@ -6,6 +6,7 @@
 #include <termios.h>
 #include <unistd.h>
 
+#include <filesystem>
 #include <string>
 
 #include "tests/e2e/fault_support.h"
@@ -105,6 +106,8 @@ TEST_F(MissionTest, BannerBarMenuWalkAndQuit) {
   SendEsc();
   ASSERT_TRUE(session_->WaitUntil([&] { return session_->Row(7, 33, 17) != "GENERAL PRINTOUTS"; }));
   Quit();
+  // Only a command that opens address.dat creates it.
+  EXPECT_FALSE(std::filesystem::exists(dir_ + "/address.dat"));
 }
 
 TEST_F(MissionTest, MousePressDragReleaseChoosesAnItem) {
@@ -119,6 +122,7 @@ TEST_F(MissionTest, MousePressDragReleaseChoosesAnItem) {
   ExpectTop();
   ASSERT_TRUE(session_->WaitUntil([&] { return session_->Row(8, 30, 21) != "   ADD NEW ADDRESS   "; }));
   Quit();
+  EXPECT_FALSE(std::filesystem::exists(dir_ + "/address.dat")) << "an add left without a card saves nothing";
 }
 
 TEST_F(MissionTest, AddEditSearchBrowseDialPrintGuide) {
