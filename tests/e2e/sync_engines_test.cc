@@ -17,6 +17,8 @@
 #include <filesystem>
 #include <string>
 #include <thread>
+#include <utility>
+#include <vector>
 
 #include "tests/e2e/fault_support.h"
 #include "tests/e2e/readme_blocks.h"
@@ -30,7 +32,7 @@ using ::testing::HasSubstr;
 using ::testing::Not;
 
 constexpr std::string_view kPhoneSetUp = "## Cards on a phone";
-constexpr std::string_view kVdirsyncerConfig = "~/.config/vdirsyncer/config";
+constexpr std::string_view kSyncCommand = "maplecards-file sync ";
 // The account's password, and its line in Radicale's users file as `htpasswd -m` writes it
 // (Apache's MD5, the encryption Radicale reads by default).
 constexpr std::string_view kPassword = "correct horse";
@@ -67,12 +69,28 @@ std::string ServerCard(const std::string& uid, const std::string& name) {
          "PHOTO;ENCODING=b;TYPE=PNG:iVBORw0KGgo=\r\nEND:VCARD\r\n";
 }
 
-// The value of the setting `key` in a configuration's text ("key = value"), without quotes.
+// The README's vdirsyncer configuration, or none.
+ReadmeBlock* VdirsyncerConfig(std::vector<ReadmeBlock>& blocks) {
+  const auto config = std::find_if(blocks.begin(), blocks.end(), [](const ReadmeBlock& block) {
+    return block.file == "~/.config/vdirsyncer/config";
+  });
+  return config == blocks.end() ? nullptr : &*config;
+}
+
+// Where the setting `key` of a configuration's text ("key = value") has its value: the offset
+// and the length, to the end of its line; npos when there is none.
+std::pair<std::size_t, std::size_t> SettingAt(const std::string& text, const std::string& key) {
+  std::size_t at = text.find("\n" + key + " = ");
+  if (at == std::string::npos) return {at, 0};
+  at += key.size() + 4;
+  return {at, text.find('\n', at) - at};
+}
+
+// The setting's value, without the quotes and brackets of a text or a list of one.
 std::string Setting(const std::string& text, const std::string& key) {
-  const std::size_t at = text.find("\n" + key + " = ");
+  const auto [at, length] = SettingAt(text, key);
   if (at == std::string::npos) return "";
-  const std::size_t from = at + key.size() + 4;
-  std::string value = text.substr(from, text.find('\n', from) - from);
+  std::string value = text.substr(at, length);
   std::erase_if(value, [](char c) { return c == '"' || c == '[' || c == ']'; });
   return value;
 }
@@ -92,19 +110,18 @@ class SyncWithEngines : public ::testing::Test {
     const std::string server = "http://127.0.0.1:" + std::to_string(port) + "/";
 
     blocks = ReadmeBlocks(ReadFile(MAPLECARDS_README), kPhoneSetUp);
-    const auto config = std::find_if(blocks.begin(), blocks.end(), [](const ReadmeBlock& block) {
-      return block.file == kVdirsyncerConfig;
-    });
-    ASSERT_NE(config, blocks.end()) << "the README's phone set-up writes no " << kVdirsyncerConfig;
+    ReadmeBlock* config = VdirsyncerConfig(blocks);
+    ASSERT_NE(config, nullptr) << "the README's phone set-up writes no vdirsyncer configuration";
+    const auto [url, length] = SettingAt(config->text, "url");
+    ASSERT_NE(url, std::string::npos) << config->text;
+    config->text.replace(url, length, "\"" + server + "\"");
     user = Setting(config->text, "username");
-    const std::string url = "\nurl = \"" + Setting(config->text, "url") + "\"\n";
-    ASSERT_NE(config->text.find(url), std::string::npos) << config->text;
-    config->text.replace(config->text.find(url), url.size(), "\nurl = \"" + server + "\"\n");
     book = server + user + "/" + Setting(config->text, "collections") + "/";
     for (const ReadmeBlock& block : blocks) {
-      const std::size_t at = block.text.find("maplecards-file sync ");
+      const std::size_t at = block.text.find(kSyncCommand);
       if (block.file.empty() && at != std::string::npos) {
-        vdir = block.text.substr(at + 21, block.text.find('\n', at) - at - 21);
+        const std::size_t from = at + kSyncCommand.size();
+        vdir = block.text.substr(from, block.text.find('\n', from) - from);
       }
     }
     ASSERT_EQ(vdir.rfind("~/", 0), 0u) << "the README syncs no folder in the home folder";
@@ -185,7 +202,7 @@ class SyncWithEngines : public ::testing::Test {
 
   // The README's commands one at a time.
   Ran Sync(const std::string& options = "") const {
-    return Shell("maplecards-file sync " + options + " " + vdir);
+    return Shell(std::string(kSyncCommand) + options + " " + vdir);
   }
   void VdirSync() const {
     const Ran ran = Shell("vdirsyncer sync");
@@ -341,10 +358,9 @@ TEST_F(SyncWithEngines, AConflictIsLeftAloneUntilPreferSettlesIt) {
 
 // The man page's example configuration is the README's, which the tests above run.
 TEST(PhoneSetUpInTheManPage, IsTheReadmes) {
-  const std::vector<ReadmeBlock> blocks = ReadmeBlocks(ReadFile(MAPLECARDS_README), kPhoneSetUp);
-  const auto config = std::find_if(blocks.begin(), blocks.end(),
-                                   [](const ReadmeBlock& block) { return block.file == kVdirsyncerConfig; });
-  ASSERT_NE(config, blocks.end());
+  std::vector<ReadmeBlock> blocks = ReadmeBlocks(ReadFile(MAPLECARDS_README), kPhoneSetUp);
+  const ReadmeBlock* config = VdirsyncerConfig(blocks);
+  ASSERT_NE(config, nullptr);
   const std::string page = ReadFile(MAPLECARDS_FILE_MAN_PAGE);
   const std::size_t from = page.find("\n[general]\n") + 1;
   ASSERT_NE(from, 0u);
