@@ -75,12 +75,11 @@ CardFormat FormatNamed(const std::string& value) {
   throw UsageError("--format is vcard, vcard3 or csv, not '" + value + "'");
 }
 
-// The relation `what` names (--relation, or find's TEXT).
-std::string_view RelationOption(const std::string& value, std::string_view what = "--relation") {
+std::string_view RelationOption(const std::string& value) {
   const std::string lower = Lower(value);
   if (lower == "friend") return records::kFriend;
   if (lower == "business") return records::kBusiness;
-  throw UsageError(std::string(what) + " is friend or business, not '" + value + "'");
+  throw UsageError("--relation is friend or business, not '" + value + "'");
 }
 
 Prefer PreferNamed(const std::string& value) {
@@ -195,12 +194,7 @@ Invocation ParseCommandLine(const std::vector<std::string>& args) {
     if (operands.empty()) throw UsageError("find needs the TEXT to look for");
     invocation.find.text = operands.front();
     operands.erase(operands.begin());
-    if (invocation.find.field == FindField::kRelation) {
-      invocation.find.text = RelationOption(invocation.find.text, "the TEXT of --field relation");
-    } else if (invocation.find.field == FindField::kPhone &&
-               TelephoneDigitsOf(invocation.find.text).empty()) {
-      throw UsageError("--field phone looks for digits, and '" + invocation.find.text + "' has none");
-    }
+    if (const std::string fault = FindTextFault(invocation.find); !fault.empty()) throw UsageError(fault);
   }
   if (operands.size() > 1)
     throw UsageError("one FILE at most, not '" + operands[0] + "' and '" + operands[1] + "'");

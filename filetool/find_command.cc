@@ -64,7 +64,7 @@ std::optional<records::RecordTest> SearchTestFor(const FindOptions& options) {
     case FindField::kArea:
       return records::SearchTest(kAreaField, *text);
     case FindField::kRelation:
-      return records::SearchTest(*text == records::kFriend ? kFriendRelation : kBusinessRelation, {});
+      return records::SearchTest(EqualsNoCase(*text, "friend") ? kFriendRelation : kBusinessRelation, {});
     default:
       return records::SearchTest(kNameField, *text);
   }
@@ -103,6 +103,17 @@ std::optional<FindFormat> FindFormatNamed(std::string_view word) {
   if (EqualsNoCase(word, "tsv")) return FindFormat::kTsv;
   if (EqualsNoCase(word, "vcard")) return FindFormat::kVcard;
   return std::nullopt;
+}
+
+std::string FindTextFault(const FindOptions& options) {
+  if (options.field == FindField::kRelation && !EqualsNoCase(options.text, "friend") &&
+      !EqualsNoCase(options.text, "business")) {
+    return "the TEXT of --field relation is friend or business, not " + QuoteInput(options.text);
+  }
+  if (options.field == FindField::kPhone && TelephoneDigitsOf(options.text).empty()) {
+    return "--field phone looks for digits, and " + QuoteInput(options.text) + " has none";
+  }
+  return {};
 }
 
 std::string TelephoneDigitsOf(std::string_view typed) {

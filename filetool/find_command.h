@@ -18,7 +18,7 @@ enum class FindFormat { kTsv, kVcard };
 struct FindOptions {
   FindField field = FindField::kName;
   FindFormat format = FindFormat::kTsv;
-  // The text looked for, in UTF-8; for kRelation the word itself, "FRIEND  " or "BUSINESS".
+  // The text looked for, in UTF-8; for kRelation friend or business, in any case.
   std::string text;
   std::string path = "address.dat";
 };
@@ -26,6 +26,10 @@ struct FindOptions {
 // The field or the format a word of the command line names, in any case; nothing for others.
 std::optional<FindField> FindFieldNamed(std::string_view word);
 std::optional<FindFormat> FindFormatNamed(std::string_view word);
+
+// What makes the text no text to look for in the field, for a usage message (a relation that is
+// neither friend nor business, a phone without a digit); empty when it is one.
+std::string FindTextFault(const FindOptions& options);
 
 // The digits a telephone text is looked for by: every digit typed, whatever stands between
 // them, and of eleven digits the first 1 (the country code) left out, as a card holds ten at most.

@@ -160,8 +160,10 @@ TEST_F(FindTest, WrongUsageIsStatus2AndAFileThatFailsStatus1) {
        "--field is name, street, city, state, zip, area, relation or phone, not 'comment'"},
       {{"find", "--format", "csv", "x"}, "--format of find is tsv or vcard, not 'csv'"},
       {{"find", "--field", "relation", "family"},
-       "the TEXT of --field relation is friend or business, not 'family'"},
-      {{"find", "--field", "phone", "john"}, "--field phone looks for digits, and 'john' has none"},
+       "the TEXT of --field relation is friend or business, not \"family\""},
+      {{"find", "--field", "phone", "john"}, "--field phone looks for digits, and \"john\" has none"},
+      // A caller's number from the network may hold anything: its escapes do not reach the terminal.
+      {{"find", "--field", "phone", "\x1b]x\x07"}, "and \"\\u{001B}]x\\u{0007}\" has none"},
       {{"find", "--relation", "friend", "x"}, "'--relation' is not an option of find"},
       {{"export", "--field", "name", "--format", "csv"}, "'--field' is not an option of export"},
       {{"find", "a", "b"}, "one FILE at most"},

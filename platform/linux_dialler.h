@@ -36,7 +36,7 @@ class LinuxDialler : public Dialler {
   DialOutcome Dial(std::string_view number) override;
 
  private:
-  // Reaps the dialers left to run that have ended since.
+  // Reaps the diallers left to run that have ended since.
   void ReapEnded();
 
   std::string program_;
