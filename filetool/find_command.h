@@ -35,10 +35,10 @@ std::string FindTextFault(const FindOptions& options);
 // them, and of eleven digits the first 1 (the country code) left out, as a card holds ten at most.
 std::string TelephoneDigitsOf(std::string_view typed);
 
-// Writes the cards that match in record order, under the address file's shared lock; blank
-// records (every text field blank: deleted cards) are left out, as export leaves them out, and
-// so is a partial trailing record, with a warning. A vCard carries the UID the export gives it.
-// Returns whether any card matched.
+// Writes the cards that match (for a text FindTextFault passes) in record order, under the
+// address file's shared lock; blank records (every text field blank: deleted cards) are left
+// out, as export leaves them out, and so is a partial trailing record, with a warning. A vCard
+// carries the UID the export gives it. Returns whether any card matched.
 bool FindCards(const FindOptions& options, std::ostream& out, std::ostream& err);
 
 }  // namespace filetool
