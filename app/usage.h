@@ -23,6 +23,8 @@ inline constexpr std::string_view kUsage =
     "                      without it each printout goes to the spooler (lp)\n"
     "  MAPLECARDS_COM1     serial device of modem port 1 (default /dev/ttyS0)\n"
     "  MAPLECARDS_COM2     serial device of modem port 2 (default /dev/ttyS1)\n"
+    "  MAPLECARDS_DIALER   program that F10 runs with the number as a tel: URI,\n"
+    "                      in place of the modem (no shell, off the terminal)\n"
     "  NO_COLOR            when set and not empty, monochrome as with BW\n"
     "\n"
     "Files (in the current directory):\n"

@@ -19,8 +19,8 @@ namespace {
 
 constexpr std::string_view kUsage =
     "Usage: maplecards-file COMMAND [OPTION]... [FILE]\n"
-    "Export, import, check, compact and sync the address file of maplecards: address.dat\n"
-    "in the current directory, or FILE.\n"
+    "Export, import, check, compact, sync and search the address file of maplecards:\n"
+    "address.dat in the current directory, or FILE.\n"
     "\n"
     "  export --format vcard|vcard3|csv [--relation friend|business] [--safe-csv] [FILE]\n"
     "        write the records to standard output in record order, as vCard 4.0, vCard 3.0\n"
@@ -43,6 +43,12 @@ constexpr std::string_view kUsage =
     "        khard keep it): new, changed and deleted cards and records go across; a card\n"
     "        changed on both sides is a conflict, reported and left alone unless --prefer\n"
     "        names the side that wins; what was synced is kept in FILE.sync\n"
+    "  find [--field name|street|city|state|zip|area|relation|phone] [--format tsv|vcard]\n"
+    "       TEXT [FILE]\n"
+    "        the cards whose field (the name unless --field says) holds TEXT, by the rule of\n"
+    "        the program's SEARCH menu; one line each, the record number and the eleven\n"
+    "        fields tab-separated, or vCards; a relation is friend or business, a phone the\n"
+    "        digits of a number whatever the punctuation; exit status 1 when none matched\n"
     "\n"
     "  --help     show this help and exit\n"
     "  --version  show the version and exit\n"
@@ -97,7 +103,8 @@ Command CommandNamed(const std::string& word) {
   if (word == "check") return Command::kCheck;
   if (word == "compact") return Command::kCompact;
   if (word == "sync") return Command::kSync;
-  throw UsageError("no command '" + word + "' (export, import, check, compact or sync)");
+  if (word == "find") return Command::kFind;
+  throw UsageError("no command '" + word + "' (export, import, check, compact, sync or find)");
 }
 
 std::string_view CommandWord(Command command) {
@@ -110,6 +117,8 @@ std::string_view CommandWord(Command command) {
       return "check";
     case Command::kSync:
       return "sync";
+    case Command::kFind:
+      return "find";
     default:
       return "compact";
   }
@@ -139,9 +148,22 @@ Invocation ParseCommandLine(const std::vector<std::string>& args) {
     };
     if (!optionsEnded && arg == "--") {
       optionsEnded = true;
+    } else if (!optionsEnded && IsOption(arg, "--format") && invocation.command == Command::kFind) {
+      const std::string value = OptionValue(args, i, "--format");
+      const std::optional<FindFormat> format = FindFormatNamed(value);
+      if (!format) throw UsageError("--format of find is tsv or vcard, not '" + value + "'");
+      invocation.find.format = *format;
     } else if (!optionsEnded && IsOption(arg, "--format")) {
       if (!cardCommand) refuse();
       invocation.format = FormatNamed(OptionValue(args, i, "--format"));
+    } else if (!optionsEnded && IsOption(arg, "--field")) {
+      if (invocation.command != Command::kFind) refuse();
+      const std::string value = OptionValue(args, i, "--field");
+      const std::optional<FindField> field = FindFieldNamed(value);
+      if (!field)
+        throw UsageError("--field is name, street, city, state, zip, area, relation or phone, not '" + value +
+                         "'");
+      invocation.find.field = *field;
     } else if (!optionsEnded && IsOption(arg, "--relation")) {
       if (!cardCommand) refuse();
       invocation.relation = RelationOption(OptionValue(args, i, "--relation"));
@@ -167,6 +189,12 @@ Invocation ParseCommandLine(const std::vector<std::string>& args) {
     if (operands.empty()) throw UsageError("sync needs the folder DIR");
     invocation.dir = operands.front();
     operands.erase(operands.begin());
+  }
+  if (invocation.command == Command::kFind) {
+    if (operands.empty()) throw UsageError("find needs the TEXT to look for");
+    invocation.find.text = operands.front();
+    operands.erase(operands.begin());
+    if (const std::string fault = FindTextFault(invocation.find); !fault.empty()) throw UsageError(fault);
   }
   if (operands.size() > 1)
     throw UsageError("one FILE at most, not '" + operands[0] + "' and '" + operands[1] + "'");
@@ -215,6 +243,12 @@ int RunFileTool(const std::vector<std::string>& args, std::istream& in, std::ost
       case Command::kCompact:
         CompactFile(invocation.path, invocation.sort, err);
         break;
+      case Command::kFind: {
+        FindOptions options = invocation.find;
+        options.path = invocation.path;
+        status = FindCards(options, out, err) ? kExitSuccess : kExitFailure;
+        break;
+      }
       case Command::kSync:
         if (!SyncWithFolder({invocation.dir, invocation.path, invocation.prefer, TodayText()}, err)) {
           return kExitFailure;

@@ -11,6 +11,7 @@
 
 #include "filetool/card.h"
 #include "filetool/compact_command.h"
+#include "filetool/find_command.h"
 #include "filetool/sync_plan.h"
 
 namespace filetool {
@@ -25,7 +26,7 @@ class UsageError : public std::runtime_error {
   using std::runtime_error::runtime_error;
 };
 
-enum class Command { kHelp, kVersion, kExport, kImport, kCheck, kCompact, kSync };
+enum class Command { kHelp, kVersion, kExport, kImport, kCheck, kCompact, kSync, kFind };
 
 struct Invocation {
   Command command = Command::kHelp;
@@ -38,6 +39,8 @@ struct Invocation {
   Prefer prefer = Prefer::kNeither;
   // import: leave out the reports of what a card held that the record has no field for.
   bool quiet = false;
+  // find: the field, the format and the text (its path is `path`).
+  FindOptions find;
   std::string path = "address.dat";
   bool safeCsv = false;
 };

@@ -71,7 +71,7 @@ TEST(RunFileTool, RefusesWrongUsageWithStatus2) {
     std::string message;
   } const kCases[] = {
       {{}, "no command given"},
-      {{"list"}, "no command 'list' (export, import, check, compact or sync)"},
+      {{"list"}, "no command 'list' (export, import, check, compact, sync or find)"},
       {{"export"}, "export needs --format vcard or --format csv"},
       {{"import", "--format", "ldif"}, "--format is vcard, vcard3 or csv, not 'ldif'"},
       {{"export", "--format", "csv", "--quiet"}, "'--quiet' is not an option of export"},

@@ -92,6 +92,40 @@ class SerialPorts {
   virtual void Send(int port, std::string_view bytes) = 0;
 };
 
+// How a run of the dialler program ended, as far as the program waited for it.
+struct DialOutcome {
+  enum class Kind {
+    kTaken,       // it ended with status 0, or it still ran when the wait ended (a call going on)
+    kNotStarted,  // code: the errno of the start
+    kFailed,      // code: its exit status, not 0
+    kKilled,      // code: the signal that ended it
+  };
+  Kind kind = Kind::kTaken;
+  int code = 0;
+};
+
+// The program that dials a number in place of the modem (a phone on USB, a softphone), as the
+// user named it. Dial starts it with the number as its one argument, off the terminal, and
+// waits a while for it to end.
+class Dialler {
+ public:
+  virtual ~Dialler() = default;
+  // The program's name as the user gave it; empty when none is set and the modem dials.
+  virtual std::string_view Program() const = 0;
+  virtual DialOutcome Dial(std::string_view number) = 0;
+};
+
+// No dialler program: F10 dials through the modem.
+class NoDialler final : public Dialler {
+ public:
+  std::string_view Program() const override { return {}; }
+  DialOutcome Dial(std::string_view) override { return {}; }
+  static NoDialler& Instance() {
+    static NoDialler none;
+    return none;
+  }
+};
+
 // Everything the program talks to, handed around as one object.
 struct Devices {
   TextScreen& screen;
@@ -102,6 +136,7 @@ struct Devices {
   Speaker& speaker;
   Printer& printer;
   SerialPorts& serial;
+  Dialler& dialler = NoDialler::Instance();
 };
 
 }  // namespace platform

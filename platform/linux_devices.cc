@@ -1,4 +1,4 @@
-// The real devices: the terminal, clock, speaker, printer and serial ports of a Linux machine.
+// The real devices: the terminal, clock, speaker, printer, serial ports and dialler of a Linux machine.
 #include "platform/linux_devices.h"
 
 #include <time.h>
@@ -26,6 +26,7 @@ LinuxDevices::LinuxDevices(LinuxTerminal::Options options)
       speaker_(terminal_),
       printer_(LinuxPrinter::FromEnvironment()),
       serial_(LinuxSerial::FromEnvironment()),
-      devices_{screen_, terminal_, keys_, mouse_, clock_, speaker_, printer_, serial_} {}
+      dialler_(LinuxDialler::FromEnvironment()),
+      devices_{screen_, terminal_, keys_, mouse_, clock_, speaker_, printer_, serial_, dialler_} {}
 
 }  // namespace platform

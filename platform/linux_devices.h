@@ -1,7 +1,8 @@
-// The real devices: the terminal, clock, speaker, printer and serial ports of a Linux machine.
+// The real devices: the terminal, clock, speaker, printer, serial ports and dialler of a Linux machine.
 #pragma once
 
 #include "platform/devices.h"
+#include "platform/linux_dialler.h"
 #include "platform/linux_printer.h"
 #include "platform/linux_serial.h"
 #include "platform/linux_terminal.h"
@@ -31,7 +32,7 @@ class LinuxSpeaker : public Speaker {
 };
 
 // Everything the program talks to, over the controlling terminal. Reads TERM, NO_COLOR,
-// MAPLECARDS_PRINTER, MAPLECARDS_COM1 and MAPLECARDS_COM2 when it is made; main calls
+// MAPLECARDS_PRINTER, MAPLECARDS_COM1, MAPLECARDS_COM2 and MAPLECARDS_DIALER when it is made; main calls
 // setlocale(LC_CTYPE, "") first. Throws FatalError when there is no terminal to take over.
 class LinuxDevices {
  public:
@@ -56,6 +57,7 @@ class LinuxDevices {
   LinuxSpeaker speaker_;
   LinuxPrinter printer_;
   LinuxSerial serial_;
+  LinuxDialler dialler_;
   Devices devices_;
 };
 

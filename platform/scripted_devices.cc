@@ -80,8 +80,8 @@ void ScriptedTerminal::Wait(std::optional<Duration> timeout) {
 void ScriptedTerminal::SetTextMode(int rows) { textModes.push_back(rows); }
 
 ScriptedDevices::ScriptedDevices()
-    : terminal(screen, keys, mouse, clock), devices_{screen, terminal, keys,    mouse,
-                                                     clock,  speaker,  printer, serial} {
+    : terminal(screen, keys, mouse, clock), devices_{screen,  terminal, keys,   mouse,  clock,
+                                                     speaker, printer,  serial, dialler} {
   mouse.SetPresent(true);
 }
 

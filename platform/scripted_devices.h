@@ -106,6 +106,20 @@ class RecordingSerial : public SerialPorts {
   std::vector<std::pair<int, std::string>> sent;
 };
 
+// A dialler program that records each number it was given and ends as the test says.
+class RecordingDialler : public Dialler {
+ public:
+  std::string_view Program() const override { return program; }
+  DialOutcome Dial(std::string_view number) override {
+    dialled.emplace_back(number);
+    return outcome;
+  }
+  // Empty: no dialler is set, and F10 dials through the modem.
+  std::string program;
+  DialOutcome outcome;
+  std::vector<std::string> dialled;
+};
+
 // One step of the input script.
 struct ScriptStep {
   enum class Kind { kKey, kMouse, kDelay } kind;
@@ -182,6 +196,7 @@ class ScriptedDevices {
   RecordingSpeaker speaker;
   RecordingPrinter printer;
   RecordingSerial serial;
+  RecordingDialler dialler;
   ScriptedTerminal terminal;
 
  private:

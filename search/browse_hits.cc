@@ -28,39 +28,61 @@ void BrowseHits(console::Console& console, records::RecordState& state, const Se
 
 BrowseStep WaitNextOrDial(console::Console& console, const records::AddressRecord& shown,
                           modem::ModemState& modem) {
+  std::optional<std::string> failure;
   for (;;) {
-    console.SetColour(kBrightWhite, kBlue);
     console.MoveCursor(22, 25);
-    console.WriteLine(" Press Any Key .. NEXT RECORD ");
+    if (failure) {
+      // The message covers the prompt line exactly, so the next prompt leaves nothing of it.
+      failure->resize(modem::kDialNoticeWidth, ' ');
+      console.SetColour(kBrightWhite, kRed);
+      console.WriteLine(*failure);
+    } else {
+      console.SetColour(kBrightWhite, kBlue);
+      console.WriteLine(" Press Any Key .. NEXT RECORD ");
+    }
     console.SetColour(kRed, kBlack);
     console.MoveCursor(23, 31);
     console.WriteLine("F10 to Dial Modem");
     const std::string key = console.WaitKey();
     if (key == platform::kEscKey) return BrowseStep::kLeave;
     if (platform::KeyValue(key) != platform::KeyValue(platform::Scan::kF10)) return BrowseStep::kNextCard;
-    DialShownCard(console, shown, modem);
+    failure = DialShownCard(console, shown, modem);
   }
 }
 
-void DialShownCard(console::Console& console, const records::AddressRecord& shown, modem::ModemState& modem) {
-  const std::string port = modem::ReadModemPort(modem);
-  const std::optional<std::string> command = modem::BuildDialCommand(shown.prenum, shown.phone, port);
+std::optional<std::string> DialShownCard(console::Console& console, const records::AddressRecord& shown,
+                                         modem::ModemState& modem) {
+  platform::Dialler& dialler = console.devices().dialler;
+  const bool viaDialler = !dialler.Program().empty();
+  // A record or com.dat that fails the checks gives nothing to send; the user sees the same
+  // sequence.
+  const std::optional<std::string> dialled =
+      viaDialler ? modem::BuildTelUri(shown.area, shown.prenum, shown.phone)
+                 : modem::BuildDialCommand(shown.prenum, shown.phone, modem::ReadModemPort(modem));
   console.SetColour(Blinking(kLightGreen), kBlack);
   console.MoveCursor(1, 1);
   console.SetCursorShape(0, 0, 0);
   console.MoveCursor(23, 31);
   console.WriteLine("DIALING...       ");
-  // The port may take up to two seconds to give up, and the screen reaches the terminal only
-  // when the program waits: the word goes out now, before the dial.
+  // The port may take up to two seconds to give up, a dialler longer, and the screen reaches the
+  // terminal only when the program waits: the word goes out now, before the dial.
   console.ShowScreen();
-  // A record or com.dat that fails the checks sends nothing; the user sees the same sequence.
-  if (command) console.RunCommand(*command);
+  if (dialled && viaDialler) {
+    const platform::DialOutcome outcome = dialler.Dial(*dialled);
+    if (std::optional<std::string> failure = modem::DialFailureText(dialler.Program(), outcome)) {
+      console.Beep();
+      return failure;
+    }
+  } else if (dialled) {
+    console.RunCommand(*dialled);
+  }
   console.Pause(5);
   console.SetColour(kLightRed, kBlack);
   console.PlayTune("l 40 a c b e d");
   console.MoveCursor(23, 31);
   console.WriteLine("Pickup Phone Now ");
   console.Pause(2);
+  return std::nullopt;
 }
 
 }  // namespace search

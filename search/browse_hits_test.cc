@@ -194,5 +194,60 @@ TEST_F(BrowseHitsTest, ABadPortOrTelephoneFieldSendsNothingButRunsTheSequence) {
   EXPECT_FALSE(std::filesystem::exists(dir_.path() / "x"));
 }
 
+TEST_F(BrowseHitsTest, WithADiallerF10GivesItTheNumberInPlaceOfTheModem) {
+  dev_.dialler.program = "call-phone";
+  // No com.dat: a dialler needs no port.
+  dev_.Type("john\r").Press(Key::kF10);  // record 1 alone: 860 555 1234
+  EXPECT_FALSE(Search(2));
+  EXPECT_EQ(dev_.dialler.dialled, std::vector<std::string>{"tel:+1-860-555-1234"});
+  EXPECT_TRUE(dev_.serial.sent.empty());
+  EXPECT_TRUE(Shown(23, 31, "DIALING...       "));
+  EXPECT_TRUE(Shown(23, 31, "Pickup Phone Now "));
+  ASSERT_EQ(dev_.speaker.sounds.size(), 1u);
+  EXPECT_EQ(dev_.speaker.sounds[0].notes, "l 40 a c b e d");
+  EXPECT_EQ(CardLines(), (std::vector<std::string>{RecordLine(1, 1), RecordLine(1, 1)}));
+  EXPECT_EQ(dev_.clock.Elapsed(), std::chrono::seconds(7) + TuneLength());
+}
+
+TEST_F(BrowseHitsTest, ADiallerThatWentWrongSaysSoInTheMessageRowUntilTheNextKey) {
+  dev_.dialler.program = "/usr/local/bin/call-phone";
+  dev_.dialler.outcome = {platform::DialOutcome::Kind::kFailed, 1};
+  dev_.Type("pla\r").Press(Key::kF10).Type("x");
+  EXPECT_FALSE(Search(4));
+  EXPECT_EQ(dev_.dialler.dialled, std::vector<std::string>{"tel:+1-860-555-1234"});
+  // The wait after the dial: the message in place of the first prompt line, F10 offered again,
+  // and no tune and no "Pickup Phone Now" for a call that was not made.
+  const std::string notice = "call-phone: exit status 1     ";
+  ASSERT_GE(snap_.shots.size(), 3u);
+  const platform::TextScreen& afterDial = snap_.shots[snap_.shots.size() - 2];
+  EXPECT_EQ(afterDial.RowText(22, 25, 30), notice);
+  EXPECT_EQ(afterDial.Get(22, 25).attr, MakeAttribute(15, 4));
+  EXPECT_EQ(afterDial.RowText(23, 31, 17), "F10 to Dial Modem");
+  EXPECT_FALSE(Shown(23, 31, "Pickup Phone Now "));
+  EXPECT_EQ(dev_.speaker.Beeps(), 1);
+  EXPECT_EQ(dev_.speaker.sounds.size(), 1u);
+  EXPECT_EQ(dev_.clock.Elapsed(), platform::Duration{0});
+  // The next key shows the next card under the whole prompt again.
+  EXPECT_EQ(CardLines(), (std::vector<std::string>{RecordLine(1, 2), RecordLine(2, 2)}));
+  EXPECT_EQ(dev_.Row(22, 25, 30), " Press Any Key .. NEXT RECORD ");
+}
+
+TEST_F(BrowseHitsTest, WithADiallerACardWithoutANumberDialsNothingButRunsTheSequence) {
+  dev_.dialler.program = "call-phone";
+  const char* const prefixes[] = {"", "5;5"};
+  for (const char* prenum : prefixes) {
+    SCOPED_TRACE(prenum);
+    WriteBook({MakeRecord({"JOHN", "", "", "", "", "860", prenum, "", records::kFriend})});
+    snap_.shots.clear();
+    dev_.speaker.sounds.clear();
+    dev_.terminal.script.clear();
+    dev_.Press(Key::kF10);
+    EXPECT_FALSE(Search(10));
+    EXPECT_TRUE(dev_.dialler.dialled.empty());
+    EXPECT_TRUE(Shown(23, 31, "Pickup Phone Now "));
+    EXPECT_EQ(dev_.speaker.sounds.size(), 1u);
+  }
+}
+
 }  // namespace
 }  // namespace search

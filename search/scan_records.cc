@@ -34,52 +34,6 @@ class FoundCount {
   const SearchState& hits_;
 };
 
-// Whether the text stands at `at` in the field (its first byte already found there).
-bool RestAt(const char* field, std::size_t at, std::string_view text) {
-  return std::memcmp(field + at + 1, text.data() + 1, text.size() - 1) == 0;
-}
-
-// Whether the field holds the text at any position; the empty text is everywhere. Eight places
-// are looked at in one step for the text's first byte (the scan tests every record of the file,
-// and a byte at a time cost it as much as reading the file).
-bool Contains(const char* field, std::size_t width, std::string_view text) {
-  if (text.empty()) return true;
-  if (text.size() > width) return false;
-  const std::size_t places = width - text.size() + 1;
-  const auto first = static_cast<unsigned char>(text.front());
-  std::size_t at = 0;
-  if constexpr (std::endian::native == std::endian::little) {
-    constexpr std::uint64_t kOnes = 0x0101010101010101;
-    constexpr std::uint64_t kHighs = 0x8080808080808080;
-    for (; at < places && at + 8 <= width; at += 8) {
-      std::uint64_t word;
-      std::memcpy(&word, field + at, sizeof word);
-      const std::uint64_t equal = word ^ (kOnes * first);
-      // A high bit for every byte that is the first one (and perhaps for some above it).
-      for (std::uint64_t found = (equal - kOnes) & ~equal & kHighs; found != 0; found &= found - 1) {
-        const std::size_t place = at + static_cast<std::size_t>(std::countr_zero(found)) / 8;
-        if (place < places && static_cast<unsigned char>(field[place]) == first &&
-            RestAt(field, place, text)) {
-          return true;
-        }
-      }
-    }
-  }
-  for (; at < places; ++at) {
-    if (static_cast<unsigned char>(field[at]) == first && RestAt(field, at, text)) return true;
-  }
-  return false;
-}
-
-bool MatchesAt(const RecordTest& test, const char* record) {
-  const char* field = record + test.field.offset;
-  if (test.wholeField) {
-    return test.text.size() == test.field.width &&
-           std::memcmp(field, test.text.data(), test.text.size()) == 0;
-  }
-  return Contains(field, test.field.width, test.text);
-}
-
 #if defined(__SSE2__)
 // The test of a field for a text, made once for a scan, where the places that hold the text's
 // first byte can be found sixteen at a time within the record (up to 64 places, which every text
@@ -89,7 +43,7 @@ class ChunkTest {
  public:
   static constexpr std::size_t kChunk = 16;
 
-  explicit ChunkTest(const RecordTest& test)
+  explicit ChunkTest(const records::RecordTest& test)
       : offset_(test.field.offset),
         readable_(records::kRecordLength - test.field.offset),
         text_(test.text),
@@ -153,10 +107,8 @@ class ChunkTest {
 
 }  // namespace
 
-bool Matches(const RecordTest& test, std::string_view record) { return MatchesAt(test, record.data()); }
-
 void ScanRecords(console::Console& console, records::RecordState& state, SearchState& hits,
-                 const RecordTest& test) {
+                 const records::RecordTest& test) {
   hits.hitCount = 0;
   records::OpenAddressFile(state, records::Access::kRead);
   const FoundCount count(console, hits);
@@ -195,7 +147,7 @@ void ScanRecords(console::Console& console, records::RecordState& state, SearchS
     }
 #endif
     for (; r < end; ++r) {
-      if (MatchesAt(test, at(r))) hit(r);
+      if (records::MatchesAt(test, at(r))) hit(r);
     }
     block.remove_prefix(static_cast<std::size_t>(whole) * records::kRecordLength);
     // The file's last record, which it holds only part of, or one it does not hold at all (it
@@ -203,7 +155,7 @@ void ScanRecords(console::Console& console, records::RecordState& state, SearchS
     // goes on to the next.
     if (r <= state.recordCount && (!block.empty() || whole == 0)) {
       records::DecodeRecordInto(block, state.currentRecord);
-      if (MatchesAt(test, reinterpret_cast<const char*>(&state.currentRecord))) hit(r);
+      if (records::MatchesAt(test, reinterpret_cast<const char*>(&state.currentRecord))) hit(r);
       ++r;
     }
   }

@@ -31,9 +31,9 @@ const test_support::ScratchAddressFile& Book() {
   return book;
 }
 
-RecordTest CityTest(std::string text) { return {records::kCity, std::move(text)}; }
+records::RecordTest CityTest(std::string text) { return {records::kCity, std::move(text)}; }
 
-void Scan(benchmark::State& s, const RecordTest& test, std::int32_t expectedHits) {
+void Scan(benchmark::State& s, const records::RecordTest& test, std::int32_t expectedHits) {
   platform::testing::ScriptedDevices dev;
   console::Console console(dev.devices());
   records::RecordState state;

@@ -6,23 +6,17 @@
 namespace search {
 namespace {
 
+using records::SearchField;
+
 constexpr std::array<SearchItem, 8> kItems{{
-    {2,
-     10,
-     3,
-     "NAME:                                     ",
-     Editor::kText,
-     "payee",
-     true,
-     records::kPayee,
-     {}},
-    {3, 12, 3, "STREET:                           ", Editor::kText, "address", true, records::kAddress, {}},
-    {4, 12, 38, "CITY:               ", Editor::kText, "city", true, records::kCity, {}},
-    {5, 12, 60, "ST:   ", Editor::kText, "state", true, records::kState, {}},
-    {6, 12, 68, "ZIP:      ", Editor::kDigits, "zip", false, records::kZip, {}},
-    {7, 10, 47, "Area Code (   )", Editor::kDigits, "area", false, records::kArea, {}},
-    {10, 0, 0, {}, Editor::kNone, {}, false, records::kRelation, records::kFriend},
-    {11, 0, 0, {}, Editor::kNone, {}, false, records::kRelation, records::kBusiness},
+    {2, 10, 3, "NAME:                                     ", Editor::kText, "payee", SearchField::kNameField},
+    {3, 12, 3, "STREET:                           ", Editor::kText, "address", SearchField::kStreetField},
+    {4, 12, 38, "CITY:               ", Editor::kText, "city", SearchField::kCityField},
+    {5, 12, 60, "ST:   ", Editor::kText, "state", SearchField::kStateField},
+    {6, 12, 68, "ZIP:      ", Editor::kDigits, "zip", SearchField::kZipField},
+    {7, 10, 47, "Area Code (   )", Editor::kDigits, "area", SearchField::kAreaField},
+    {10, 0, 0, {}, Editor::kNone, {}, SearchField::kFriendRelation},
+    {11, 0, 0, {}, Editor::kNone, {}, SearchField::kBusinessRelation},
 }};
 
 }  // namespace

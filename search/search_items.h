@@ -3,7 +3,7 @@
 
 #include <string_view>
 
-#include "search/scan_records.h"
+#include "records/search_rule.h"
 
 namespace search {
 
@@ -17,11 +17,9 @@ struct SearchItem {
   std::string_view caption;
   Editor editor;
   std::string_view key;
-  // Text fields are stored upper-cased without leading blanks, so their search text is too.
-  bool normalised;
-  records::FieldLayout field;
-  // The relationship items compare the whole field with this word instead of asking for a text.
-  std::string_view relation;
+  // The field tested and how the typed text becomes the search text; the relationship items
+  // ask for no text.
+  records::SearchField field;
 };
 
 // The item of the SEARCH menu with this number, or nullptr when it is no search.

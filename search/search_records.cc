@@ -3,10 +3,10 @@
 
 #include <optional>
 #include <string>
-#include <utility>
 
 #include "platform/attribute.h"
 #include "records/field_editors.h"
+#include "records/search_rule.h"
 #include "search/browse_hits.h"
 #include "search/scan_records.h"
 #include "search/search_items.h"
@@ -17,8 +17,8 @@ using enum platform::Colour;
 
 namespace {
 
-// Asks for the search text with the item's editor at its card place; nothing when the user left
-// with Esc or entered nothing.
+// Asks for the search text with the item's editor at its card place and returns it as typed;
+// nothing when the user left with Esc or entered nothing.
 std::optional<std::string> AskSearchText(console::Console& console, records::RecordState& state,
                                          const SearchItem& item) {
   console.SetColour(kBrightWhite, kBlue);
@@ -37,10 +37,6 @@ std::optional<std::string> AskSearchText(console::Console& console, records::Rec
     return std::nullopt;
   }
   if (text.empty()) return std::nullopt;
-  if (item.normalised) text = records::StoredText(text);
-  // Every field search shows its text at the name field's place, in the editor's colours.
-  console.MoveCursor(10, 9);
-  console.WriteLine(text);
   return text;
 }
 
@@ -50,11 +46,16 @@ void SearchRecords(console::Console& console, records::RecordState& state, Searc
                    modem::ModemState& modem, int item) {
   const SearchItem* searchItem = FindSearchItem(item);
   if (searchItem == nullptr) return;
-  RecordTest test{searchItem->field, std::string(searchItem->relation), searchItem->editor == Editor::kNone};
+  std::optional<std::string> typed;
   if (searchItem->editor != Editor::kNone) {
-    std::optional<std::string> text = AskSearchText(console, state, *searchItem);
-    if (!text) return;
-    test.text = std::move(*text);
+    typed = AskSearchText(console, state, *searchItem);
+    if (!typed) return;
+  }
+  const records::RecordTest test = records::SearchTest(searchItem->field, typed.value_or(""));
+  if (typed) {
+    // Every field search shows its text at the name field's place, in the editor's colours.
+    console.MoveCursor(10, 9);
+    console.WriteLine(test.text);
   }
 
   console.SetColour(Blinking(kLightGreen), kBlack);

@@ -78,42 +78,6 @@ TEST_F(SearchRecordsTest, ShowsTheTextAtTheNameFieldAndSearchingWithoutACountWhe
   EXPECT_EQ(dev_.screen.Cursor().column, 1);
 }
 
-TEST(MatchesTest, FindsTheTextAtEveryPlaceOfTheFieldAndNowhereElse) {
-  struct Case {
-    const char* payee;
-    std::string text;
-    bool found;
-  } cases[] = {
-      {"SMITH", "SMITH", true},
-      {"XSMITH", "SMITH", true},
-      {"1234567SMITH", "SMITH", true},  // across the first eight places
-      {"12345678SMITH", "SMITH", true},
-      {"1234567890123456789012345678SMITH", "SMITH", true},
-      {"123456789012345678901234567890SMITH", "SMITH", true},  // the last place
-      {"123456789012345678901234567890SMIT", "SMITH", false},  // cut by the field's end
-      {"MISSISSIPPI", "SSIP", true},                           // the first byte found before the text's place
-      {"AAAAAAAAAB", "AB", true},
-      {"BABABABABA", "AA", false},
-      {"SMITH", "", true},
-      {"SMITH", "SMITH" + std::string(30, ' '), true},
-      {"SMITH", "SMITH" + std::string(31, ' '), false},  // longer than the field
-      {"SMITH", "H ", true},                             // the blanks that fill the field
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(std::string(c.payee) + " / '" + c.text + "'");
-    records::AddressRecord record;
-    record.payee = c.payee;
-    // The name is the field just before the street: text running on into it is no match.
-    record.address = "SMITH";
-    EXPECT_EQ(Matches(RecordTest{records::kPayee, c.text}, records::EncodeRecord(record)), c.found);
-  }
-  records::AddressRecord record;
-  record.relation = records::kFriend;
-  EXPECT_TRUE(Matches(RecordTest{records::kRelation, std::string(records::kFriend), true},
-                      records::EncodeRecord(record)));
-  EXPECT_FALSE(Matches(RecordTest{records::kRelation, "FRIEND", true}, records::EncodeRecord(record)));
-}
-
 // The scan looks at several records at once and at sixteen places at a time; it must find what
 // the test of one record finds, in every field, at every place, in every position in a group.
 TEST_F(SearchRecordsTest, TheScanFindsWhatTheTestOfEachRecordFinds) {
@@ -166,11 +130,11 @@ TEST_F(SearchRecordsTest, TheScanFindsWhatTheTestOfEachRecordFinds) {
        {records::kPayee, records::kAddress, records::kCity, records::kState, records::kComment}) {
     for (const std::string& text : searched) {
       SCOPED_TRACE(std::to_string(field.offset) + " '" + text + "'");
-      const RecordTest test{field, text};
+      const records::RecordTest test{field, text};
       std::vector<std::int32_t> expected;
       for (std::size_t n = 0; n < book.size(); ++n) {
-        if (Matches(test,
-                    std::string_view(file).substr(n * records::kRecordLength, records::kRecordLength))) {
+        if (records::Matches(
+                test, std::string_view(file).substr(n * records::kRecordLength, records::kRecordLength))) {
           expected.push_back(static_cast<std::int32_t>(n + 1));
         }
       }
@@ -194,17 +158,18 @@ TEST(ScanRecordsTest, RecordsTheFileNoLongerHoldsReadAsBlanksAndTheScanEnds) {
   state.path = shortFile;
   SearchState hits;
   // Every record holds the empty text; record 1 is the line, the others blanks.
-  ScanRecords(console, state, hits, RecordTest{records::kCity, ""});
+  ScanRecords(console, state, hits, records::RecordTest{records::kCity, ""});
   ASSERT_GT(state.recordCount, 1);
   EXPECT_EQ(hits.hitCount, state.recordCount);
-  ScanRecords(console, state, hits, RecordTest{records::kCity, std::string(records::kCity.width, ' ')});
+  ScanRecords(console, state, hits,
+              records::RecordTest{records::kCity, std::string(records::kCity.width, ' ')});
   EXPECT_EQ(hits.hitCount, state.recordCount);
 }
 
 TEST_F(SearchRecordsTest, TheScanLeavesTheCountOfItsHitsInLightRedAndTheCursorBelowIt) {
   WriteBook(FixtureBook());
   con_.SetColour(26, 0);
-  const RecordTest test{records::kPayee, "SMI"};
+  const records::RecordTest test{records::kPayee, "SMI"};
   ScanRecords(con_, records_, hits_, test);
   EXPECT_EQ(Hits(), (std::vector<std::int32_t>{1, 2, 4}));
   EXPECT_EQ(dev_.Row(12, 25, 17), "RECORDS FOUND: 3 ");
@@ -220,7 +185,7 @@ TEST_F(SearchRecordsTest, TheScanLeavesTheCountOfItsHitsInLightRedAndTheCursorBe
   partial.payee = "SMI";
   test_support::WriteBytes(records_.path,
                            test_support::Encoded(book) + records::EncodeRecord(partial).substr(0, 100));
-  ScanRecords(con_, records_, hits_, RecordTest{records::kPayee, "SMI "});
+  ScanRecords(con_, records_, hits_, records::RecordTest{records::kPayee, "SMI "});
   EXPECT_EQ(Hits(), (std::vector<std::int32_t>{6}));
   EXPECT_EQ(records_.currentRecord.payee.view(), partial.payee.view());
   EXPECT_EQ(records_.currentRecord.comment.view(), std::string(65, ' '));
@@ -228,7 +193,7 @@ TEST_F(SearchRecordsTest, TheScanLeavesTheCountOfItsHitsInLightRedAndTheCursorBe
   // Without a hit the screen and the colour stay as they were.
   dev_.screen.SetRows(25);
   con_.SetColour(26, 0);
-  ScanRecords(con_, records_, hits_, RecordTest{test.field, "NOBODY"});
+  ScanRecords(con_, records_, hits_, records::RecordTest{test.field, "NOBODY"});
   EXPECT_EQ(hits_.hitCount, 0);
   EXPECT_EQ(dev_.Row(12, 25, 14), std::string(14, ' '));
   EXPECT_EQ(con_.Attribute(), MakeAttribute(26, 0));

@@ -122,8 +122,8 @@ class SearchFixture : public ::testing::Test {
 
   platform::testing::ScriptedDevices dev_;
   SnapshotTerminal snap_{dev_};
-  platform::Devices devices_{dev_.screen, snap_,        dev_.keys,    dev_.mouse,
-                             dev_.clock,  dev_.speaker, dev_.printer, dev_.serial};
+  platform::Devices devices_{dev_.screen,  snap_,        dev_.keys,   dev_.mouse,  dev_.clock,
+                             dev_.speaker, dev_.printer, dev_.serial, dev_.dialler};
   console::Console con_{devices_};
   records::RecordState records_;
   SearchState hits_;

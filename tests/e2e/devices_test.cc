@@ -1,4 +1,5 @@
-// The real program with a printer that fails and a modem port that is missing, refuses or blocks.
+// The real program with a printer that fails, a modem port that is missing, refuses or blocks, and
+// a dialler program.
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <poll.h>
@@ -180,6 +181,42 @@ TEST(ModemPort, APortThatTakesTheBytesLateGetsThemWhileTheScreenSaysDialing) {
   ASSERT_TRUE(Shows(s, 23, 31, "Pickup Phone Now "));
   ASSERT_TRUE(AtTop(s));
   QuitAndExpectRestored(s, dir);
+}
+
+// A dialler of the test's own: it records its arguments and whether it could reach the terminal,
+// says something on every output it has, and fails from its second call on.
+constexpr std::string_view kRecordingDialler =
+    "#!/bin/sh\n"
+    "{ echo \"$#|$1\"\n"
+    "  [ -t 0 ] && echo stdin-terminal\n"
+    "  ( : </dev/tty ) 2>/dev/null && echo has-terminal\n"
+    "} >> dialled\n"
+    "echo NOISE; echo NOISE >&2; echo NOISE 2>/dev/null >/dev/tty\n"
+    "[ -e called ] && exit 7\n"
+    "touch called\n";
+
+TEST(Dialler, F10GivesItTheNumberOffTheTerminalAndAFailureShowsOnTheCard) {
+  const std::string dir = MakeScratchDir(CurrentTestName());
+  WriteFile(dir + "/address.dat", Record("JOHN SMITH"));
+  WriteFile(dir + "/call-phone", kRecordingDialler);
+  fs::permissions(dir + "/call-phone", fs::perms::owner_all);
+  // No com.dat: the dialler needs no port.
+  PtySession s(ProgramOptions(dir, {}, {"MAPLECARDS_DIALER=" + dir + "/call-phone"}));
+  ASSERT_TRUE(Shows(s, 5, 1, kMenuBar));
+  ASSERT_TRUE(SearchEveryCard(s));
+  ASSERT_TRUE(Shows(s, 8, 31, " RECORD # 1 of 1 "));
+  s.Send(kF10);
+  ASSERT_TRUE(Shows(s, 23, 31, "Pickup Phone Now "));
+  ASSERT_TRUE(Shows(s, 23, 31, "F10 to Dial Modem"));
+  EXPECT_EQ(ReadFile(dir + "/dialled"), "1|tel:+1-860-555-1234\n");
+  s.Send(kF10);
+  ASSERT_TRUE(Shows(s, 22, 25, "call-phone: exit status 7     "));
+  for (int row = 1; row <= 25; ++row) EXPECT_EQ(s.Row(row).find("NOISE"), std::string::npos) << s.Dump();
+  s.Send(" ");
+  ASSERT_TRUE(AtTop(s));
+  QuitAndExpectRestored(s, dir);
+  EXPECT_EQ(ReadFile(dir + "/dialled"), "1|tel:+1-860-555-1234\n1|tel:+1-860-555-1234\n");
+  EXPECT_FALSE(fs::exists(dir + "/com1.out"));
 }
 
 // The program's own terminal or its address file named as the modem port or the printer,
