@@ -6,7 +6,7 @@
 
 #include "platform/attribute.h"
 #include "platform/cp437.h"
-#include "platform/curses_style.h"
+#include "platform/cell_look.h"
 
 namespace bench {
 namespace {
@@ -39,7 +39,7 @@ struct MinimalUpdate::Look {
   int blink;
 
   explicit Look(platform::Cell cell) {
-    const bool blank = platform::StyleFor(cell.attr, platform::ColourMode::kSixteenColours).blank;
+    const bool blank = platform::PenFor(cell.attr, platform::ColourMode::kSixteenColours).blank;
     glyph = blank ? U' ' : Glyph(cell.ch);
     foreground = glyph == U' ' ? -1 : platform::Foreground(cell.attr);
     background = platform::Background(cell.attr);
