@@ -1,77 +1,54 @@
-// The curses form of the PC's cells: colour pairs, video attributes, glyphs and the mouse pointer.
-#include "platform/curses_style.h"
+// How the PC's cells look on the terminal: colours, video attributes, glyphs and the mouse pointer.
+#include "platform/cell_look.h"
 
 #include <gtest/gtest.h>
 
 #include <clocale>
-#include <map>
 #include <set>
-#include <utility>
 
 #include "platform/attribute.h"
 
 namespace platform {
 namespace {
 
-constexpr ColourMode kColourModes[] = {ColourMode::kEightColours, ColourMode::kEightColoursTight,
-                                       ColourMode::kSixteenColours};
-
 TEST(ColourMode, FollowsWhatTheTerminalHas) {
   struct Case {
     int colours;
-    int pairs;
+    bool setsColours;
     bool monochromeWanted;
     ColourMode expected;
   } cases[] = {
-      {256, 65536, false, ColourMode::kSixteenColours},  // xterm-256color, tmux-256color
-      {16, 256, false, ColourMode::kSixteenColours},     // xterm-16color
-      {8, 64, false, ColourMode::kEightColoursTight},    // xterm, screen, linux
-      {16, 64, false, ColourMode::kEightColoursTight},  {8, 256, false, ColourMode::kEightColours},
-      {0, 0, false, ColourMode::kMonochrome},  // vt100
-      {256, 65536, true, ColourMode::kMonochrome},
+      {256, true, false, ColourMode::kSixteenColours},  // xterm-256color, tmux-256color
+      {16, true, false, ColourMode::kSixteenColours},   // xterm-16color
+      {8, true, false, ColourMode::kEightColours},      // xterm, screen, linux
+      {0, false, false, ColourMode::kMonochrome},       // vt100
+      {8, false, false, ColourMode::kMonochrome},       // colours that cannot be set
+      {256, true, true, ColourMode::kMonochrome},
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(std::to_string(c.colours) + " colours, " + std::to_string(c.pairs) + " pairs");
-    EXPECT_EQ(ChooseColourMode(c.colours, c.pairs, c.monochromeWanted), c.expected);
+    SCOPED_TRACE(std::to_string(c.colours) + " colours");
+    EXPECT_EQ(ChooseColourMode(c.colours, c.setsColours, c.monochromeWanted), c.expected);
   }
 }
 
-// Every PC attribute, drawn through the pairs the mode defines, shows its own colours.
-TEST(ColourPairs, EveryAttributeShowsItsColoursThroughADefinedPair) {
-  // PC colour to curses colour: blue and red, cyan and brown (yellow) trade places.
-  const short curses[8] = {COLOR_BLACK, COLOR_BLUE,    COLOR_GREEN,  COLOR_CYAN,
-                           COLOR_RED,   COLOR_MAGENTA, COLOR_YELLOW, COLOR_WHITE};
-  for (ColourMode mode : kColourModes) {
-    SCOPED_TRACE(static_cast<int>(mode));
-    std::map<short, std::pair<short, short>> pairs;
-    for (int n = 0; n < PairCount(mode); ++n) {
-      const PairColours p = PairAt(mode, n);
-      EXPECT_GE(p.pair, 1) << "pair 0 is the terminal's default and cannot be set";
-      EXPECT_TRUE(pairs.emplace(p.pair, std::pair(p.foreground, p.background)).second) << p.pair;
-    }
+// Every PC attribute shows its own colours: bright ones as bright colours, or on eight colours
+// as bold; nothing is left out as a blank.
+TEST(ColourPens, EveryAttributeShowsItsColours) {
+  for (ColourMode mode : {ColourMode::kEightColours, ColourMode::kSixteenColours}) {
     for (int attr = 0; attr < 256; ++attr) {
       const auto attribute = static_cast<std::uint8_t>(attr);
-      const CellStyle style = StyleFor(attribute, mode);
-      const int foreground = Foreground(attribute);
-      const int background = Background(attribute);
       SCOPED_TRACE(attr);
-      ASSERT_EQ(pairs.count(style.pair), 1u);
-      const auto [fg, bg] = pairs[style.pair];
-      EXPECT_EQ(bg, curses[background]);
-      EXPECT_EQ((style.attributes & A_BLINK) != 0, Blinks(attribute));
-      if (style.blank) {
-        // Only a character that would not show anyway is left out.
-        EXPECT_EQ(mode, ColourMode::kEightColoursTight);
-        EXPECT_EQ(foreground, background);
-        continue;
-      }
+      const CellPen pen = PenFor(attribute, mode);
+      const int foreground = Foreground(attribute);
+      EXPECT_EQ(pen.background, Background(attribute));
+      EXPECT_EQ((pen.video & kBlinkVideo) != 0, Blinks(attribute));
+      EXPECT_FALSE(pen.blank);
       if (mode == ColourMode::kSixteenColours) {
-        EXPECT_EQ(fg, curses[foreground & 7] + (foreground & 8));
-        EXPECT_EQ(style.attributes & A_BOLD, 0u);
-      } else if (!(mode == ColourMode::kEightColoursTight && foreground == 15 && background == 7)) {
-        // Bright white on light grey is the one combination 64 pairs cannot hold.
-        EXPECT_EQ(fg, curses[foreground & 7]);
-        EXPECT_EQ((style.attributes & A_BOLD) != 0, foreground >= 8);
+        EXPECT_EQ(pen.foreground, foreground);
+        EXPECT_EQ(pen.video & kBoldVideo, 0);
+      } else {
+        EXPECT_EQ(pen.foreground, foreground & 7);
+        EXPECT_EQ((pen.video & kBoldVideo) != 0, foreground >= 8);
       }
     }
   }
@@ -80,37 +57,38 @@ TEST(ColourPairs, EveryAttributeShowsItsColoursThroughADefinedPair) {
 TEST(MonochromeScheme, FollowsTheTable) {
   struct Case {
     std::uint8_t attribute;
-    attr_t expected;
+    int expected;
     bool blank;
     const char* what;
   } cases[] = {
-      {0x07, A_NORMAL, false, "light grey on black"},
-      {0x0F, A_BOLD, false, "bright white"},
-      {0x70, A_REVERSE, false, "black on light grey"},
-      {0x30, A_REVERSE, false, "black on cyan, the base colour"},
-      {0x4F, A_BOLD, false, "bright white on red"},
-      {0x08, A_DIM, false, "the dark grey shadow"},
-      {0x01, A_UNDERLINE, false, "blue on black"},
-      {0x09, A_UNDERLINE | A_BOLD, false, "light blue on black"},
-      {0x0E, A_BOLD | A_UNDERLINE, false, "yellow"},
-      {0x8A, A_BOLD | A_BLINK, false, "blinking light green"},
-      {0x00, A_NORMAL, true, "black on black"},
-      {0x22, A_REVERSE, true, "the card's green on green shading"},
+      {0x07, 0, false, "light grey on black"},
+      {0x0F, kBoldVideo, false, "bright white"},
+      {0x70, kReverseVideo, false, "black on light grey"},
+      {0x30, kReverseVideo, false, "black on cyan, the base colour"},
+      {0x4F, kBoldVideo, false, "bright white on red"},
+      {0x08, kDimVideo, false, "the dark grey shadow"},
+      {0x01, kUnderlineVideo, false, "blue on black"},
+      {0x09, kUnderlineVideo | kBoldVideo, false, "light blue on black"},
+      {0x0E, kBoldVideo | kUnderlineVideo, false, "yellow"},
+      {0x8A, kBoldVideo | kBlinkVideo, false, "blinking light green"},
+      {0x00, 0, true, "black on black"},
+      {0x22, kReverseVideo, true, "the card's green on green shading"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    const CellStyle style = StyleFor(c.attribute, ColourMode::kMonochrome);
-    EXPECT_EQ(style.attributes, c.expected);
-    EXPECT_EQ(style.pair, 0);
-    EXPECT_EQ(style.blank, c.blank);
+    const CellPen pen = PenFor(c.attribute, ColourMode::kMonochrome);
+    EXPECT_EQ(pen.video, c.expected);
+    EXPECT_EQ(pen.foreground, CellPen::kNoColour);
+    EXPECT_EQ(pen.background, CellPen::kNoColour);
+    EXPECT_EQ(pen.blank, c.blank);
   }
 }
 
 TEST(MonochromeScheme, KeepsTheMenuAttributesApart) {
   // Bar and items, their hot keys, the highlight, its hot key, inactive items, the shadow.
   const std::uint8_t menu[] = {0x31, 0x3E, 0x1B, 0x1E, 0x3F, 0x08};
-  std::set<attr_t> seen;
-  for (std::uint8_t attribute : menu) seen.insert(StyleFor(attribute, ColourMode::kMonochrome).attributes);
+  std::set<int> seen;
+  for (std::uint8_t attribute : menu) seen.insert(PenFor(attribute, ColourMode::kMonochrome).video);
   EXPECT_EQ(seen.size(), std::size(menu));
 }
 

@@ -19,10 +19,10 @@ struct TerminalCapabilities {
   // The cursor: hidden, normal, very visible, its shape (and the terminal's own shape back).
   std::string civis, cnorm, cvvis, ss, se;
   std::string smcup, rmcup, bel, rmam, smam;
-  int colours = 0;  // 0: no colours
+  int colours = 0;          // 0: no colours
   int descriptionRows = 0;  // the size the description gives (0: none)
   int descriptionColumns = 0;
-  int ncv = 0;      // the video attributes that cannot go with colours (terminfo's bits)
+  int ncv = 0;        // the video attributes that cannot go with colours (terminfo's bits)
   bool am = false;    // writing the last column wraps
   bool xenl = false;  // ... only when the next character comes
   bool bce = false;   // erasing fills with the background colour

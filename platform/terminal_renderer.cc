@@ -76,15 +76,18 @@ TerminalRenderer::TerminalRenderer(const TerminalCapabilities& capabilities, con
   for (int n = 0; n < kVideoAttributeCount; ++n) {
     video_[static_cast<std::size_t>(n)] = Bytes(*video[n]);
     const bool withColours = options_.mode == ColourMode::kMonochrome || (c.ncv & kNcvBits[n]) == 0;
-    if (!video_[static_cast<std::size_t>(n)].empty() && withColours) usable |= static_cast<std::uint8_t>(1 << n);
+    if (!video_[static_cast<std::size_t>(n)].empty() && withColours)
+      usable |= static_cast<std::uint8_t>(1 << n);
   }
   if (options_.mode != ColourMode::kMonochrome) {
     const bool ansi = !c.setaf.empty() && !c.setab.empty();
     for (int colour = 0; colour < 16; ++colour) {
       const int ansiColour = kPcToAnsi[colour & 7] + (colour & 8);
-      foregrounds_[static_cast<std::size_t>(colour)] = ansi ? Parameters(c.setaf, ansiColour) : Parameters(c.setf, colour);
+      foregrounds_[static_cast<std::size_t>(colour)] =
+          ansi ? Parameters(c.setaf, ansiColour) : Parameters(c.setf, colour);
       if (colour < 8) {
-        backgrounds_[static_cast<std::size_t>(colour)] = ansi ? Parameters(c.setab, ansiColour) : Parameters(c.setb, colour);
+        backgrounds_[static_cast<std::size_t>(colour)] =
+            ansi ? Parameters(c.setab, ansiColour) : Parameters(c.setb, colour);
       }
     }
   }
@@ -156,8 +159,8 @@ const std::string& TerminalRenderer::Render(const TextScreen& screen, const Mous
     }
   }
   const TextCursor& cursor = screen.Cursor();
-  const bool cursorShown =
-      cursor.visible && cursor.row >= 1 && cursor.row <= rows_ && cursor.column >= 1 && cursor.column <= columns_;
+  const bool cursorShown = cursor.visible && cursor.row >= 1 && cursor.row <= rows_ && cursor.column >= 1 &&
+                           cursor.column <= columns_;
   // Hidden before the cells are drawn, so that it does not run along with them.
   if (!cursorShown) SetVisible(false);
   const bool repaint = terminalRows != sentRows_ || terminalColumns != sentColumns_;
@@ -330,8 +333,10 @@ void TerminalRenderer::SetPen(const Pen& wanted) {
     const int bit = 1 << n;
     if ((wanted.video & bit) != 0 && (pen_.video & bit) == 0) AppendPen(video_[static_cast<std::size_t>(n)]);
   }
-  if (wanted.foreground != pen_.foreground) AppendPen(foregrounds_[static_cast<std::size_t>(wanted.foreground)]);
-  if (wanted.background != pen_.background) AppendPen(backgrounds_[static_cast<std::size_t>(wanted.background)]);
+  if (wanted.foreground != pen_.foreground)
+    AppendPen(foregrounds_[static_cast<std::size_t>(wanted.foreground)]);
+  if (wanted.background != pen_.background)
+    AppendPen(backgrounds_[static_cast<std::size_t>(wanted.background)]);
   pen_ = wanted;
 }
 
@@ -343,7 +348,7 @@ void TerminalRenderer::ResetPen() {
 
 void TerminalRenderer::AppendPen(const std::string& piece) {
   if (piece.empty()) return;
-  if (sgrFinal_ + 1 == out_.size() && IsPlainSgr(piece)) {
+  if (sgrFinal_ != std::string::npos && sgrFinal_ + 1 == out_.size() && IsPlainSgr(piece)) {
     // ESC [ a m and ESC [ b m make ESC [ a ; b m (an empty list is 0).
     out_.pop_back();
     if (out_.back() == '[') out_ += '0';
@@ -357,8 +362,9 @@ void TerminalRenderer::AppendPen(const std::string& piece) {
   // A piece that ends in an SGR (sgr0 is often a character set choice and then one) may take
   // the next piece into it.
   const std::size_t start = out_.rfind('\x1b');
-  sgrFinal_ = start != std::string::npos && IsPlainSgr(std::string_view(out_).substr(start)) ? out_.size() - 1
-                                                                                                : std::string::npos;
+  sgrFinal_ = start != std::string::npos && IsPlainSgr(std::string_view(out_).substr(start))
+                  ? out_.size() - 1
+                  : std::string::npos;
 }
 
 void TerminalRenderer::ShowCursor(const TextCursor& cursor) {

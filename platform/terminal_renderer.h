@@ -97,7 +97,7 @@ class TerminalRenderer {
   std::array<std::string, 16> foregrounds_;
   std::array<std::string, 8> backgrounds_;
   std::string blockShape_, lineShape_;  // empty: the terminal keeps its own shape
-  bool bottomRightScrolls_ = false;      // writing the last cell scrolls (am without xenl)
+  bool bottomRightScrolls_ = false;     // writing the last cell scrolls (am without xenl)
 
   std::array<Pen, 256> pens_;       // each attribute's pen, as far as the terminal can show it
   std::array<bool, 256> blanks_{};  // the attribute's glyphs do not show
