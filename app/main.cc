@@ -51,7 +51,7 @@ int main(int argc, char** argv) {
   if (!platform::OpenMissingStandardStreams()) return 1;
   if (argc == 2 && std::string_view(argv[1]) == "--help") return WriteText(app::kUsage);
   if (argc == 2 && std::string_view(argv[1]) == "--version") return WriteText(app::kVersion);
-  // Only what the program uses: the character set (curses, the UTF-8 test) and the language of
+  // Only what the program uses: the character set (the glyphs, the UTF-8 test) and the language of
   // system error texts. Each further category costs a file to open and map at start.
   std::setlocale(LC_CTYPE, "");
   std::setlocale(LC_MESSAGES, "");

@@ -8,6 +8,8 @@
 #include <unistd.h>
 
 #include <clocale>
+#include <cstdio>
+#include <cstdlib>
 #include <random>
 #include <string>
 #include <vector>
@@ -276,6 +278,41 @@ TEST(TerminalRenderer, TheCursorShowsWhereTheScreenHasItAndTheBellsRing) {
   rig.screen.Cursor().visible = false;
   rig.Render(emulator);
   EXPECT_FALSE(emulator.CursorVisible());
+}
+
+// A terminal whose last column wraps at once (am without xenl) scrolls when the bottom-right cell
+// is written: that cell goes between rmam and smam, and where the terminal cannot turn the wrap
+// off it is left as it is.
+TEST(TerminalRenderer, TheBottomRightCellNeverScrolls) {
+  char dir[] = "/tmp/maplecards_terminfo_XXXXXX";
+  ASSERT_NE(::mkdtemp(dir), nullptr);
+  const std::string source = std::string(dir) + "/wraps.ti";
+  const std::string entries =
+      "wraps|wraps at once,\n\tam, cols#80, lines#25, cup=\\E[%i%p1%d;%p2%dH, sgr0=\\E[m, "
+      "clear=\\E[H\\E[2J,\n"
+      "wraps-off|wraps at once but can stop it,\n\trmam=\\E[?7l, smam=\\E[?7h, use=wraps,\n";
+  std::FILE* file = std::fopen(source.c_str(), "w");
+  ASSERT_NE(file, nullptr);
+  std::fputs(entries.c_str(), file);
+  std::fclose(file);
+  ASSERT_EQ(std::system(("tic -o '" + std::string(dir) + "' '" + source + "' 2>/dev/null").c_str()), 0);
+  ::setenv("TERMINFO", dir, 1);
+  for (const char* term : {"wraps", "wraps-off"}) {
+    SCOPED_TRACE(term);
+    Rig rig(term, false, false);
+    rig.screen.Fill({'x', 0x07});
+    rig.screen.Set(25, 80, {'E', 0x07});
+    const std::string bytes = rig.renderer.Render(rig.screen, rig.mouse, 0, 25, 80);
+    if (std::string(term) == "wraps") {
+      EXPECT_EQ(bytes.find('E'), std::string::npos);
+    } else {
+      const std::string last = "x\x1b[?7lE\x1b[?7h";
+      ASSERT_GE(bytes.size(), last.size());
+      EXPECT_EQ(bytes.substr(bytes.size() - last.size()), last);
+    }
+  }
+  ::unsetenv("TERMINFO");
+  EXPECT_EQ(std::system(("rm -rf '" + std::string(dir) + "'").c_str()), 0);
 }
 
 }  // namespace
