@@ -242,6 +242,7 @@ TEST_P(Differential, BothRenderersShowTheSameScreens) {
   int blankPens = 0;
   int tmuxBlankPens = 0;
   int tmuxHoles = 0;
+  int eventsApart = 0;
   for (int run = 0; run < 3; ++run) {
     std::mt19937 random(static_cast<unsigned>(run * 7919 + std::hash<std::string>()(name)));
     std::string dirs[2];
@@ -264,6 +265,7 @@ TEST_P(Differential, BothRenderersShowTheSameScreens) {
       tmux.Start(p == 0 ? "old" : "new", Environment(setting, paneDir), paneDir, options.argv);
     }
     std::string history;
+    bool shownScreens = false;
     for (int step = 0; step < 30; ++step) {
       const Event event = RandomEvent(random);
       history += event.what + "\n";
@@ -303,7 +305,10 @@ TEST_P(Differential, BothRenderersShowTheSameScreens) {
       if (a.CursorVisible() != b.CursorVisible() ||
           (hides && b.CursorVisible() &&
            (a.CursorRow() != b.CursorRow() || a.CursorColumn() != b.CursorColumn()))) {
-        differences += "cursor\n";
+        differences += "cursor: old " + std::string(a.CursorVisible() ? "shown" : "hidden") + " at " +
+                       std::to_string(a.CursorRow()) + "," + std::to_string(a.CursorColumn()) + ", new " +
+                       (b.CursorVisible() ? "shown" : "hidden") + " at " + std::to_string(b.CursorRow()) +
+                       "," + std::to_string(b.CursorColumn()) + "\n";
       }
       // A pane whose program has ended says so on its last row.
       const bool ended = sessions[0]->WaitExit(0ms) || sessions[1]->WaitExit(0ms);
@@ -357,15 +362,22 @@ TEST_P(Differential, BothRenderersShowTheSameScreens) {
           tmuxBlankPens += blankPen ? 1 : 0;
         }
       }
-      ASSERT_EQ(differences, "") << history << "old:\n" << a.Dump() << "new:\n" << b.Dump();
+      // Every difference is reported, with the screens the first time in a run; the run goes on.
+      if (!differences.empty()) {
+        ++eventsApart;
+        ADD_FAILURE() << "run " << run << ", event " << step << ": " << event.what << "\n"
+                      << differences
+                      << (shownScreens ? "" : history + "old:\n" + a.Dump() + "new:\n" + b.Dump());
+        shownScreens = true;
+      }
       if (sessions[0]->WaitExit(0ms) || sessions[1]->WaitExit(0ms)) {
         EXPECT_EQ(sessions[0]->WaitExit(), sessions[1]->WaitExit());
         break;
       }
     }
   }
-  std::printf("%s: %d events, %d blank pens apart in libvterm, %d in tmux, %d tmux holes\n", name.c_str(),
-              events, blankPens, tmuxBlankPens, tmuxHoles);
+  std::printf("%s: %d events, %d apart, %d blank pens apart in libvterm, %d in tmux, %d tmux holes\n",
+              name.c_str(), events, eventsApart, blankPens, tmuxBlankPens, tmuxHoles);
 }
 
 INSTANTIATE_TEST_SUITE_P(Matrix, Differential, ::testing::ValuesIn(Settings()),
