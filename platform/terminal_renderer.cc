@@ -163,7 +163,8 @@ const std::string& TerminalRenderer::Render(const TextScreen& screen, const Mous
                            cursor.column <= columns_;
   // Hidden before the cells are drawn, so that it does not run along with them.
   if (!cursorShown) SetVisible(false);
-  const bool repaint = terminalRows != sentRows_ || terminalColumns != sentColumns_;
+  // A new size of the terminal or of the text screen: the cells outside it are drawn again too.
+  const bool repaint = terminalRows != sentRows_ || terminalColumns != sentColumns_ || rows_ != sentTextRows_;
   if (repaint) Repaint(terminalRows, terminalColumns);
   // A repaint draws the cells outside the text screen once; they never change.
   const int lastRow = repaint ? terminalRows : rows_;
@@ -185,6 +186,7 @@ const std::string& TerminalRenderer::Render(const TextScreen& screen, const Mous
 void TerminalRenderer::Repaint(int terminalRows, int terminalColumns) {
   sentRows_ = terminalRows;
   sentColumns_ = terminalColumns;
+  sentTextRows_ = rows_;
   ResetPen();
   out_ += clear_;
   // A cleared cell is a blank in the terminal's default colours, without attributes: in the
@@ -262,45 +264,47 @@ struct Shortest {
     bytes = std::move(candidate);
     found = true;
   }
+  bool AppendTo(std::string& out) const {
+    if (found) out += bytes;
+    return found;
+  }
 };
 
-// `count` single steps, where that may be the shortest.
-std::string Steps(const std::string& step, int count) {
+// The motions along one axis from `from` to `to`: the absolute place, steps by a count, or single
+// steps (a few at most).
+Shortest Along(const std::string& absolute, const std::string& forward, const std::string& back,
+               const std::string& forwardStep, const std::string& backStep, int from, int to) {
   constexpr int kMostSteps = 8;
-  std::string steps;
-  if (step.empty() || count > kMostSteps) return steps;
-  for (int n = 0; n < count; ++n) steps += step;
-  return steps;
+  const int count = std::abs(to - from);
+  Shortest shortest;
+  shortest.Consider(Parameters(absolute, to - 1));
+  shortest.Consider(Parameters(to > from ? forward : back, count));
+  const std::string& step = to > from ? forwardStep : backStep;
+  if (!step.empty() && count <= kMostSteps) {
+    std::string steps;
+    for (int n = 0; n < count; ++n) steps += step;
+    shortest.Consider(std::move(steps));
+  }
+  return shortest;
 }
 
 }  // namespace
 
 bool TerminalRenderer::Across(int from, int to, bool sameRow, std::string& bytes) {
   if (from == to) return true;
-  const int count = std::abs(to - from);
-  Shortest shortest;
-  shortest.Consider(Parameters(capabilities_.hpa, to - 1));
-  shortest.Consider(Parameters(to > from ? capabilities_.cuf : capabilities_.cub, count));
-  shortest.Consider(Steps(to > from ? cuf1_ : cub1_, count));
+  const TerminalCapabilities& c = capabilities_;
+  Shortest shortest = Along(c.hpa, c.cuf, c.cub, cuf1_, cub1_, from, to);
   std::string rewrite;
   if (sameRow && to > from && Rewrite(from, to, shortest.found ? shortest.bytes.size() : 64, rewrite)) {
     shortest.Consider(std::move(rewrite));
   }
-  if (!shortest.found) return false;
-  bytes += shortest.bytes;
-  return true;
+  return shortest.AppendTo(bytes);
 }
 
 bool TerminalRenderer::Down(int from, int to, std::string& bytes) const {
   if (from == to) return true;
-  const int count = std::abs(to - from);
-  Shortest shortest;
-  shortest.Consider(Parameters(capabilities_.vpa, to - 1));
-  shortest.Consider(Parameters(to > from ? capabilities_.cud : capabilities_.cuu, count));
-  shortest.Consider(Steps(to > from ? cud1_ : cuu1_, count));
-  if (!shortest.found) return false;
-  bytes += shortest.bytes;
-  return true;
+  const TerminalCapabilities& c = capabilities_;
+  return Along(c.vpa, c.cud, c.cuu, cud1_, cuu1_, from, to).AppendTo(bytes);
 }
 
 bool TerminalRenderer::Rewrite(int from, int to, std::size_t limit, std::string& bytes) {

@@ -107,6 +107,7 @@ class TerminalRenderer {
   std::vector<std::uint32_t> sent_;  // each cell's look, row by row
   int sentRows_ = 0;                 // 0: nothing known
   int sentColumns_ = 0;
+  int sentTextRows_ = 0;  // the text screen's rows on it
   Pen pen_;
   bool penKnown_ = false;
   bool cursorKnown_ = false;
