@@ -28,6 +28,9 @@ struct TerminalCapabilities {
   bool bce = false;   // erasing fills with the background colour
   bool msgr = false;  // the cursor may move while attributes are on
 
+  // Whether both colours can be set, by their ANSI numbers or by the older ones.
+  bool SetsColours() const { return (!setaf.empty() && !setab.empty()) || (!setf.empty() && !setb.empty()); }
+
   // The capabilities of the description loaded last.
   static TerminalCapabilities FromLoadedDescription();
 };

@@ -33,7 +33,7 @@ TerminalCapabilities Load(const std::string& term) {
 }
 
 ColourMode ModeOf(const TerminalCapabilities& c, bool monochrome) {
-  return ChooseColourMode(c.colours, !c.setaf.empty() || !c.setf.empty(), monochrome);
+  return ChooseColourMode(c.colours, c.SetsColours(), monochrome);
 }
 
 // The video attributes the terminal can show with the pen (the emulator shows no dim).

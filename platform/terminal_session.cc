@@ -75,9 +75,7 @@ void TerminalSession::ReadDescription(bool monochromeWanted) {
     throw FatalError("Unknown terminal type: " + ShownTermName(std::getenv("TERM")), "terminal");
   capabilities_ = TerminalCapabilities::FromLoadedDescription();
   RequireCursorAddressing(capabilities_);
-  const TerminalCapabilities& c = capabilities_;
-  const bool setsColours = (!c.setaf.empty() && !c.setab.empty()) || (!c.setf.empty() && !c.setb.empty());
-  mode_ = ChooseColourMode(c.colours, setsColours, monochromeWanted);
+  mode_ = ChooseColourMode(capabilities_.colours, capabilities_.SetsColours(), monochromeWanted);
   utf8_ = std::strcmp(::nl_langinfo(CODESET), "UTF-8") == 0;
 }
 
