@@ -6,6 +6,8 @@
 
 #include <term.h>
 
+#include <cstring>
+
 namespace platform {
 namespace {
 
@@ -28,6 +30,18 @@ std::string* gCollected = nullptr;
 int Collect(int c) {
   gCollected->push_back(static_cast<char>(c));
   return c;
+}
+
+// The bytes of a capability whose parameters are worked out. Padding is written $<n>; without it
+// the capability is its own bytes (tputs for each was most of the renderer's set-up and a third
+// of drawing the first screen).
+std::string Padded(const char* capability) {
+  if (std::strstr(capability, "$<") == nullptr) return capability;
+  std::string bytes;
+  gCollected = &bytes;
+  ::tputs(capability, 1, Collect);
+  gCollected = nullptr;
+  return bytes;
 }
 
 }  // namespace
@@ -89,18 +103,13 @@ bool LoadTerminalDescription(const char* term, int fd) {
 }
 
 std::string Bytes(const std::string& capability) {
-  std::string bytes;
-  if (capability.empty()) return bytes;
-  gCollected = &bytes;
-  ::tputs(capability.c_str(), 1, Collect);
-  gCollected = nullptr;
-  return bytes;
+  return capability.empty() ? std::string() : Padded(capability.c_str());
 }
 
 std::string Parameters(const std::string& capability, int first, int second) {
   if (capability.empty()) return {};
   const char* text = ::tiparm(capability.c_str(), first, second);
-  return text == nullptr ? std::string() : Bytes(text);
+  return text == nullptr ? std::string() : Padded(text);
 }
 
 }  // namespace platform

@@ -100,6 +100,10 @@ TerminalRenderer::TerminalRenderer(const TerminalCapabilities& capabilities, con
     Pen& pen = pens_[static_cast<std::size_t>(attribute)];
     pen = {look.foreground, look.background, static_cast<std::uint8_t>(look.video & usable)};
     blanks_[static_cast<std::size_t>(attribute)] = look.blank;
+    // Above the glyph's 16 bits; kNoColour stays apart from every colour.
+    penWords_[static_cast<std::size_t>(attribute)] = static_cast<std::uint32_t>(pen.video) << 16 |
+                                                     static_cast<std::uint32_t>(pen.foreground & 0x1F) << 21 |
+                                                     static_cast<std::uint32_t>(pen.background & 0x0F) << 26;
   }
 }
 
@@ -111,27 +115,16 @@ void TerminalRenderer::Invalidate() {
   shapeSent_ = nullptr;
 }
 
-std::uint32_t TerminalRenderer::LookOf(Cell cell) {
-  const Pen& pen = pens_[cell.attr];
-  const char16_t glyph = blanks_[cell.attr] ? u' ' : GlyphOf(cell.ch).code;
-  return static_cast<std::uint32_t>(glyph) | static_cast<std::uint32_t>(pen.video) << 16 |
-         static_cast<std::uint32_t>(pen.foreground & 0x1F) << 21 |
-         static_cast<std::uint32_t>(pen.background & 0x0F) << 26;
-}
-
-const TerminalRenderer::Glyph& TerminalRenderer::GlyphOf(std::uint8_t ch) {
-  // Worked out the first time a byte is drawn: all 256 at start asked the locale for the widths
-  // of glyphs that most screens never show.
+void TerminalRenderer::WorkOutGlyph(std::uint8_t ch) {
+  // The first time a byte is drawn: all 256 at start asked the locale for the widths of glyphs
+  // that most screens never show.
   Glyph& glyph = glyphs_[ch];
-  if (glyph.length == 0) {
-    const wchar_t shown = GlyphFor(ch, options_.utf8);
-    glyph.code = static_cast<char16_t>(shown);
-    std::string bytes;
-    AppendUtf8(bytes, static_cast<char32_t>(shown));
-    glyph.length = static_cast<std::uint8_t>(std::min(bytes.size(), glyph.bytes.size()));
-    std::copy_n(bytes.begin(), glyph.length, glyph.bytes.begin());
-  }
-  return glyph;
+  const wchar_t shown = GlyphFor(ch, options_.utf8);
+  glyph.code = static_cast<char16_t>(shown);
+  std::string bytes;
+  AppendUtf8(bytes, static_cast<char32_t>(shown));
+  glyph.length = static_cast<std::uint8_t>(std::min(bytes.size(), glyph.bytes.size()));
+  std::copy_n(bytes.begin(), glyph.length, glyph.bytes.begin());
 }
 
 Cell TerminalRenderer::Wanted(int row, int column) const {
@@ -209,7 +202,7 @@ void TerminalRenderer::Put(int row, int column, Cell cell, std::uint32_t look) {
     sent_[static_cast<std::size_t>((row - 1) * sentColumns_ + column - 1)] = look;
     return;
   }
-  MoveTo(row, column);
+  if (!cursorKnown_ || cursorRow_ != row || cursorColumn_ != column) MoveTo(row, column);
   SetPen(PenOf(cell.attr));
   const bool stopWrap = lastCell && bottomRightScrolls_;
   if (stopWrap) out_ += rmam_;

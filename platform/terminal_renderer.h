@@ -64,9 +64,17 @@ class TerminalRenderer {
     char16_t code = 0;
   };
 
-  // What a cell shows, as one word: the glyph and the terminal pen it takes.
-  std::uint32_t LookOf(Cell cell);
-  const Glyph& GlyphOf(std::uint8_t ch);
+  // What a cell shows, as one word: the glyph and the terminal pen it takes. Both are asked for
+  // every cell of every update, so the glyph is worked out apart, the first time only.
+  std::uint32_t LookOf(Cell cell) {
+    return (blanks_[cell.attr] ? std::uint32_t{u' '} : GlyphOf(cell.ch).code) | penWords_[cell.attr];
+  }
+  const Glyph& GlyphOf(std::uint8_t ch) {
+    const Glyph& glyph = glyphs_[ch];
+    if (glyph.length == 0) WorkOutGlyph(ch);
+    return glyph;
+  }
+  void WorkOutGlyph(std::uint8_t ch);
   const Pen& PenOf(std::uint8_t attribute) const { return pens_[attribute]; }
   // The cell the terminal is to show at the position (1-based) in the update being made.
   Cell Wanted(int row, int column) const;
@@ -99,8 +107,9 @@ class TerminalRenderer {
   std::string blockShape_, lineShape_;  // empty: the terminal keeps its own shape
   bool bottomRightScrolls_ = false;     // writing the last cell scrolls (am without xenl)
 
-  std::array<Pen, 256> pens_;       // each attribute's pen, as far as the terminal can show it
-  std::array<bool, 256> blanks_{};  // the attribute's glyphs do not show
+  std::array<Pen, 256> pens_;                  // each attribute's pen, as far as the terminal can show it
+  std::array<bool, 256> blanks_{};             // the attribute's glyphs do not show
+  std::array<std::uint32_t, 256> penWords_{};  // the pen's part of a look
   std::array<Glyph, 256> glyphs_;
 
   // The terminal as the last update left it.
