@@ -179,11 +179,15 @@ EOF
   default foreground), so neither erase nor bce is used.
 - Start-up and memory: most of both is the process itself. The program links libtinfo alone (no
   ncursesw: about 110 us less to exec, and no newterm with its three 80 x 25 windows, 168 KB of
-  fresh pages); the terminfo entry is read once with setupterm, the capabilities copied out and
-  their parameterless bytes worked out once; the mouse set-up and the alternate screen go out with
-  the first screen in one write; a glyph's width is asked of the locale when the glyph is first
-  drawn; only the locale categories the program uses are loaded; each signal's handler is set in
-  one call. The programs are optimised across files at link time, with the code no caller reaches
+  fresh pages). Timed inside the program from main to the write of the first screen (about 0.5 ms
+  in all): the locale's character set about 0.2 ms, setupterm (the terminfo entry found, read and
+  parsed) about 0.15 ms, drawing the first screen's 2,000 cells about 0.1 ms, the signal handlers
+  (one call each, 57 in all with the real-time signals) about 0.05 ms. So the language of system
+  error texts is loaded only when the first one is made (it took 0.12 ms at start), a capability
+  without padding is used as it is (tputs for each was most of the renderer's set-up), a cell's
+  look is one table read and a glyph (and its width in the locale) is worked out the first time
+  it is drawn; the mouse set-up and the alternate screen go out with the first screen in one
+  write. The programs are optimised across files at link time, with the code no caller reaches
   left out and the relocations packed; the C++ runtime is linked in and no floating-point library
   is needed.
 - Search: the records are tested in their read-ahead block, eight places of a field at a time;

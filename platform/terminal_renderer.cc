@@ -3,6 +3,7 @@
 #include "platform/terminal_renderer.h"
 
 #include <algorithm>
+#include <cstdlib>
 
 #include "platform/attribute.h"
 #include "platform/cp437.h"
