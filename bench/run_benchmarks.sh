@@ -183,10 +183,9 @@ EOF
   in all): the locale's character set about 0.2 ms, setupterm (the terminfo entry found, read and
   parsed) about 0.15 ms, drawing the first screen's 2,000 cells about 0.1 ms, the signal handlers
   (one call each, 57 in all with the real-time signals) about 0.05 ms. So the language of system
-  error texts is loaded only when the first one is made (it took 0.12 ms at start), a capability
-  without padding is used as it is (tputs for each was most of the renderer's set-up), a cell's
-  look is one table read and a glyph (and its width in the locale) is worked out the first time
-  it is drawn; the mouse set-up and the alternate screen go out with the first screen in one
+  error texts is loaded only when the first one is made (it took 0.12 ms at start), a cell's look
+  is one table read and a glyph (and its width in the locale) is worked out the first time it is
+  drawn (a third less time for the first screen); the mouse set-up and the alternate screen go out with the first screen in one
   write. The programs are optimised across files at link time, with the code no caller reaches
   left out and the relocations packed; the C++ runtime is linked in and no floating-point library
   is needed.

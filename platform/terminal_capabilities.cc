@@ -32,9 +32,8 @@ int Collect(int c) {
   return c;
 }
 
-// The bytes of a capability whose parameters are worked out. Padding is written $<n>; without it
-// the capability is its own bytes (tputs for each was most of the renderer's set-up and a third
-// of drawing the first screen).
+// The bytes of a capability whose parameters are worked out: padding is written $<n>, which
+// tputs turns into delay bytes or nothing; without it the capability is its own bytes.
 std::string Padded(const char* capability) {
   if (std::strstr(capability, "$<") == nullptr) return capability;
   std::string bytes;
