@@ -62,8 +62,8 @@ class TerminalSession {
   const std::string& StartBytes() const { return starting_; }
 
   // Writes to the terminal, the session's signals held back meanwhile so that the handlers'
-  // bytes never land inside an escape sequence. A terminal that takes no more bytes loses them
-  // rather than stopping the program.
+  // bytes never land inside an escape sequence. A failed write (the terminal has gone) loses
+  // the bytes; the next wait sees the hang-up.
   void Write(std::string_view bytes);
 
   // The terminal's size as the kernel knows it now.
