@@ -41,7 +41,7 @@ int ReportFatal(platform::LinuxDevices& devices, console::Console& console,
 int WriteText(std::string_view text) {
   const int error = platform::WriteAll(STDOUT_FILENO, text);
   if (error == 0) return 0;
-  std::fprintf(stderr, "maplecards: standard output: %s\n", std::strerror(error));
+  std::fprintf(stderr, "maplecards: standard output: %s\n", platform::ErrnoText(error).c_str());
   return 1;
 }
 
@@ -51,10 +51,11 @@ int main(int argc, char** argv) {
   if (!platform::OpenMissingStandardStreams()) return 1;
   if (argc == 2 && std::string_view(argv[1]) == "--help") return WriteText(app::kUsage);
   if (argc == 2 && std::string_view(argv[1]) == "--version") return WriteText(app::kVersion);
-  // Only what the program uses: the character set (curses, the UTF-8 test) and the language of
-  // system error texts. Each further category costs a file to open and map at start.
+  // Only what the program uses: the character set (the glyphs, the UTF-8 test) and, when the
+  // first one is shown, the language of system error texts. Each category costs files to open
+  // and map.
   std::setlocale(LC_CTYPE, "");
-  std::setlocale(LC_MESSAGES, "");
+  platform::UseMessagesOfTheLocale();
   // A file-size limit then shows as a failed write, which the file code reports.
   std::signal(SIGXFSZ, SIG_IGN);
 

@@ -6,7 +6,6 @@
 
 #include "platform/attribute.h"
 #include "platform/cp437.h"
-#include "platform/curses_style.h"
 
 namespace bench {
 namespace {
@@ -31,20 +30,19 @@ std::size_t StepCost(int n) { return kSequenceFrame + (n == 1 ? 0 : Digits(n)); 
 
 }  // namespace
 
-// What a cell shows: a blank has no foreground worth sending.
+// What a cell shows: its glyph and its whole pen, a blank's foreground included (the terminal is
+// to hold exactly the text screen).
 struct MinimalUpdate::Look {
   char32_t glyph;
   int foreground;
   int background;
   int blink;
 
-  explicit Look(platform::Cell cell) {
-    const bool blank = platform::StyleFor(cell.attr, platform::ColourMode::kSixteenColours).blank;
-    glyph = blank ? U' ' : Glyph(cell.ch);
-    foreground = glyph == U' ' ? -1 : platform::Foreground(cell.attr);
-    background = platform::Background(cell.attr);
-    blink = platform::Blinks(cell.attr) ? 1 : 0;
-  }
+  explicit Look(platform::Cell cell)
+      : glyph(Glyph(cell.ch)),
+        foreground(platform::Foreground(cell.attr)),
+        background(platform::Background(cell.attr)),
+        blink(platform::Blinks(cell.attr) ? 1 : 0) {}
   friend bool operator==(const Look&, const Look&) = default;
 };
 
@@ -97,7 +95,7 @@ std::size_t MinimalUpdate::PenCost(const Look& look) const {
   // SGR parameters: 3n or 9n for the foreground, 4n for the background, 5 or 25 for blink.
   std::size_t length = 0;
   int parameters = 0;
-  if (look.foreground >= 0 && look.foreground != pen_.foreground) {
+  if (look.foreground != pen_.foreground) {
     length += 2;
     ++parameters;
   }
@@ -113,7 +111,7 @@ std::size_t MinimalUpdate::PenCost(const Look& look) const {
 }
 
 void MinimalUpdate::TakePen(const Look& look) {
-  if (look.foreground >= 0) pen_.foreground = look.foreground;
+  pen_.foreground = look.foreground;
   pen_.background = look.background;
   pen_.blink = look.blink;
 }

@@ -12,11 +12,12 @@ namespace bench {
 // Counts the bytes of a lean update in a UTF-8 locale with 16 colours: for every cell whose look
 // changes, the cursor motion to it (CUP, CUF, CUB, CR, LF, or writing the cells in between
 // again, whichever is shortest), the SGR parameters that differ from the pen, and the glyph. A
-// blank shows no foreground, so its foreground is never sent. The pen and the cursor carry over
-// from one update to the next, as on a terminal.
+// blank keeps its exact pen, foreground included, as the renderer's cells do. The pen and the
+// cursor carry over from one update to the next, as on a terminal.
 class MinimalUpdate {
  public:
-  // The bytes that turn `before` into `after`, two screens of the same size (rows of 80 cells).
+  // The bytes that turn `before` into `after`, two screens of the same size (rows of 80 cells);
+  // with an empty `before` (what the terminal shows is not known) every cell counts.
   std::size_t Bytes(const std::vector<platform::Cell>& before, const std::vector<platform::Cell>& after);
 
  private:

@@ -61,14 +61,27 @@ TEST(MinimalUpdate, CarriesThePenAndTheCursorIntoTheNextUpdate) {
   EXPECT_EQ(update.Bytes(second, third), 3u + 5u + 1u);
 }
 
-TEST(MinimalUpdate, UnchangedLooksCostNothing) {
+TEST(MinimalUpdate, OnlyUnchangedLooksCostNothing) {
   MinimalUpdate update;
   std::vector<Cell> before = Blank();
   std::vector<Cell> after = Blank();
-  // A blank in another foreground, and an unchanged cell, look the same.
-  Put(after, 3, 3, " ", 0x0E);
   EXPECT_EQ(update.Bytes(before, after), 0u);
-  EXPECT_EQ(update.Bytes(after, after), 0u);
+  // A byte that shows the same glyph (0 and 32 are blanks) changes nothing.
+  Put(after, 3, 3, std::string(1, '\0'), kGreyOnBlack);
+  EXPECT_EQ(update.Bytes(before, after), 0u);
+  // A blank in another foreground keeps its exact pen: ESC [ 3 ; 3 H, the pen (not known yet:
+  // ESC [ 9 3 ; 4 0 ; 2 5 m), the blank.
+  Put(after, 3, 3, " ", 0x0E);
+  EXPECT_EQ(update.Bytes(before, after), 6u + 11u + 1u);
+}
+
+TEST(MinimalUpdate, AScreenNotKnownCountsEveryCell) {
+  MinimalUpdate update;
+  // ESC [ H, ESC [ 3 7 ; 4 0 ; 2 5 m, then 2,000 blanks (the cursor waits at the end of each row,
+  // so each next row starts with ESC [ n H).
+  std::size_t rows = 0;
+  for (int row = 2; row <= 25; ++row) rows += row < 10 ? 4 : 5;
+  EXPECT_EQ(update.Bytes({}, Blank()), 3u + 11u + 2000u + rows);
 }
 
 TEST(MinimalUpdate, RewritesAShortGapRatherThanMovingOverIt) {

@@ -151,9 +151,11 @@ EOF
     limit comes from the text screen itself: `bench/screen_trace.cc` types the same keys into the
     main loop on the scripted devices and notes the screen at every wait (where the real terminal
     sends an update, zoom steps included), and `bench/minimal_update.cc` counts the fewest bytes
-    that turn each noted screen into the next: cursor motion, the SGR parameters that change and
-    the glyphs of the cells whose look changes. The first screen's limit adds what showing any
-    first screen takes: the alternate screen, mouse reporting on and the cursor hidden.
+    that turn each noted screen into the next under the renderer's rule (every cell in its exact
+    pen, blanks included): cursor motion, the SGR parameters that change and the glyphs of the
+    cells whose look changes. The first screen's limit counts every cell (what the terminal showed
+    before is not known) and adds what showing any first screen takes: the alternate screen,
+    mouse reporting on and the cursor hidden.
   - Idle: utime + stime from /proc/PID/stat over 5 seconds at the menu and in the name field of
     the add card.
   - Peak memory: VmHWM from /proc/PID/status, the median of seven starts, at the menu with an
@@ -162,31 +164,31 @@ EOF
 
 ## Where the costs come from
 
-- Terminal output: curses (ncursesw 6.4) sends the foreground and the background as two SGR
-  sequences whenever the colour pair changes, ends every update by resetting the attributes
-  (sgr0, op and pair 0, 24 bytes on xterm-256color) and moves the cursor mostly by absolute
-  position; none of its options (use_default_colors, assume_default_colors, leaveok, idlok,
-  nonl, the terminfo capabilities) turns the first two off. curses therefore writes into a pipe
-  that the renderer empties into the terminal after each update through `platform/output_filter`,
-  which sends only the SGR parameters that change and the shortest cursor motion, when a
-  character needs them. A hidden cursor is left where the update ends (leaveok).
-- Start-up and memory: most of both is the process itself. From a small parent, an empty program
-  linked with ncursesw and its terminfo library execs about 110 us slower than one without them;
-  newterm (the terminfo entry read and parsed, three windows) takes about 160 us, setting the
-  locale's character set about 100 us and drawing the first screen through curses about 130 us,
-  so with cat at about 1.4 ms the start stays near 1.35 times cat's however little the program's
-  own part costs. That part: the terminfo entry is read once (the check that the terminal can
-  address the cursor asks the description newterm loaded, before curses has sent anything), the
-  mouse set-up goes out with the first screen in one write, a cell's curses form is made once per
-  attribute instead of by setcchar for every cell, a glyph's width is asked of the locale when the
-  glyph is first drawn (all 256 at start read 20 KB more of its tables), only the locale
-  categories the program uses are loaded, each signal's handler is set in one call and a colour
-  pair is defined when first drawn with. The programs are optimised across files at link time,
-  with the code no caller reaches left out and the relocations packed: the program's resident
-  code went from 356 KB to 296 KB. The C++ runtime is linked in and no floating-point library is
-  needed, which saved 1.3 MB at the menu; ncursesw linked statically started a fifth faster and
-  took 130 KB less, but a Debian package may not embed it. Of what is left, curses' three windows
-  are 168 KB of the heap.
+- Terminal output: the program draws the text screen itself from the capabilities that terminfo
+  gives for TERM (libtinfo only; no curses windows). It keeps what every cell of the terminal
+  shows, the terminal's pen and where its cursor stands, and sends only the cells whose glyph or
+  pen changed, each blank in its exact pen (foreground included), so that the terminal holds
+  exactly the text screen. A pen change is one SGR: the capabilities that are ECMA-48 SGR
+  sequences (setaf, setab, bold, blink ...) are joined into one; an attribute that goes off takes
+  sgr0 and the colours again. The cursor takes the shortest of the absolute position, the column
+  or row alone, steps by a count, single steps, carriage return, home, a line feed (the output does
+  not add a carriage return) and, along a row, the unchanged cells in between written again when
+  the pen suits them. A hidden cursor is left where the update ends. The first screen writes all
+  2,000 cells: a cleared cell has the terminal's default colours, which no cell of a colour screen
+  has, and an erase fills with the background alone on most terminals (tmux gives erased cells the
+  default foreground), so neither erase nor bce is used.
+- Start-up and memory: most of both is the process itself. The program links libtinfo alone (no
+  ncursesw: about 110 us less to exec, and no newterm with its three 80 x 25 windows, 168 KB of
+  fresh pages). Timed inside the program from main to the write of the first screen (about 0.5 ms
+  in all): the locale's character set about 0.2 ms, setupterm (the terminfo entry found, read and
+  parsed) about 0.15 ms, drawing the first screen's 2,000 cells about 0.1 ms, the signal handlers
+  (one call each, 57 in all with the real-time signals) about 0.05 ms. So the language of system
+  error texts is loaded only when the first one is made (it took 0.12 ms at start), a cell's look
+  is one table read and a glyph (and its width in the locale) is worked out the first time it is
+  drawn (a third less time for the first screen); the mouse set-up and the alternate screen go out with the first screen in one
+  write. The programs are optimised across files at link time, with the code no caller reaches
+  left out and the relocations packed; the C++ runtime is linked in and no floating-point library
+  is needed.
 - Search: the records are tested in their read-ahead block, eight places of a field at a time;
   the running "RECORDS FOUND:" count is written when the scan ends (nothing is shown between
   two waits, so every wait shows what it showed before).

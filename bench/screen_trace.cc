@@ -61,9 +61,8 @@ std::vector<TracedUpdate> TraceUpdates(const std::vector<std::string>& keys, con
 std::vector<std::size_t> MinimalBytesPerKey(const std::vector<TracedUpdate>& updates, std::size_t keys) {
   std::vector<std::size_t> bytes(keys + 1, 0);
   MinimalUpdate update;
-  // The terminal starts cleared: blanks in light grey on black.
-  std::vector<platform::Cell> shown(updates.empty() ? 0 : updates.front().cells.size(),
-                                    platform::Cell{' ', 0x07});
+  // What the terminal shows at first is no cell of the program's: every cell counts.
+  std::vector<platform::Cell> shown;
   for (const TracedUpdate& next : updates) {
     if (next.keysTyped <= keys) bytes[next.keysTyped] += update.Bytes(shown, next.cells);
     shown = next.cells;

@@ -333,7 +333,7 @@ void MeasurePeakMemory(const std::string& dir) {
   const long menu = PeakAtStart(Options(dir, MAPLECARDS_BINARY), BarShown);
   // Its limit is abook's: without abook there is no figure to print (the scan's limit still needs it).
   if (const Peer abookEmpty = AbookPeak(dir)) {
-    Print("peak_memory_menu", static_cast<double>(menu), *abookEmpty, 1, "KiB",
+    Print("peak_memory_menu", static_cast<double>(menu), *abookEmpty, 0.9, "KiB",
           "VmHWM at the menu with an empty book; limit: abook's VmHWM at its first screen with an empty book",
           abookEmpty);
   }

@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "platform/fatal_error.h"
+#include "platform/unique_fd.h"
 
 namespace platform {
 namespace {
@@ -35,7 +36,7 @@ const char* PlainWords(int error) {
 void ThrowFileError(int error, const std::string& path, const char* where) {
   const std::string plain = PlainWords(error);
   std::string what = plain + ": " + path;
-  const std::string system = std::strerror(error);
+  const std::string system = ErrnoText(error);
   if (system != plain) what += ": " + system;
   throw FatalError(what, where);
 }

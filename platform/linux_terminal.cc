@@ -57,8 +57,7 @@ LinuxTerminal::LinuxTerminal(TextScreen& screen, KeyQueue& keys, MouseDriverEmul
       keys_(keys),
       mouse_(mouse),
       session_(options.monochrome || NoColorWanted()),
-      renderer_(session_.Mode(), session_.Utf8(), session_.Output(), session_.OutputFd(),
-                session_.ShapeBytes()),
+      renderer_(session_.Capabilities(), {session_.Mode(), session_.Utf8(), session_.LineFeedMoves()}),
       decoder_(
           [this](std::string key) {
             if (use_ == InputUse::kDeliver) {
@@ -79,6 +78,7 @@ LinuxTerminal::LinuxTerminal(TextScreen& screen, KeyQueue& keys, MouseDriverEmul
       modeRows_(screen.Rows()) {
   const char* term = std::getenv("TERM");
   mouse_.SetPresent(term != nullptr && TermReportsMouse(term));
+  renderer_.SendBeforeNextUpdate(session_.StartBytes());
 }
 
 void LinuxTerminal::Wait(std::optional<Duration> timeout) {
@@ -139,7 +139,11 @@ void LinuxTerminal::CheckActive() const {
 
 void LinuxTerminal::TakeSignals() {
   const SignalNews news = session_.TakeSignals();
-  if (news.continued) session_.Resume();
+  if (news.continued) {
+    // The stop gave the display away: it is taken back whole.
+    session_.Resume();
+    renderer_.SendBeforeNextUpdate(session_.StartBytes());
+  }
   if (news.resized || news.continued) {
     size_ = session_.UpdateSize();
     renderer_.Invalidate();
@@ -152,7 +156,8 @@ void LinuxTerminal::WaitUntilLargeEnough() {
   // Esc was the answer once already (the fatal report waits on a terminal still too small).
   if (escapeWhileTooSmall_) throw FatalError(TooSmallMessage(modeRows_, size_), "SetTextMode");
   while (TooSmall()) {
-    renderer_.ShowNotice(TooSmallMessage(modeRows_, size_) + " Enlarge it, or press Esc to quit.");
+    session_.Write(renderer_.Notice(TooSmallMessage(modeRows_, size_) + " Enlarge it, or press Esc to quit.",
+                                    size_.rows, size_.columns));
     PollOnce(true, std::nullopt, InputUse::kNoticeOnly);
     if (escapeWhileTooSmall_) throw FatalError(TooSmallMessage(modeRows_, size_), "SetTextMode");
     TakeSignals();
@@ -219,7 +224,7 @@ void LinuxTerminal::PollOnce(bool withInput, std::optional<Clock::time_point> de
 }
 
 void LinuxTerminal::Render() {
-  renderer_.Render(screen_, mouse_, pendingBells_);
+  session_.Write(renderer_.Render(screen_, mouse_, pendingBells_, size_.rows, size_.columns));
   pendingBells_ = 0;
   needsRender_ = false;
 }

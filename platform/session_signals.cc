@@ -54,7 +54,7 @@ stack_t gPreviousStack{};
 std::terminate_handler gPreviousTerminate = nullptr;
 alignas(16) std::array<char, 64 * 1024> gFaultStack;
 
-// The signals held back while curses writes and while a handler runs: every one that can come
+// The signals held back while an update is written and while a handler runs: every one that can come
 // from outside.
 // Made once: every update holds them back.
 const sigset_t& HeldBackSignals() {

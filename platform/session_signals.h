@@ -42,7 +42,7 @@ void RestoreSessionSignals();
 // What the handlers noted since the last call.
 SignalNews TakeSignalNews();
 
-// Holds the session's signals back while curses writes, so that the handlers' bytes never land in
+// Holds the session's signals back while an update is written, so that the handlers' bytes never land in
 // the middle of an escape sequence.
 class DeferSignals : public HeldSignals {
  public:

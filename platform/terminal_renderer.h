@@ -1,78 +1,143 @@
-// The text screen drawn into curses: only the cells that changed, the mouse pointer and the cursor.
+// The text screen drawn on the terminal from the program's own cells: only the cells that
+// changed, the mouse pointer and the cursor, in the bytes terminfo gives for TERM.
 #pragma once
 
 #include <array>
-#include <bitset>
 #include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>
 
-#include "platform/curses_output.h"
-#include "platform/curses_style.h"
+#include "platform/cell_look.h"
 #include "platform/mouse_driver.h"
-#include "platform/terminal_session.h"
+#include "platform/terminal_capabilities.h"
 #include "platform/text_screen.h"
 
 namespace platform {
 
-// Keeps its own copy of what it sent (pointer overlay included), so that an update costs only
-// the cells that changed. The curses screen must be set up (TerminalSession).
+// Keeps what every cell of the terminal shows (glyph and pen, the mouse pointer included), the
+// terminal's pen and where its cursor stands, so that an update sends only the cells whose look
+// changed, each pen change as one set of attributes and the cheapest cursor motion the terminal
+// offers. After an update the terminal holds exactly the text screen, blanks included, and the
+// cursor; cells of a larger terminal outside the text screen show black blanks.
+//
+// It only makes bytes: the caller writes each update in one piece.
 class TerminalRenderer {
  public:
-  // The cursor's shape goes straight to `terminalFd`, after what curses wrote.
-  TerminalRenderer(ColourMode mode, bool utf8, CursesOutput& output, int terminalFd,
-                   const CursorShapes& shapes);
+  struct Options {
+    ColourMode mode = ColourMode::kMonochrome;
+    bool utf8 = false;
+    // Whether a line feed only moves the cursor down (the output does not turn it into a
+    // carriage return and a line feed), so that motion may use it.
+    bool lineFeedMoves = false;
+  };
 
-  // Draws the screen at the terminal's top-left corner, rings the bells and sends one update.
-  void Render(const TextScreen& screen, const MouseDriverEmulation& mouse, int bells);
+  TerminalRenderer(const TerminalCapabilities& capabilities, const Options& options);
 
-  // The terminal's content is unknown (resize, a stop): the next Render repaints everything.
-  void Invalidate() {
-    sentRows_ = 0;
-    sentShape_ = -1;
-  }
+  // The update that draws the screen at the top-left corner of a terminal of that size, shows
+  // the cursor (and the pointer) and rings the bells; valid until the next call.
+  const std::string& Render(const TextScreen& screen, const MouseDriverEmulation& mouse, int bells,
+                            int terminalRows, int terminalColumns);
 
-  // Replaces the display with a plain text, wrapped at blanks to the terminal's width.
-  void ShowNotice(std::string_view text);
+  // Bytes that go out in front of the next update (the session's set-up), in the same write.
+  void SendBeforeNextUpdate(std::string_view bytes) { front_.append(bytes); }
+
+  // The terminal's content, pen and cursor are not known any more (a resize, a stop): the next
+  // Render repaints everything.
+  void Invalidate();
+
+  // The display replaced by a plain text, wrapped at blanks to the terminal's width, with the
+  // cursor hidden; what the terminal showed is then unknown.
+  const std::string& Notice(std::string_view text, int terminalRows, int terminalColumns);
 
  private:
-  // The cell as curses holds it.
-  cchar_t CursesCell(Cell cell);
-  // Defines a colour pair with curses the first time a cell or the background uses it: a
-  // screen uses a few of the 128 pairs, and defining them all took a twentieth of the start.
-  void DefinePair(short pair);
-  void ShowCursor(const TextCursor& cursor, int rows, int columns);
-  void SetCursorVisibility(int visibility);
+  // The terminal's pen: kNoColour colours are the terminal's defaults.
+  struct Pen {
+    std::int8_t foreground = CellPen::kNoColour;
+    std::int8_t background = CellPen::kNoColour;
+    std::uint8_t video = 0;
+    friend bool operator==(const Pen&, const Pen&) = default;
+  };
+  struct Glyph {
+    std::array<char, 4> bytes{};
+    std::uint8_t length = 0;  // 0: not worked out yet
+    char16_t code = 0;
+  };
 
-  // Sends what curses wrote for an update on to the terminal, then the cursor's shape.
-  void SendUpdate(int bells);
-  void SendCursorShape();
+  // What a cell shows, as one word: the glyph and the terminal pen it takes. Both are asked for
+  // every cell of every update, so the glyph is worked out apart, the first time only.
+  std::uint32_t LookOf(Cell cell) {
+    return (blanks_[cell.attr] ? std::uint32_t{u' '} : GlyphOf(cell.ch).code) | penWords_[cell.attr];
+  }
+  const Glyph& GlyphOf(std::uint8_t ch) {
+    const Glyph& glyph = glyphs_[ch];
+    if (glyph.length == 0) WorkOutGlyph(ch);
+    return glyph;
+  }
+  void WorkOutGlyph(std::uint8_t ch);
+  const Pen& PenOf(std::uint8_t attribute) const { return pens_[attribute]; }
+  // The cell the terminal is to show at the position (1-based) in the update being made.
+  Cell Wanted(int row, int column) const;
 
-  ColourMode mode_;
-  bool utf8_;
-  CursesOutput& output_;
-  // The glyph of a byte, worked out the first time it is drawn: a full screen asked the locale
-  // for thousands of glyph widths, and all 256 of them at start read more of its tables.
-  wchar_t Glyph(std::uint8_t ch);
-  static constexpr wchar_t kNotLookedUp = -1;
-  std::array<wchar_t, 256> glyphs_;
-  // The style of every attribute, worked out once.
-  std::array<CellStyle, 256> styles_;
-  std::bitset<256> pairsDefined_;
-  // What each cell of the visible screen shows, as character | attribute << 8.
-  std::vector<std::uint32_t> sent_;
-  std::vector<cchar_t> run_;  // the changed cells of a row being drawn
-  int lastAttribute_ = -1;    // the attribute CursesCell made lastCell_ for; -1 none
-  cchar_t lastCell_{};
-  int sentRows_ = 0;  // 0: nothing known
+  void Repaint(int terminalRows, int terminalColumns);
+  // Writes one cell whose look is `look` at the position.
+  void Put(int row, int column, Cell cell, std::uint32_t look);
+  void MoveTo(int row, int column);
+  // The bytes that move the cursor along its row or its column; false when the terminal has no
+  // such motion (the absolute position always serves).
+  bool Across(int from, int to, bool sameRow, std::string& bytes);
+  bool Down(int from, int to, std::string& bytes) const;
+  // The cells from the cursor's column up to `to` written again as they are, when the pen suits
+  // them all and that takes fewer than `limit` bytes.
+  bool Rewrite(int from, int to, std::size_t limit, std::string& bytes);
+  void SetPen(const Pen& wanted);
+  void ResetPen();
+  // Appends one pen capability; ECMA-48 SGR sequences that follow each other become one.
+  void AppendPen(const std::string& piece);
+  void ShowCursor(const TextCursor& cursor);
+  void SetVisible(bool visible);
+
+  TerminalCapabilities capabilities_;
+  Options options_;
+  // Capabilities without parameters, worked out once.
+  std::string sgr0_, clear_, civis_, showCursor_, bel_, cr_, home_, cuf1_, cub1_, cuu1_, cud1_, rmam_, smam_;
+  std::array<std::string, kVideoAttributeCount> video_;  // in the order of VideoAttribute's bits
+  std::array<std::string, 16> foregrounds_;
+  std::array<std::string, 8> backgrounds_;
+  std::string blockShape_, lineShape_;  // empty: the terminal keeps its own shape
+  bool bottomRightScrolls_ = false;     // writing the last cell scrolls (am without xenl)
+
+  std::array<Pen, 256> pens_;                  // each attribute's pen, as far as the terminal can show it
+  std::array<bool, 256> blanks_{};             // the attribute's glyphs do not show
+  std::array<std::uint32_t, 256> penWords_{};  // the pen's part of a look
+  std::array<Glyph, 256> glyphs_;
+
+  // The terminal as the last update left it.
+  std::vector<std::uint32_t> sent_;  // each cell's look, row by row
+  int sentRows_ = 0;                 // 0: nothing known
   int sentColumns_ = 0;
-  int cursorVisibility_ = -1;  // as curs_set takes it; -1 not known
-  int terminalFd_;
-  std::string blockCursor_;  // empty: the terminal keeps its own shape
-  std::string lineCursor_;
-  int wantedShape_ = -1;  // DECSCUSR numbers; -1 none or not known
-  int sentShape_ = -1;
+  int sentTextRows_ = 0;  // the text screen's rows on it
+  Pen pen_;
+  bool penKnown_ = false;
+  bool cursorKnown_ = false;
+  int cursorRow_ = 1;
+  int cursorColumn_ = 1;
+  int cursorShown_ = -1;  // 0 hidden, 1 shown, -1 not known
+  const std::string* shapeSent_ = nullptr;
+
+  // The update being made: the text screen's rows and columns on this terminal, its cells and
+  // the pointer.
+  int rows_ = 0;
+  int columns_ = 0;
+  const std::vector<Cell>* cells_ = nullptr;
+  bool pointerShown_ = false;
+  int pointerRow_ = 0;
+  int pointerColumn_ = 0;
+  Cell pointerCell_{};
+
+  std::string front_;
+  std::string out_;
+  std::size_t sgrFinal_ = std::string::npos;  // the 'm' of an SGR that ends out_ and may grow
 };
 
 }  // namespace platform

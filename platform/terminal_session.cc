@@ -1,12 +1,13 @@
-// The terminal session: raw mode, ncurses on the alternate screen and mouse tracking.
+// The terminal session: raw mode, the terminal's description, the alternate screen and mouse
+// tracking.
 #include "platform/terminal_session.h"
 
 #include <fcntl.h>
 #include <langinfo.h>
 #include <sys/ioctl.h>
-#include <termcap.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
@@ -24,40 +25,7 @@ namespace {
 constexpr std::string_view kMouseOn = "\x1b[?1003h\x1b[?1006h";
 constexpr std::string_view kMouseOff = "\x1b[?1006l\x1b[?1003l";
 
-// The terminfo string, padding worked out, as the bytes that reach the terminal.
-std::string TerminfoBytes(const char* name) {
-  static std::string* collector = nullptr;
-  const char* capability = TerminfoString(name);
-  if (capability == nullptr) return {};
-  std::string bytes;
-  collector = &bytes;
-  ::tputs(capability, 1, [](int c) {
-    collector->push_back(static_cast<char>(c));
-    return c;
-  });
-  collector = nullptr;
-  return bytes;
-}
-
 UniqueFd OpenControllingTerminal() { return UniqueFd(::open("/dev/tty", O_RDWR | O_NOCTTY | O_CLOEXEC)); }
-
-std::FILE* OpenStream(int fd, const char* mode) {
-  const int copy = ::fcntl(fd, F_DUPFD_CLOEXEC, 0);
-  if (copy < 0) return nullptr;
-  std::FILE* stream = ::fdopen(copy, mode);
-  if (stream == nullptr) ::close(copy);
-  return stream;
-}
-
-CursorShapes ReadCursorShapes() {
-  const char* setShape = TerminfoString("Ss");
-  if (setShape == nullptr || TerminfoString("Se") == nullptr) return {};
-  // tiparm answers in one buffer of its own.
-  CursorShapes shapes;
-  shapes.block = ::tiparm(setShape, 1);
-  shapes.line = ::tiparm(setShape, 3);
-  return shapes;
-}
 
 }  // namespace
 
@@ -67,35 +35,17 @@ bool TerminalSession::HasTerminal() {
 
 TerminalSession::TerminalSession(bool monochromeWanted) {
   if (SessionSignalsArmed()) throw FatalError("The terminal is in use", "terminal");
-  try {
-    OpenTerminal();
-    StartCurses(monochromeWanted);
-    SetRawMode();
-    output_.TakeOver(::fileno(cursesOut_), outputFd_);
-    PrepareLeavingBytes();
-    active_ = true;
-    InstallSessionSignals({inputFd_, outputFd_, wakePipe_[1].get(), original_, raw_, leaving_});
-    // With the first screen, so that the terminal gets one write.
-    if (!output_.SendBeforeNextUpdate(kMouseOn)) WriteAll(outputFd_, kMouseOn);
-  } catch (...) {
-    Restore();
-    if (screen_ != nullptr) {
-      // newterm has put the terminal in cbreak mode; it goes back as it was found.
-      ::tcsetattr(inputFd_, TCSADRAIN, &original_);
-      ::delscreen(screen_);
-    }
-    if (cursesOut_ != nullptr) std::fclose(cursesOut_);
-    if (cursesIn_ != nullptr) std::fclose(cursesIn_);
-    throw;
-  }
+  OpenTerminal();
+  ReadDescription(monochromeWanted);
+  SetRawMode();
+  PrepareLeavingBytes();
+  active_ = true;
+  InstallSessionSignals({inputFd_, outputFd_, wakePipe_[1].get(), original_, raw_, leaving_});
 }
 
 TerminalSession::~TerminalSession() {
   Restore();
   RestoreSessionSignals();
-  ::delscreen(screen_);
-  std::fclose(cursesOut_);
-  std::fclose(cursesIn_);
 }
 
 void TerminalSession::OpenTerminal() {
@@ -119,32 +69,13 @@ void TerminalSession::OpenTerminal() {
   wakePipe_[1].Reset(fds[1]);
 }
 
-void TerminalSession::StartCurses(bool monochromeWanted) {
-  cursesOut_ = OpenStream(outputFd_, "w");
-  cursesIn_ = OpenStream(inputFd_, "r");
-  if (cursesOut_ == nullptr || cursesIn_ == nullptr) {
-    throw FatalError("Device fault: terminal: " + ErrnoText(errno), "terminal");
-  }
-  // The kernel's idea of the window size wins over LINES and COLUMNS left in the environment.
-  ::use_tioctl(TRUE);
-  screen_ = ::newterm(nullptr, cursesOut_, cursesIn_);
-  if (screen_ == nullptr)
+void TerminalSession::ReadDescription(bool monochromeWanted) {
+  // The description is read once; nothing is sent to the terminal before it is known to do.
+  if (!LoadTerminalDescription(outputFd_))
     throw FatalError("Unknown terminal type: " + ShownTermName(std::getenv("TERM")), "terminal");
-  // Checked on the description newterm read, which is read once: curses has sent nothing yet.
-  RequireCursorAddressing();
-  ::raw();
-  ::noecho();
-  ::nonl();
-  // The program reads the terminal itself; curses must not stop an update to look at input.
-  ::typeahead(-1);
-  ::intrflush(stdscr, FALSE);
-  ::scrollok(stdscr, FALSE);
-  ::leaveok(stdscr, FALSE);
-  if (!monochromeWanted && ::has_colors()) {
-    ::start_color();
-    // The renderer defines each pair when it first draws with it.
-    mode_ = ChooseColourMode(COLORS, COLOR_PAIRS, false);
-  }
+  capabilities_ = TerminalCapabilities::FromLoadedDescription();
+  RequireCursorAddressing(capabilities_);
+  mode_ = ChooseColourMode(capabilities_.colours, capabilities_.SetsColours(), monochromeWanted);
   utf8_ = std::strcmp(::nl_langinfo(CODESET), "UTF-8") == 0;
 }
 
@@ -156,25 +87,29 @@ void TerminalSession::SetRawMode() {
       ~static_cast<tcflag_t>(IXON | IXOFF | ICRNL | INLCR | IGNCR | ISTRIP | BRKINT | PARMRK | INPCK);
   raw.c_lflag &= ~static_cast<tcflag_t>(ECHO | ECHONL | ICANON | ISIG | IEXTEN);
   raw.c_cflag = (raw.c_cflag & ~static_cast<tcflag_t>(CSIZE | PARENB)) | CS8;
-  // A line feed only moves the cursor down (curses never writes one; the output filter may).
+  // A line feed only moves the cursor down, so that the renderer may use it.
   raw.c_oflag &= ~static_cast<tcflag_t>(ONLCR);
   // A read returns at once with what is there: the program polls before it reads.
   raw.c_cc[VMIN] = 0;
   raw.c_cc[VTIME] = 0;
   ::tcsetattr(inputFd_, TCSANOW, &raw);
-  ::def_prog_mode();
   raw_ = raw;
+  termios output{};
+  lineFeedMoves_ = ::tcgetattr(outputFd_, &output) == 0 &&
+                   ((output.c_oflag & OPOST) == 0 || (output.c_oflag & ONLCR) == 0);
 }
 
 void TerminalSession::PrepareLeavingBytes() {
+  const TerminalCapabilities& c = capabilities_;
+  starting_ = Bytes(c.smcup);
+  starting_ += kMouseOn;
   leaving_ = kMouseOff;
-  leaving_ += TerminfoBytes("sgr0");
-  if (mode_ != ColourMode::kMonochrome) leaving_ += TerminfoBytes("op");
-  leaving_ += TerminfoBytes("cnorm");
-  shapes_ = ReadCursorShapes();
-  if (!shapes_.block.empty()) shapeRestore_ = TerminfoBytes("Se");
-  leaving_ += shapeRestore_;
-  leaving_ += TerminfoBytes("rmcup");
+  leaving_ += Bytes(c.sgr0);
+  if (mode_ != ColourMode::kMonochrome) leaving_ += Bytes(c.op);
+  leaving_ += Bytes(c.cnorm);
+  // The shape is changed only where the terminal's own can be put back.
+  if (!c.ss.empty()) leaving_ += Bytes(c.se);
+  leaving_ += Bytes(c.rmcup);
 }
 
 void TerminalSession::Restore() noexcept {
@@ -182,11 +117,18 @@ void TerminalSession::Restore() noexcept {
   DeferSignals defer;
   active_ = false;
   DisarmSessionSignals();
-  ::endwin();
-  output_.Finish();
-  WriteAll(outputFd_, kMouseOff);
-  WriteAll(outputFd_, shapeRestore_);
+  // Without an alternate screen the program's last screen stays: the shell goes on below it.
+  if (capabilities_.rmcup.empty() && size_.rows > 0) {
+    WriteAll(outputFd_, Bytes(capabilities_.sgr0) + Parameters(capabilities_.cup, size_.rows - 1, 0));
+  }
+  WriteAll(outputFd_, leaving_);
   ::tcsetattr(inputFd_, TCSADRAIN, &original_);
+}
+
+void TerminalSession::Write(std::string_view bytes) {
+  if (bytes.empty()) return;
+  DeferSignals defer;
+  WriteAll(outputFd_, bytes);
 }
 
 void TerminalSession::DrainWake() {
@@ -199,12 +141,13 @@ SignalNews TerminalSession::TakeSignals() { return TakeSignalNews(); }
 
 TerminalSize TerminalSession::UpdateSize() {
   winsize window{};
-  TerminalSize size{LINES, COLS};
   if (::ioctl(outputFd_, TIOCGWINSZ, &window) == 0 && window.ws_row > 0 && window.ws_col > 0) {
-    size = {window.ws_row, window.ws_col};
+    size_ = {window.ws_row, window.ws_col};
+  } else if (size_.rows == 0) {
+    // The size the description gives, where the kernel knows none.
+    size_ = {std::max(capabilities_.descriptionRows, 1), std::max(capabilities_.descriptionColumns, 1)};
   }
-  if (size.rows != LINES || size.columns != COLS) ::resizeterm(size.rows, size.columns);
-  return size;
+  return size_;
 }
 
 void TerminalSession::RequestSize(int rows, int columns) {
@@ -212,15 +155,9 @@ void TerminalSession::RequestSize(int rows, int columns) {
 }
 
 void TerminalSession::Resume() {
-  DeferSignals defer;
-  // curses learns that the display was given away; its next update takes it back whole.
-  ::endwin();
-  // The stop left the terminal with the leaving bytes, whatever curses had set.
-  output_.Forget();
-  output_.Send();
-  // curses no longer writes to the terminal itself, so raw mode is put back here.
+  // The handler put raw mode back already; a stop from outside the program's own handler (a
+  // debugger, SIGSTOP) did not.
   ::tcsetattr(inputFd_, TCSANOW, &raw_);
-  WriteAll(outputFd_, kMouseOn);
 }
 
 }  // namespace platform

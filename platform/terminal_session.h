@@ -1,16 +1,15 @@
-// The terminal session: raw mode, ncurses on the alternate screen and mouse tracking, given back
-// on every way out.
+// The terminal session: raw mode, the terminal's description, the alternate screen and mouse
+// tracking, given back on every way out.
 #pragma once
 
-#include <curses.h>
 #include <termios.h>
 
-#include <cstdio>
 #include <string>
+#include <string_view>
 
-#include "platform/curses_output.h"
-#include "platform/curses_style.h"
+#include "platform/cell_look.h"
 #include "platform/session_signals.h"
+#include "platform/terminal_capabilities.h"
 #include "platform/unique_fd.h"
 
 namespace platform {
@@ -18,14 +17,6 @@ namespace platform {
 struct TerminalSize {
   int rows = 0;
   int columns = 0;
-};
-
-// The bytes that give the cursor a shape (terminfo Ss, DECSCUSR: 1 blinking block, 3 blinking
-// underline); both empty when the terminal cannot set the shape or cannot put its own back (Se).
-// The session sends Se on every way out.
-struct CursorShapes {
-  std::string block;
-  std::string line;
 };
 
 // Sets the session up in its constructor and undoes it in Restore (also called by the destructor,
@@ -40,7 +31,7 @@ struct CursorShapes {
 class TerminalSession {
  public:
   // Throws FatalError, leaving the terminal untouched, when there is no terminal or TERM names
-  // none that curses knows or one that cannot move the cursor (dumb).
+  // none that terminfo knows or one that cannot move the cursor (dumb).
   explicit TerminalSession(bool monochromeWanted);
   ~TerminalSession();
   TerminalSession(const TerminalSession&) = delete;
@@ -61,22 +52,31 @@ class TerminalSession {
   void DrainWake();
   SignalNews TakeSignals();
 
-  // Where curses writes; whoever makes curses write sends it on.
-  CursesOutput& Output() { return output_; }
+  const TerminalCapabilities& Capabilities() const { return capabilities_; }
   ColourMode Mode() const { return mode_; }
   bool Utf8() const { return utf8_; }
-  const CursorShapes& ShapeBytes() const { return shapes_; }
+  // Whether a line feed only moves the cursor down (the output does not add a carriage return).
+  bool LineFeedMoves() const { return lineFeedMoves_; }
+  // What takes the display before the first screen and after a stop: the alternate screen and
+  // mouse tracking; they go out with that screen, in one write.
+  const std::string& StartBytes() const { return starting_; }
 
-  // The terminal's size as the kernel knows it now, with curses told of it.
+  // Writes to the terminal, the session's signals held back meanwhile so that the handlers'
+  // bytes never land inside an escape sequence. A failed write (the terminal has gone) loses
+  // the bytes; the next wait sees the hang-up.
+  void Write(std::string_view bytes);
+
+  // The terminal's size as the kernel knows it now.
   TerminalSize UpdateSize();
   // Asks the terminal (xterm's window-size request) to become that large.
   void RequestSize(int rows, int columns);
-  // Takes the display back after the program was stopped: raw mode, alternate screen, mouse.
+  // Takes the terminal back after the program was stopped: raw mode; the caller repaints
+  // everything after StartBytes.
   void Resume();
 
  private:
   void OpenTerminal();
-  void StartCurses(bool monochromeWanted);
+  void ReadDescription(bool monochromeWanted);
   void SetRawMode();
   // The bytes that give the terminal back, ready before any signal can need them.
   void PrepareLeavingBytes();
@@ -87,16 +87,14 @@ class TerminalSession {
   int outputFd_ = -1;
   termios original_{};
   termios raw_{};
+  std::string starting_;
   std::string leaving_;
   UniqueFd wakePipe_[2];
-  CursesOutput output_;
-  std::FILE* cursesOut_ = nullptr;
-  std::FILE* cursesIn_ = nullptr;
-  SCREEN* screen_ = nullptr;
+  TerminalCapabilities capabilities_;
   ColourMode mode_ = ColourMode::kMonochrome;
   bool utf8_ = false;
-  CursorShapes shapes_;
-  std::string shapeRestore_;  // Se, when the cursor's shape may be changed
+  bool lineFeedMoves_ = false;
+  TerminalSize size_;
 };
 
 }  // namespace platform

@@ -1,9 +1,6 @@
 // The terminal type TERM names: whether the program can draw on it, and how messages show it.
 #include "platform/terminal_type.h"
 
-#include <curses.h>
-#include <term.h>
-
 #include <cstdlib>
 
 #include "platform/fatal_error.h"
@@ -19,13 +16,8 @@ std::string ShownTermName(const char* term) {
   return shown;
 }
 
-char* TerminfoString(const char* name) {
-  char* capability = ::tigetstr(name);
-  return capability == reinterpret_cast<char*>(-1) ? nullptr : capability;
-}
-
-void RequireCursorAddressing() {
-  if (TerminfoString("cup") == nullptr) {
+void RequireCursorAddressing(const TerminalCapabilities& capabilities) {
+  if (capabilities.cup.empty()) {
     throw FatalError("Terminal without cursor addressing: " + ShownTermName(std::getenv("TERM")) +
                          "; MAPLECARDS needs a terminal that can move the cursor (such as xterm or linux)",
                      "terminal");

@@ -3,17 +3,15 @@
 
 #include <string>
 
+#include "platform/terminal_capabilities.h"
+
 namespace platform {
 
 // TERM as messages show it: printable ASCII only (anything else as '?'), at most 64 characters.
 std::string ShownTermName(const char* term);
 
-// The terminal's terminfo string capability `name`; nullptr when it has none (absent or
-// cancelled).
-char* TerminfoString(const char* name);
-
 // A terminal type that cannot move the cursor (dumb) throws FatalError, since it would show a
-// scrambled screen. Asks the description curses has loaded (newterm), which sends nothing.
-void RequireCursorAddressing();
+// scrambled screen. Nothing has been sent to the terminal yet.
+void RequireCursorAddressing(const TerminalCapabilities& capabilities);
 
 }  // namespace platform

@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <clocale>
 #include <cstring>
 
 namespace platform {
@@ -68,7 +69,17 @@ int ReadAllAt(int fd, std::int64_t offset, std::size_t size, std::string& bytes)
   return error;
 }
 
+namespace {
+bool gMessagesOfTheLocale = false;
+}  // namespace
+
+void UseMessagesOfTheLocale() { gMessagesOfTheLocale = true; }
+
 std::string ErrnoText(int error) {
+  if (gMessagesOfTheLocale) {
+    gMessagesOfTheLocale = false;
+    std::setlocale(LC_MESSAGES, "");
+  }
   char buffer[256];
   // The GNU strerror_r returns the text, which may or may not be in the buffer.
   return ::strerror_r(error, buffer, sizeof buffer);

@@ -54,5 +54,9 @@ int ReadAllAt(int fd, std::int64_t offset, std::size_t size, std::string& bytes)
 
 // The system's text for an errno value ("Permission denied").
 std::string ErrnoText(int error);
+// From now on ErrnoText speaks the language of the user's locale (LC_MESSAGES), loaded when the
+// first text is wanted: loading it at start took a twentieth of the program's start, and most
+// runs show no system error.
+void UseMessagesOfTheLocale();
 
 }  // namespace platform

@@ -8,7 +8,6 @@
 #include <sys/ioctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
-#include <vterm.h>
 
 #include <algorithm>
 #include <cerrno>
@@ -17,72 +16,15 @@
 #include <iterator>
 #include <stdexcept>
 
-#include "platform/cp437.h"
-
 namespace pty {
 
-struct SessionCallbacks {
-  static int SetTermProp(VTermProp prop, VTermValue* value, void* user) {
-    auto* session = static_cast<PtySession*>(user);
-    switch (prop) {
-      case VTERM_PROP_ALTSCREEN:
-        session->altScreen_ = value->boolean != 0;
-        break;
-      case VTERM_PROP_CURSORVISIBLE:
-        session->cursorVisible_ = value->boolean != 0;
-        break;
-      case VTERM_PROP_CURSORSHAPE:
-        session->cursorShape_ = value->number;
-        break;
-      case VTERM_PROP_CURSORBLINK:
-        session->cursorBlink_ = value->boolean != 0;
-        break;
-      case VTERM_PROP_MOUSE:
-        session->mouseMode_ = value->number;
-        break;
-      case VTERM_PROP_TITLE:
-      case VTERM_PROP_ICONNAME:
-        session->title_ = value->string != nullptr ? value->string : "";
-        break;
-      default:
-        break;
-    }
-    return 1;
-  }
-  static int Bell(void* user) {
-    ++static_cast<PtySession*>(user)->bells_;
-    return 1;
-  }
-};
-
-namespace {
-
-const VTermScreenCallbacks kCallbacks = {
-    nullptr, nullptr, nullptr, &SessionCallbacks::SetTermProp, &SessionCallbacks::Bell,
-    nullptr, nullptr, nullptr,
-};
-
-// ANSI colour index (0-7) to PC colour.
-constexpr int kAnsiToPc[8] = {0, 4, 2, 6, 1, 5, 3, 7};
-
-}  // namespace
-
 PtySession::PtySession(const SessionOptions& options)
-    : rows_(options.rows), columns_(options.columns), recordOutput_(options.recordOutput) {
-  vt_ = vterm_new(rows_, columns_);
-  vterm_set_utf8(vt_, 1);
-  screen_ = vterm_obtain_screen(vt_);
-  vterm_screen_enable_altscreen(screen_, 1);
-  vterm_screen_set_callbacks(screen_, &kCallbacks, this);
-  vterm_screen_reset(screen_, 1);
-
+    : emulator_(std::make_unique<TerminalEmulator>(options.rows, options.columns)),
+      recordOutput_(options.recordOutput) {
   winsize size{};
-  size.ws_row = static_cast<unsigned short>(rows_);
-  size.ws_col = static_cast<unsigned short>(columns_);
-  if (openpty(&master_, &slave_, nullptr, nullptr, &size) != 0) {
-    vterm_free(vt_);
-    throw std::runtime_error("openpty failed");
-  }
+  size.ws_row = static_cast<unsigned short>(options.rows);
+  size.ws_col = static_cast<unsigned short>(options.columns);
+  if (openpty(&master_, &slave_, nullptr, nullptr, &size) != 0) throw std::runtime_error("openpty failed");
   // Not into the programs of other sessions: a stray slave there would outlive this one.
   fcntl(master_, F_SETFD, FD_CLOEXEC);
   fcntl(slave_, F_SETFD, FD_CLOEXEC);
@@ -91,7 +33,6 @@ PtySession::PtySession(const SessionOptions& options)
   if (pid_ < 0) {
     close(master_);
     close(slave_);
-    vterm_free(vt_);
     throw std::runtime_error("fork failed");
   }
   if (pid_ == 0) {
@@ -122,7 +63,6 @@ PtySession::~PtySession() {
   }
   close(master_);
   close(slave_);
-  vterm_free(vt_);
 }
 
 void PtySession::Send(std::string_view bytes) {
@@ -160,12 +100,11 @@ void PtySession::Pump(int timeoutMs) {
     if (n <= 0) break;
     outputBytes_ += static_cast<std::size_t>(n);
     if (recordOutput_) recorded_.append(buffer, static_cast<std::size_t>(n));
-    vterm_input_write(vt_, buffer, static_cast<std::size_t>(n));
+    emulator_->Write(std::string_view(buffer, static_cast<std::size_t>(n)));
   }
   // Answers the terminal gives the program (cursor position reports and the like).
-  char reply[256];
-  std::size_t len;
-  while ((len = vterm_output_read(vt_, reply, sizeof reply)) > 0) Send(std::string_view(reply, len));
+  const std::string replies = emulator_->TakeReplies();
+  if (!replies.empty()) Send(replies);
 }
 
 bool PtySession::WaitUntil(const std::function<bool()>& condition, std::chrono::milliseconds timeout) {
@@ -199,54 +138,14 @@ void PtySession::Settle(std::chrono::milliseconds quiet) {
   while (std::chrono::steady_clock::now() < end) Pump(10);
 }
 
-ShownCell PtySession::Cell(int row, int column) const {
-  VTermScreenCell cell{};
-  VTermPos pos{row - 1, column - 1};
-  ShownCell shown;
-  if (!vterm_screen_get_cell(screen_, pos, &cell)) return shown;
-  shown.ch = cell.chars[0] == 0 ? U' ' : static_cast<char32_t>(cell.chars[0]);
-  shown.bold = cell.attrs.bold;
-  shown.blink = cell.attrs.blink;
-  shown.reverse = cell.attrs.reverse;
-  shown.underline = cell.attrs.underline != 0;
-  shown.defaultColours = VTERM_COLOR_IS_DEFAULT_FG(&cell.fg) && VTERM_COLOR_IS_DEFAULT_BG(&cell.bg);
-  if (!VTERM_COLOR_IS_DEFAULT_FG(&cell.fg)) {
-    shown.foregroundIndex = VTERM_COLOR_IS_INDEXED(&cell.fg) ? cell.fg.indexed.idx : -2;
-  }
-  if (!VTERM_COLOR_IS_DEFAULT_BG(&cell.bg)) {
-    shown.backgroundIndex = VTERM_COLOR_IS_INDEXED(&cell.bg) ? cell.bg.indexed.idx : -2;
-  }
-  if (shown.foregroundIndex >= 0) {
-    int idx = shown.foregroundIndex;
-    shown.foreground = kAnsiToPc[idx & 7] + ((idx >= 8 && idx < 16) || shown.bold ? 8 : 0);
-  }
-  if (shown.backgroundIndex >= 0) shown.background = kAnsiToPc[shown.backgroundIndex & 7];
-  return shown;
-}
-
-std::string PtySession::Row(int row, int column, int length) const {
-  std::string text;
-  int last = length < 0 ? columns_ : std::min(columns_, column + length - 1);
-  for (int c = column; c <= last; ++c) platform::AppendUtf8(text, Cell(row, c).ch);
-  return text;
-}
-
 termios PtySession::SlaveTermios() const {
   termios now{};
   tcgetattr(slave_, &now);
   return now;
 }
 
-std::string PtySession::Dump() const {
-  std::string all;
-  for (int r = 1; r <= rows_; ++r) all += Row(r) + "\n";
-  return all;
-}
-
 void PtySession::Resize(int rows, int columns) {
-  rows_ = rows;
-  columns_ = columns;
-  vterm_set_size(vt_, rows, columns);
+  emulator_->Resize(rows, columns);
   winsize size{};
   size.ws_row = static_cast<unsigned short>(rows);
   size.ws_col = static_cast<unsigned short>(columns);

@@ -6,31 +6,15 @@
 
 #include <chrono>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
-struct VTerm;
-struct VTermScreen;
+#include "testing/terminal_emulator.h"
 
 namespace pty {
-
-// One screen cell as the terminal emulator shows it, with the colours turned back into PC colours.
-struct ShownCell {
-  char32_t ch = U' ';
-  int foreground = 7;  // 0-15; bright through a bright colour index or bold
-  int background = 0;  // 0-7
-  bool bold = false;
-  bool blink = false;
-  bool reverse = false;
-  bool underline = false;
-  bool defaultColours = true;  // the terminal's default colours, no colour set
-  // The emulator's own colour indexes, for checks of the escapes sent: -1 its default colour,
-  // -2 a direct (RGB) colour. Eight-colour terminals show bright as bold over index 0-7.
-  int foregroundIndex = -1;
-  int backgroundIndex = -1;
-};
 
 struct SessionOptions {
   std::vector<std::string> argv;  // the program and its arguments
@@ -68,20 +52,24 @@ class PtySession {
   void Settle(std::chrono::milliseconds quiet = std::chrono::milliseconds(150));
 
   // The row as UTF-8 text (1-based), from a column for a length.
-  std::string Row(int row, int column = 1, int length = -1) const;
-  ShownCell Cell(int row, int column) const;
+  std::string Row(int row, int column = 1, int length = -1) const {
+    return emulator_->Row(row, column, length);
+  }
+  ShownCell Cell(int row, int column) const { return emulator_->Cell(row, column); }
   // Every row, one a line, for failure messages.
-  std::string Dump() const;
+  std::string Dump() const { return emulator_->Dump(); }
+  // What the terminal shows: cells, modes, the cursor.
+  const TerminalEmulator& Emulator() const { return *emulator_; }
 
-  bool AltScreen() const { return altScreen_; }
-  bool CursorVisible() const { return cursorVisible_; }
+  bool AltScreen() const { return emulator_->AltScreen(); }
+  bool CursorVisible() const { return emulator_->CursorVisible(); }
   // The cursor's shape as the emulator took it (VTERM_PROP_CURSORSHAPE_*) and whether it blinks.
-  int CursorShape() const { return cursorShape_; }
-  bool CursorBlinks() const { return cursorBlink_; }
-  int MouseMode() const { return mouseMode_; }
-  int Bells() const { return bells_; }
+  int CursorShape() const { return emulator_->CursorShape(); }
+  bool CursorBlinks() const { return emulator_->CursorBlinks(); }
+  int MouseMode() const { return emulator_->MouseMode(); }
+  int Bells() const { return emulator_->Bells(); }
   // The window title (or icon name) the program last set; empty when it never set one.
-  const std::string& Title() const { return title_; }
+  const std::string& Title() const { return emulator_->Title(); }
   // Bytes the program wrote to the terminal since the counter was last reset.
   std::size_t OutputBytes() const { return outputBytes_; }
   void ResetOutputBytes() { outputBytes_ = 0; }
@@ -105,24 +93,13 @@ class PtySession {
   void Pump(int timeoutMs);
   // Reads on until the output stops for a moment.
   void Drain();
-  friend struct SessionCallbacks;
 
   int master_ = -1;
   int slave_ = -1;
   pid_t pid_ = -1;
   std::optional<int> exitCode_;
   termios initial_{};
-  VTerm* vt_ = nullptr;
-  VTermScreen* screen_ = nullptr;
-  int rows_;
-  int columns_;
-  bool altScreen_ = false;
-  bool cursorVisible_ = true;
-  int cursorShape_ = 0;
-  bool cursorBlink_ = false;
-  int mouseMode_ = 0;
-  int bells_ = 0;
-  std::string title_;
+  std::unique_ptr<TerminalEmulator> emulator_;
   std::size_t outputBytes_ = 0;
   bool recordOutput_ = false;
   std::string recorded_;

@@ -35,7 +35,7 @@ TEST(TerminalOnPty, DrawsGlyphsColoursAndBlinkEchoesKeysAndRestoresOnQuit) {
   ASSERT_TRUE(probe.WaitForText(1, 1, "─☺éB←¢•♪")) << probe.Dump();
   EXPECT_TRUE(probe.AltScreen());
   EXPECT_EQ(probe.MouseMode(), VTERM_PROP_MOUSE_MOVE);
-  // The bottom-right cell too, although curses reports ERR for it.
+  // The bottom-right cell too, which a terminal that wraps at once would scroll.
   EXPECT_TRUE(probe.WaitUntil([&] { return probe.Cell(25, 80).ch == U'E'; })) << probe.Dump();
 
   struct Expected {

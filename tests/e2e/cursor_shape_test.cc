@@ -36,16 +36,14 @@ SessionOptions Recorded(SessionOptions options) {
 // The name field of the add card waits for a key with the cursor shown as a blinking block.
 ::testing::AssertionResult BlockWhileTheEditorWaits(PtySession& s) {
   if (auto r = OpenAddCard(s); !r) return r;
-  // (Whether the emulator shows the cursor is not asked: libvterm takes only the first mode of
-  // xterm's "show the cursor", CSI ? 12 ; 25 h.)
   const bool block = s.WaitUntil([&] {
     return LastShapeSent(s) == kBlinkingBlock && s.CursorShape() == VTERM_PROP_CURSORSHAPE_BLOCK &&
-           s.CursorBlinks();
+           s.CursorBlinks() && s.CursorVisible();
   });
   if (!block) {
     return ::testing::AssertionFailure()
            << "last shape sent " << LastShapeSent(s) << "; the emulator shows shape " << s.CursorShape()
-           << ", blink " << s.CursorBlinks();
+           << ", blink " << s.CursorBlinks() << ", visible " << s.CursorVisible();
   }
   return ::testing::AssertionSuccess();
 }

@@ -1,5 +1,6 @@
-// What the program writes to an xterm for its updates: lean colours and motion, no reset at the
-// end of each update (byte counts are deterministic for a given terminal description).
+// What the program writes to an xterm for its updates: every cell of the first screen in its exact
+// pen, then only the cells that change, with lean colours and motion and no reset at the end of
+// an update (byte counts are deterministic for a given terminal description).
 #include <gtest/gtest.h>
 
 #include <string>
@@ -25,10 +26,10 @@ TEST(TerminalBytes, UpdatesSendOnlyWhatChangesInFewBytes) {
   PtySession s(options);
   ASSERT_TRUE(Shows(s, 5, 1, kMenuBar));
   s.Settle(std::chrono::milliseconds(300));
-  EXPECT_LE(s.RecordedOutput().size(), 740u);
+  EXPECT_LE(s.RecordedOutput().size(), 2560u);
 
   const std::string open = BytesFor(s, "s", 8, 23, "Name");
-  EXPECT_LE(open.size(), 1185u);
+  EXPECT_LE(open.size(), 1300u);
   const std::string move = BytesFor(s, kDown, 9, 23, "Street");
   EXPECT_LE(move.size(), 100u);
   // No update ends by resetting the attributes, and no colour change sends both colours when
