@@ -36,6 +36,7 @@ struct Invocation {
   // sync: the folder, and which side settles a conflict.
   std::string dir;
   Prefer prefer = Prefer::kNeither;
+  bool allowDeletes = false;
   // import: leave out the reports of what a card held that the record has no field for.
   bool quiet = false;
   std::string path = "address.dat";
