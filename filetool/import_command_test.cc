@@ -234,7 +234,7 @@ TEST(Import, ChangesNothingWhenTheInputIsBroken) {
   EXPECT_EQ(testing::ErrorOf([&] {
               Import(path, CardFormat::kVcard, Vcards({Record("FINE")}) + "BEGIN:VCARD\r\nFN:CUT SHORT\r\n");
             }),
-            "standard input: line 13: the card has no END:VCARD; " + path + " is unchanged");
+            "standard input: line 13: the card has no END:VCARD; \"" + path + "\" is unchanged");
   EXPECT_FALSE(std::filesystem::exists(path)) << "not even created";
 }
 
@@ -266,7 +266,7 @@ TEST(Import, ChangesNothingWhenStandardInputCannotBeRead) {
     EXPECT_EQ(testing::ErrorOf([&] {
                 ImportCards({format, std::nullopt, path, kToday}, in, err);
               }),
-              "standard input: Input/output error; " + path + " is unchanged");
+              "standard input: Input/output error; \"" + path + "\" is unchanged");
     EXPECT_EQ(ReadBytes(path), old);
   }
 }
@@ -278,8 +278,8 @@ TEST(Import, SkipsCardsWithoutRelationshipAndWritesNothingWhenNoneIsLeft) {
   EXPECT_EQ(Import(path, CardFormat::kCsv, "Name\r\nAnn\r\n"),
             "maplecards-file: line 2: skipped: the card names no relationship (--relation friend|business "
             "stores it)\n"
-            "maplecards-file: no cards imported; 1 skipped; " +
-                path + " is unchanged\n");
+            "maplecards-file: no cards imported; 1 skipped; \"" +
+                path + "\" is unchanged\n");
   EXPECT_EQ(ReadBytes(path), "");
 }
 
