@@ -3,7 +3,9 @@
 
 #include <sys/stat.h>
 
+#include <cerrno>
 #include <filesystem>
+#include <functional>
 #include <optional>
 
 #include "filetool/diagnostics.h"
@@ -70,7 +72,7 @@ const std::string kUnchanged = "; nothing was changed";
 
 // A file that lost records from its end was cut short or replaced by an older copy: syncing
 // would delete their cards, which the user never deleted.
-void RefuseDamage(const FileShape& shape, const SyncPlan* plan, bool hasState, const Names& names) {
+void RefuseDamage(const FileShape& shape, const SyncPlan& plan, bool hasState, const Names& names) {
   const std::string afresh = hasState ? ", then remove " + names.state +
                                             " to sync afresh, which takes back from " + names.dir +
                                             " every card the file lost"
@@ -82,10 +84,10 @@ void RefuseDamage(const FileShape& shape, const SyncPlan* plan, bool hasState, c
                     ". Restore the file from a copy, or make the record whole (compact pads it with blanks)" +
                     afresh);
   }
-  if (plan != nullptr && plan->lostFromEnd > 0) {
+  if (plan.lostFromEnd > 0) {
     throw ToolError(names.file + " holds " +
                     Count(static_cast<std::size_t>(shape.wholeRecords), "record", "records") +
-                    ", but the last sync knew record " + std::to_string(plan->lostFromEnd) +
+                    ", but the last sync knew record " + std::to_string(plan.lostFromEnd) +
                     ": records missing from the end of the file are damage, not deletions" + kUnchanged +
                     ". Restore the file from a copy, or remove " + names.state +
                     " to sync afresh, which takes back from " + names.dir + " every card the file lost");
@@ -96,21 +98,46 @@ void RefuseDamage(const FileShape& shape, const SyncPlan* plan, bool hasState, c
 // that lost its address book, than the user's wish: syncing that would empty the other side.
 void RefuseManyDeletions(const SyncPlan& plan, const SyncInput& input, const Names& names) {
   const std::string ask = kUnchanged + ". If they were deleted on purpose, sync with --allow-deletes";
+  const VdirScan& scan = *input.scan;
+  const std::size_t synced = input.state != nullptr ? input.state->entries.size() : 0;
+  if (synced > 0 && scan.cards.empty() && scan.unreadableNames.empty() && scan.sharedUids.empty()) {
+    throw ToolError(names.dir + " holds no card, but " + Count(synced, "card was", "cards were") +
+                    " synced with it: syncing would blank every record" + ask + "; to start afresh, remove " +
+                    names.state);
+  }
   const auto many = [](std::size_t deleted, std::size_t of) { return deleted > 2 && deleted * 2 > of; };
   std::size_t shown = 0;
-  for (const std::string_view record : input.records)
-    shown += IsBlankRecord(records::DecodeRecord(record)) ? 0 : 1;
+  for (const std::string_view record : input.records) shown += IsBlankRecordBytes(record) ? 0 : 1;
   const auto blanked = static_cast<std::size_t>(plan.blanked);
   if (many(blanked, shown)) {
     throw ToolError("syncing would blank " + std::to_string(blanked) + " of the " +
                     Count(shown, "record", "records") + " of " + names.file + ", for card files gone from " +
                     names.dir + ask);
   }
-  const std::size_t cards = input.scan->cards.size();
+  const std::size_t cards = scan.cards.size();
   if (many(plan.cardRemovals.size(), cards)) {
     throw ToolError("syncing would delete " + std::to_string(plan.cardRemovals.size()) + " of the " +
                     Count(cards, "card file", "card files") + " in " + names.dir + ", for records blank in " +
                     names.file + ask);
+  }
+}
+
+// Writes the state with what is about to be written, then the card files. A sync stopped by a
+// card file changed meanwhile knows which it wrote, and says so in the state.
+void CommitCards(const Vdir& vdir, const SyncState& pending, const SyncPlan& plan,
+                 const std::function<void(const SyncState&)>& storeState) {
+  storeState(pending);
+  std::size_t cardsMade = 0;
+  try {
+    vdir.Commit(plan.cardWrites, plan.cardRemovals, &cardsMade);
+  } catch (const ToolError&) {
+    try {
+      storeState(
+          {pending.dir, SettledEntries(pending, FirstWritesMade(*pending.pending, cardsMade)), std::nullopt});
+    } catch (const ToolError&) {
+      // The next sync tells from the folder what was written.
+    }
+    throw;
   }
 }
 
@@ -148,7 +175,6 @@ bool SyncWithFolder(const SyncOptions& options, std::ostream& err) {
         }
         const VdirScan scan = vdir.Scan();
         const FileShape shape = ShapeOf(static_cast<std::int64_t>(current.size()));
-        RefuseDamage(shape, nullptr, state.has_value(), names);
         const std::vector<std::string_view> records = WholeRecords(current);
         // A sync stopped among its writes: each card as far as that sync got with it.
         SyncState settled;
@@ -163,37 +189,14 @@ bool SyncWithFolder(const SyncOptions& options, std::ostream& err) {
         input.vdir = &vdir;
         input.prefer = options.prefer;
         input.today = options.today;
-        if (!options.allowDeletes && !settled.entries.empty() && scan.cards.empty() &&
-            scan.unreadableNames.empty() && scan.sharedUids.empty()) {
-          throw ToolError(
-              names.dir + " holds no card, but " + Count(settled.entries.size(), "card was", "cards were") +
-              " synced with it: syncing would blank every record" + kUnchanged +
-              ". If they were deleted on purpose, sync with --allow-deletes; to start afresh, remove " +
-              names.state);
-        }
         plan = PlanSync(input);
-        RefuseDamage(shape, &*plan, state.has_value(), names);
+        RefuseDamage(shape, *plan, state.has_value(), names);
         if (!options.allowDeletes) RefuseManyDeletions(*plan, input, names);
 
         after.entries = plan->entries;
         const bool writes = plan->ChangesCards() || plan->ChangesRecords();
-        if (writes) {
-          // The state says what is about to be written before any of it is.
-          const SyncState pending{pairedDir, plan->before, PendingOf(*plan, records)};
-          storeState(pending);
-          std::size_t cardsMade = 0;
-          try {
-            vdir.Commit(plan->cardWrites, plan->cardRemovals, &cardsMade);
-          } catch (const ToolError&) {
-            // Which card files were written is known here; failing that, the next sync tells.
-            try {
-              storeState({pairedDir, SettledEntries(pending, FirstWritesMade(*pending.pending, cardsMade)),
-                          std::nullopt});
-            } catch (const ToolError&) {
-            }
-            throw;
-          }
-        }
+        if (writes)
+          CommitCards(vdir, {pairedDir, plan->before, PendingOf(*plan, records)}, *plan, storeState);
         if (plan->ChangesRecords()) return Applied(current, *plan);
         if (writes || !state || state->pending || settled.entries != after.entries) storeState(after);
         return std::nullopt;

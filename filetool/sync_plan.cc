@@ -21,8 +21,6 @@ namespace {
 
 const std::string kBlankRecord(records::kRecordLength, ' ');
 
-bool IsBlank(std::string_view bytes) { return IsBlankRecord(records::DecodeRecord(bytes)); }
-
 // The fields two records share, the date not counted.
 int SharedFields(const records::AddressRecord& a, const records::AddressRecord& b) {
   const std::array<std::string_view, 11> fieldsOfA = FieldsOf(a);
@@ -76,7 +74,7 @@ class Planner {
     }
     std::vector<std::size_t> localNew;
     for (std::size_t i = 0; i < in_.records.size(); ++i) {
-      if (!claimed[i] && !IsBlank(in_.records[i])) localNew.push_back(i);
+      if (!claimed[i] && !IsBlankRecordBytes(in_.records[i])) localNew.push_back(i);
     }
     std::vector<std::size_t> remoteNew;
     for (std::size_t i = 0; i < in_.scan->cards.size(); ++i) {
@@ -127,8 +125,8 @@ class Planner {
     const std::string_view record = RecordAt(index);
     // An earlier version stored a card without a name as a blank record: the user deleted nothing,
     // and the card is taken again.
-    const bool storedBlank = IsBlank(entry.record);
-    const bool gone = !index || IsBlank(record);
+    const bool storedBlank = IsBlankRecordBytes(entry.record);
+    const bool gone = !index || IsBlankRecordBytes(record);
     const Side local = gone                     ? (storedBlank ? Side::kSame : Side::kDeleted)
                        : record == entry.record ? Side::kSame
                                                 : Side::kChanged;
@@ -175,7 +173,7 @@ class Planner {
         if (card) plan_.cardRemovals.push_back({card->fileName, card->hash, entry.uid});
         return;
       case Action::kBlankRecord:
-        if (index && !IsBlank(record)) {
+        if (index && !IsBlankRecordBytes(record)) {
           plan_.recordWrites.push_back({after.number, kBlankRecord, entry.uid});
           ++plan_.blanked;
         }
@@ -420,7 +418,7 @@ std::vector<std::optional<std::size_t>> MatchRecords(const std::vector<std::stri
   if (!moved) {
     std::erase_if(unmatched, [&](std::size_t i) {
       const std::optional<std::size_t> index = place(entries[i]);
-      if (!index || claimed[*index] || !IsBlank(records[*index])) return false;
+      if (!index || claimed[*index] || !IsBlankRecordBytes(records[*index])) return false;
       take(i, *index);
       return true;
     });
@@ -430,7 +428,7 @@ std::vector<std::optional<std::size_t>> MatchRecords(const std::vector<std::stri
   // record last synced; among equals the one at the entry's number.
   std::unordered_map<std::string_view, std::vector<std::size_t>> unclaimedNamed;
   for (std::size_t r = 0; r < records.size(); ++r) {
-    if (!claimed[r] && !IsBlank(records[r])) unclaimedNamed[NameOf(records[r])].push_back(r);
+    if (!claimed[r] && !IsBlankRecordBytes(records[r])) unclaimedNamed[NameOf(records[r])].push_back(r);
   }
   struct Likeness {
     int sharedFields;

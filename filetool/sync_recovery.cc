@@ -2,6 +2,7 @@
 // among them.
 #include "filetool/sync_recovery.h"
 
+#include <algorithm>
 #include <map>
 #include <optional>
 #include <set>
@@ -20,8 +21,6 @@ constexpr records::FieldLayout kFieldsButDate[] = {
 std::string_view FieldOf(std::string_view record, records::FieldLayout field) {
   return record.substr(field.offset, field.width);
 }
-
-bool IsBlank(std::string_view record) { return IsBlankRecord(records::DecodeRecord(record)); }
 
 // Whether `now` holds the change from `before` to `after`: every field but the date that the
 // change touched is as `after` has it. False for a change of the date alone, which says nothing.
@@ -52,7 +51,7 @@ struct FileSigns {
 void Weigh(const PendingRecordWrite& write, const std::vector<std::string_view>& records, FileSigns& signs) {
   const auto held = static_cast<std::int64_t>(records.size());
   if (write.number == 0) {  // compact removed it, so it was blank
-    if (IsBlank(write.record)) signs.Made(Sign::kWeak);
+    if (IsBlankRecordBytes(write.record)) signs.Made(Sign::kWeak);
     return;
   }
   if (write.number > held) {
@@ -62,7 +61,7 @@ void Weigh(const PendingRecordWrite& write, const std::vector<std::string_view>&
   const std::string_view now = records[static_cast<std::size_t>(write.number - 1)];
   if (now == write.record) {
     // The user may have blanked the record as the phone deleted its card.
-    signs.Made(IsBlank(write.record) ? Sign::kWeak : Sign::kSure);
+    signs.Made(IsBlankRecordBytes(write.record) ? Sign::kWeak : Sign::kSure);
   } else if (!write.replaces) {
     // Edited since it was appended keeps its name, mostly; another program's record does not.
     if (FieldOf(now, records::kPayee) == FieldOf(write.record, records::kPayee)) signs.Made(Sign::kFair);
