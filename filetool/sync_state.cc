@@ -96,32 +96,22 @@ std::string HashText(std::uint64_t hash) {
   return text;
 }
 
-// One line as it is written: its kind, then NAME=VALUE fields.
-class LineWriter {
- public:
-  explicit LineWriter(std::string& text, std::string_view kind) : text_(text) { text_.append(kind); }
-  ~LineWriter() { text_.push_back('\n'); }
-  LineWriter(const LineWriter&) = delete;
-  LineWriter& operator=(const LineWriter&) = delete;
+using Field = std::pair<std::string_view, std::string>;
 
-  LineWriter& Field(std::string_view name, std::string_view value) {
-    text_.append("\t").append(name).append("=").append(Escaped(value));
-    return *this;
-  }
-  LineWriter& Field(std::string_view name, std::int64_t value) { return Field(name, std::to_string(value)); }
-  LineWriter& Hash(std::string_view name, std::uint64_t hash) { return Field(name, HashText(hash)); }
+// One line: its kind, then its fields as NAME=VALUE, tab-separated.
+void AppendLine(std::string& text, std::string_view kind, const std::vector<Field>& fields) {
+  text.append(kind);
+  for (const auto& [name, value] : fields) text.append("\t").append(name).append("=").append(Escaped(value));
+  text.push_back('\n');
+}
 
- private:
-  std::string& text_;
-};
-
-void WriteEntry(std::string& text, std::string_view kind, const SyncEntry& entry) {
-  LineWriter(text, kind)
-      .Field("uid", entry.uid)
-      .Field("number", entry.number)
-      .Field("file", entry.fileName)
-      .Hash("hash", entry.cardHash)
-      .Field("record", entry.record);
+void AppendEntry(std::string& text, std::string_view kind, const SyncEntry& entry) {
+  AppendLine(text, kind,
+             {{"uid", entry.uid},
+              {"number", std::to_string(entry.number)},
+              {"file", entry.fileName},
+              {"hash", HashText(entry.cardHash)},
+              {"record", entry.record}});
 }
 
 // Entries in record order, those without a record last: one state, one text.
@@ -180,9 +170,14 @@ class LineReader {
     const std::optional<std::string> text = Optional(name);
     return text ? std::optional(HashOf(*text, name)) : std::nullopt;
   }
-  std::string Record(const std::string& bytes) const {
+  // A record's 174 bytes.
+  std::string Record(std::string_view name) const {
+    std::string bytes = Text(name);
     if (bytes.size() != records::kRecordLength) Damaged("a record that is not 174 bytes");
     return bytes;
+  }
+  std::optional<std::string> OptionalRecord(std::string_view name) const {
+    return fields_.contains(name) ? std::optional(Record(name)) : std::nullopt;
   }
   // A UID as a card's content line can give it: not empty, on one line.
   std::string Uid() const {
@@ -191,7 +186,7 @@ class LineReader {
     return uid;
   }
   SyncEntry Entry() const {
-    SyncEntry entry{Uid(), Number("number"), Record(Text("record")), Text("file"), Hash("hash")};
+    SyncEntry entry{Uid(), Number("number"), Record("record"), Text("file"), Hash("hash")};
     if (!IsCardFileName(entry.fileName)) {
       Damaged("the card file name " + QuoteName(entry.fileName) + " is no name in the folder");
     }
@@ -246,26 +241,26 @@ std::string FormatSyncState(const SyncState& state) {
   std::string text;
   text.reserve(64 + state.entries.size() * 300);
   text.append(kHeader).append("\n").append(kDirKey).append(Escaped(state.dir)).append("\n");
-  for (const SyncEntry& entry : InRecordOrder(state.entries)) WriteEntry(text, "entry", entry);
+  for (const SyncEntry& entry : InRecordOrder(state.entries)) AppendEntry(text, "entry", entry);
   if (!state.pending) return text;
   const PendingSync& pending = *state.pending;
-  text.append(kPendingLine).append("\n");
+  AppendLine(text, kPendingLine, {});
   for (const PendingCardWrite& write : pending.cardWrites) {
-    LineWriter line(text, "write-card");
-    line.Field("uid", write.uid).Hash("hash", write.hash);
-    if (write.replaces) line.Hash("replaces", *write.replaces);
+    std::vector<Field> fields = {{"uid", write.uid}, {"hash", HashText(write.hash)}};
+    if (write.replaces) fields.emplace_back("replaces", HashText(*write.replaces));
+    AppendLine(text, "write-card", fields);
   }
   for (const PendingCardRemoval& removal : pending.cardRemovals) {
-    LineWriter(text, "remove-card").Field("uid", removal.uid).Hash("hash", removal.hash);
+    AppendLine(text, "remove-card", {{"uid", removal.uid}, {"hash", HashText(removal.hash)}});
   }
   for (const PendingRecordWrite& write : pending.recordWrites) {
-    LineWriter line(text, "write-record");
-    line.Field("uid", write.uid).Field("number", write.number);
-    if (write.replaces) line.Field("replaces", *write.replaces);
-    line.Field("record", write.record);
+    std::vector<Field> fields = {{"uid", write.uid}, {"number", std::to_string(write.number)}};
+    if (write.replaces) fields.emplace_back("replaces", *write.replaces);
+    fields.emplace_back("record", write.record);
+    AppendLine(text, "write-record", fields);
   }
-  for (const SyncEntry& entry : InRecordOrder(pending.changed)) WriteEntry(text, "next", entry);
-  for (const std::string& uid : pending.dropped) LineWriter(text, "drop").Field("uid", uid);
+  for (const SyncEntry& entry : InRecordOrder(pending.changed)) AppendEntry(text, "next", entry);
+  for (const std::string& uid : pending.dropped) AppendLine(text, "drop", {{"uid", uid}});
   return text;
 }
 
@@ -318,10 +313,8 @@ SyncState ParseSyncState(std::string_view text, const std::string& path) {
     } else if (kind == "remove-card" && inPending) {
       state.pending->cardRemovals.push_back({writeOf(), reader.Hash("hash")});
     } else if (kind == "write-record" && inPending) {
-      PendingRecordWrite write{writeOf(), reader.Number("number"), reader.Optional("replaces"),
-                               reader.Record(reader.Text("record"))};
-      if (write.replaces) reader.Record(*write.replaces);
-      state.pending->recordWrites.push_back(std::move(write));
+      state.pending->recordWrites.push_back(
+          {writeOf(), reader.Number("number"), reader.OptionalRecord("replaces"), reader.Record("record")});
     } else if (kind == "next" && inPending) {
       state.pending->changed.push_back(reader.Entry());
       changed.Check(state.pending->changed.back(), lineNumber, reader);

@@ -1,5 +1,5 @@
 // The tests of maplecards-file: their fixtures, readers and records, over the shared scratch
-// files and sample records.
+// files and sample records, and the tool itself run as a child that a test can stop and kill.
 #pragma once
 
 #include <fcntl.h>
