@@ -10,9 +10,9 @@
 #include <cerrno>
 #include <charconv>
 #include <cstdio>
-#include <map>
 #include <set>
 #include <tuple>
+#include <unordered_map>
 
 #include "filetool/diagnostics.h"
 #include "filetool/fnv_hash.h"
@@ -151,14 +151,16 @@ class LineReader {
     for (std::size_t i = 0; i < parts.size(); ++i) Put(kNames[i], parts[i]);
   }
 
-  std::optional<std::string> Optional(std::string_view name) const {
-    const auto found = fields_.find(name);
-    return found == fields_.end() ? std::nullopt : std::optional(found->second);
+  const std::string* Find(std::string_view name) const {
+    for (const auto& [key, value] : fields_) {
+      if (key == name) return &value;
+    }
+    return nullptr;
   }
   std::string Text(std::string_view name) const {
-    std::optional<std::string> text = Optional(name);
-    if (!text) Damaged("no " + std::string(name));
-    return std::move(*text);
+    const std::string* text = Find(name);
+    if (text == nullptr) Damaged("no " + std::string(name));
+    return *text;
   }
   std::int64_t Number(std::string_view name) const {
     std::int64_t number = 0;
@@ -167,8 +169,8 @@ class LineReader {
   }
   std::uint64_t Hash(std::string_view name) const { return HashOf(Text(name), name); }
   std::optional<std::uint64_t> OptionalHash(std::string_view name) const {
-    const std::optional<std::string> text = Optional(name);
-    return text ? std::optional(HashOf(*text, name)) : std::nullopt;
+    const std::string* text = Find(name);
+    return text != nullptr ? std::optional(HashOf(*text, name)) : std::nullopt;
   }
   // A record's 174 bytes.
   std::string Record(std::string_view name) const {
@@ -177,7 +179,7 @@ class LineReader {
     return bytes;
   }
   std::optional<std::string> OptionalRecord(std::string_view name) const {
-    return fields_.contains(name) ? std::optional(Record(name)) : std::nullopt;
+    return Find(name) != nullptr ? std::optional(Record(name)) : std::nullopt;
   }
   // A UID as a card's content line can give it: not empty, on one line.
   std::string Uid() const {
@@ -197,7 +199,13 @@ class LineReader {
   void Put(std::string_view name, std::string_view escaped) {
     std::optional<std::string> value = Unescaped(escaped);
     if (!value) Damaged("a broken %-escape");
-    fields_.insert_or_assign(std::string(name), std::move(*value));
+    for (auto& [key, known] : fields_) {
+      if (key == name) {
+        known = std::move(*value);
+        return;
+      }
+    }
+    fields_.emplace_back(name, std::move(*value));
   }
   std::uint64_t HashOf(const std::string& text, std::string_view name) const {
     std::uint64_t hash = 0;
@@ -207,29 +215,31 @@ class LineReader {
 
   const std::string& path_;
   std::size_t number_;
-  std::map<std::string, std::string, std::less<>> fields_;
+  // By name, a view into the text being read; a line has a handful.
+  std::vector<std::pair<std::string_view, std::string>> fields_;
 };
 
-// Each UID and each record number once among the entries of one list: two entries of one card
-// would make the sync blank and append its record again.
-class OncePerCard {
- public:
-  void Check(const SyncEntry& entry, std::size_t line, const LineReader& reader) {
-    if (const auto [at, fresh] = lineOfUid_.emplace(entry.uid, line); !fresh) {
-      reader.Damaged("the UID " + QuoteName(entry.uid) + " is on line " + std::to_string(at->second) +
+// Each UID and each record number once among the entries of one list, read from the lines
+// `lines`: two entries of one card would make the sync blank and append its record again.
+void CheckOncePerCard(const std::vector<SyncEntry>& entries, const std::vector<std::size_t>& lines,
+                      const std::string& path) {
+  std::unordered_map<std::string_view, std::size_t> lineOfUid;
+  std::unordered_map<std::int64_t, std::size_t> lineOfNumber;
+  lineOfUid.reserve(entries.size());
+  lineOfNumber.reserve(entries.size());
+  for (std::size_t i = 0; i < entries.size(); ++i) {
+    const LineReader reader(path, lines[i]);
+    if (const auto [at, fresh] = lineOfUid.emplace(entries[i].uid, lines[i]); !fresh) {
+      reader.Damaged("the UID " + QuoteName(entries[i].uid) + " is on line " + std::to_string(at->second) +
                      " as well");
     }
-    if (entry.number == 0) return;
-    if (const auto [at, fresh] = lineOfNumber_.emplace(entry.number, line); !fresh) {
-      reader.Damaged("record " + std::to_string(entry.number) + " is on line " + std::to_string(at->second) +
-                     " as well");
+    if (entries[i].number == 0) continue;
+    if (const auto [at, fresh] = lineOfNumber.emplace(entries[i].number, lines[i]); !fresh) {
+      reader.Damaged("record " + std::to_string(entries[i].number) + " is on line " +
+                     std::to_string(at->second) + " as well");
     }
   }
-
- private:
-  std::map<std::string, std::size_t> lineOfUid_;
-  std::map<std::int64_t, std::size_t> lineOfNumber_;
-};
+}
 
 }  // namespace
 
@@ -267,8 +277,8 @@ std::string FormatSyncState(const SyncState& state) {
 SyncState ParseSyncState(std::string_view text, const std::string& path) {
   SyncState state;
   bool firstVersion = false;
-  OncePerCard entries;
-  OncePerCard changed;
+  std::vector<std::size_t> entryLines;
+  std::vector<std::size_t> changedLines;
   std::set<std::string> written;  // the UIDs of the pending writes: one write per card
   std::size_t lineNumber = 0;
   while (!text.empty()) {
@@ -293,7 +303,7 @@ SyncState ParseSyncState(std::string_view text, const std::string& path) {
     if (firstVersion) {
       reader.ReadPositional(line);
       state.entries.push_back(reader.Entry());
-      entries.Check(state.entries.back(), lineNumber, reader);
+      entryLines.push_back(lineNumber);
       continue;
     }
     const std::string_view kind = reader.ReadNamed(line);
@@ -305,7 +315,7 @@ SyncState ParseSyncState(std::string_view text, const std::string& path) {
     };
     if (kind == "entry" && !inPending) {
       state.entries.push_back(reader.Entry());
-      entries.Check(state.entries.back(), lineNumber, reader);
+      entryLines.push_back(lineNumber);
     } else if (kind == kPendingLine && !inPending) {
       state.pending.emplace();
     } else if (kind == "write-card" && inPending) {
@@ -317,7 +327,7 @@ SyncState ParseSyncState(std::string_view text, const std::string& path) {
           {writeOf(), reader.Number("number"), reader.OptionalRecord("replaces"), reader.Record("record")});
     } else if (kind == "next" && inPending) {
       state.pending->changed.push_back(reader.Entry());
-      changed.Check(state.pending->changed.back(), lineNumber, reader);
+      changedLines.push_back(lineNumber);
     } else if (kind == "drop" && inPending) {
       state.pending->dropped.push_back(reader.Uid());
     } else {
@@ -325,6 +335,8 @@ SyncState ParseSyncState(std::string_view text, const std::string& path) {
     }
   }
   if (lineNumber < 2) LineReader(path, lineNumber + 1).Damaged("the text ends before the folder's line");
+  CheckOncePerCard(state.entries, entryLines, path);
+  if (state.pending) CheckOncePerCard(state.pending->changed, changedLines, path);
   return state;
 }
 
