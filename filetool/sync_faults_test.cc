@@ -17,7 +17,6 @@
 #include "filetool/field_rules.h"
 #include "filetool/plain_text.h"
 #include "filetool/sync_command.h"
-#include "filetool/sync_state.h"
 #include "filetool/test_support.h"
 
 namespace filetool {
