@@ -109,6 +109,8 @@ void MakeBookWithChangesOnBothSides(const fs::path& at) {
   fs::remove(at / "cards" / "q.vcf");
   WriteBytes(at / "cards" / "r.vcf", PhoneCard("phone-r", "Robin"));
 }
+
+// The writes of the sync after MakeBookWithChangesOnBothSides.
 constexpr int kWrites = 7;
 
 // Runs the tool's sync in `at` through the shell with the environment settings before it; the
