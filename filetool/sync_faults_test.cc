@@ -303,6 +303,29 @@ TEST_F(SyncFaults, StoppedByACardChangedMeanwhileThenEditedTheNextSyncConverges)
   }
 }
 
+// A shorter file moved over the book while the sync waits for its lock (an older copy put back):
+// the sync goes on with the new file, finds records missing from its end, and deletes nothing.
+TEST_F(SyncFaults, AShorterFileMovedInWhileTheSyncWaitsDeletesNothing) {
+  const fs::path trial = Trial("moved-in");
+  const std::map<std::string, std::string> before = Contents(trial);
+  testing::ToolProcess sync({"sync", (trial / "cards").string(), (trial / "address.dat").string()}, "",
+                            (trial / "sync.log").string(), "opened");
+  ASSERT_TRUE(sync.Stopped());
+  const std::string older = before.at("address.dat").substr(0, 40 * records::kRecordLength);
+  WriteBytes(trial / "older.dat", older);
+  fs::rename(trial / "older.dat", trial / "address.dat");
+  EXPECT_EQ(sync.Finish(), 1);
+  EXPECT_THAT(
+      ReadBytes(trial / "sync.log"),
+      HasSubstr("\" holds 40 records, but the last sync knew record 566: records missing from the end "
+                "of the file are damage, not deletions; nothing was changed"));
+  std::map<std::string, std::string> after = Contents(trial);
+  EXPECT_EQ(after.at("address.dat"), older);
+  after.erase("sync.log");
+  after["address.dat"] = before.at("address.dat");
+  EXPECT_TRUE(after == before) << Differences(after, before);
+}
+
 TEST_F(SyncFaults, OutOfDiskSpaceAtEachWriteTheNextSyncConverges) {
   if (geteuid() != 0) GTEST_SKIP() << "mounting a small file system needs root";
   // A file system of its own, filled up but for `free` pages; freed again for the second sync.
