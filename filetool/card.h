@@ -36,6 +36,8 @@ struct Card {
   std::string organisation;
   // Where the organisation came from ("ORG", a column's name), for the report when it is not used.
   std::string organisationSource;
+  // The first e-mail address (vCard EMAIL), the name of a card that has nothing else to show.
+  std::string email;
   // The day the card was last changed, MM-DD-YYYY (from a vCard REV or a CSV Date), or empty.
   std::string date;
   // What the card held that a record has no field for ("EMAIL", "PHOTO", "2 more TEL", ...), in

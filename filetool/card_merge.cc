@@ -49,9 +49,10 @@ std::string PropertyName(std::string_view unfolded) {
   return Upper(Trimmed(name));
 }
 
-std::string Value(std::string_view unfolded) {
+// A view into the line, never into a temporary: callers keep what they need of it.
+std::string_view Value(std::string_view unfolded) {
   const std::size_t colon = unfolded.find(':');
-  return colon == std::string_view::npos ? std::string() : std::string(unfolded.substr(colon + 1));
+  return colon == std::string_view::npos ? std::string_view() : unfolded.substr(colon + 1);
 }
 
 // "item1." of "item1.TEL;TYPE=cell:...", or nothing.
@@ -142,14 +143,14 @@ class EditedCard {
       std::string kept;
       bool removed = false;
       std::size_t start = 0;
-      const std::string value = Value(unfolded);
+      const std::string_view value = Value(unfolded);
       for (std::size_t at = 0; at <= value.size(); ++at) {
         if (at < value.size() && value[at] == '\\') {
           ++at;
           continue;
         }
         if (at < value.size() && value[at] != ',') continue;
-        const std::string_view category = std::string_view(value).substr(start, at - start);
+        const std::string_view category = value.substr(start, at - start);
         start = at + 1;
         if (EqualsNoCase(Trimmed(category), "friend") || EqualsNoCase(Trimmed(category), "business")) {
           removed = true;

@@ -2,6 +2,7 @@
 #include "filetool/card_normaliser.h"
 
 #include <algorithm>
+#include <charconv>
 #include <cstdio>
 
 #include "filetool/diagnostics.h"
@@ -258,6 +259,49 @@ std::string_view WrittenNumber(std::string_view utf8) {
   return utf8;
 }
 
+constexpr std::string_view kEmailStandIn = "e-mail address";
+
+// Names a card that has no name by its e-mail address, else by its telephone number as written;
+// what named it, or nothing when it has neither.
+std::string_view NameStandIn(const Card& card, records::AddressRecord& record,
+                             std::vector<std::string>& messages) {
+  std::string telephone(WrittenNumber(card.telephone));
+  if (telephone.empty() && card.telephoneParts) {
+    const TelephoneParts& parts = *card.telephoneParts;
+    const bool area = !EqualsNoCase(Trimmed(parts.area), records::kUnknownArea);
+    telephone = JoinNonBlank({area ? parts.area : "", parts.prenum, parts.phone}, "-");
+  }
+  const std::pair<std::string_view, std::string_view> standIns[] = {{kEmailStandIn, card.email},
+                                                                    {"telephone number", telephone}};
+  for (const auto& [what, text] : standIns) {
+    FieldChanges changes;
+    const std::string name = StoredTextField(text, record.payee.width(), changes);
+    if (TrimPadding(name).empty()) continue;
+    record.payee = name;
+    messages.push_back(AtLine(card.line, "Name: none given; the " + std::string(what) + " " +
+                                             QuoteInput(text) + " stored in its place"));
+    changes.Report(messages, card.line, "Name");
+    return what;
+  }
+  return {};
+}
+
+// The reader lists "EMAIL" or "3 EMAIL" as not stored; one of them became the name.
+void CountEmailAsStored(std::vector<std::string>& unstored) {
+  for (auto item = unstored.begin(); item != unstored.end(); ++item) {
+    if (*item == "EMAIL") {
+      unstored.erase(item);
+      return;
+    }
+    int count = 0;
+    const auto [end, error] = std::from_chars(item->data(), item->data() + item->size(), count);
+    if (error == std::errc() && std::string_view(end, item->data() + item->size()) == " EMAIL") {
+      *item = std::to_string(count - 1) + " more EMAIL";
+      return;
+    }
+  }
+}
+
 }  // namespace
 
 std::optional<std::string_view> RelationNamed(std::string_view text) {
@@ -370,6 +414,17 @@ StoredCard StoreCard(const Card& card, std::optional<std::string_view> relationF
   record.phone = parts.phone;
   telephoneChanges.Report(messages, card.line, "Telephone");
 
+  // A record whose text fields are all blank reads as deleted, and a sync would delete its card:
+  // such a card is named by its e-mail address or its telephone number, or not stored.
+  const std::string_view standIn =
+      IsBlankRecord(record) ? NameStandIn(card, record, messages) : std::string_view();
+  if (IsBlankRecord(record)) {
+    messages.push_back(AtLine(card.line,
+                              "skipped: the card has no name, organisation, e-mail address or telephone "
+                              "number, and nothing else the record shows"));
+    return stored;
+  }
+
   record.relation = *relation;
   record.date = date;
   if (IsDateText(card.date)) {
@@ -380,6 +435,7 @@ StoredCard StoreCard(const Card& card, std::optional<std::string_view> relationF
   }
 
   std::vector<std::string> unstored = card.unstored;
+  if (standIn == kEmailStandIn) CountEmailAsStored(unstored);
   // An organisation that only repeats the name (as phones write a firm's card) loses nothing.
   const bool organisationLost = !organisationUsed && !Trimmed(card.organisation).empty() &&
                                 Lower(Trimmed(card.organisation)) != Lower(Trimmed(card.name));

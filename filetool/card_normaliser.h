@@ -29,8 +29,10 @@ struct StoredCard {
 // underscore and dashes "-", [ { < and ] } > parentheses, \ and | "/", anything else is dropped.
 // Then letters a to z are upper-cased, leading blanks removed and the text cut to the field's
 // width. Digit fields keep only their digits. A name that leaves nothing takes the organisation,
-// or the card is skipped. A number of another country than the North American ones goes to the
-// comment, not into the telephone fields.
+// or the card is skipped. A card that would still make a blank record (no name, street, city,
+// state or comment: a record that reads as deleted) takes its e-mail address or else its
+// telephone number as its name, and without either is skipped. A number of another country than the North
+// American ones goes to the comment, not into the telephone fields.
 StoredCard StoreCard(const Card& card, std::optional<std::string_view> relationForUnnamed,
                      std::string_view date);
 

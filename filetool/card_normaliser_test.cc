@@ -4,6 +4,8 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include "filetool/field_rules.h"
+
 namespace filetool {
 namespace {
 
@@ -188,7 +190,6 @@ TEST(StoreCard, TransliteratesOrTakesTheOrganisationOrSkipsANameTheFieldCannotHo
       {"", "Acme Trading", "ACME TRADING", "Name: none given; the organisation"},
       {"山田太郎", "", std::nullopt,
        "skipped: the name \"山田太郎\" has no character the name field can hold"},
-      {"", "", "", ""},
   };
   for (const auto& c : kCases) {
     SCOPED_TRACE(c.name);
@@ -207,6 +208,58 @@ TEST(StoreCard, TransliteratesOrTakesTheOrganisationOrSkipsANameTheFieldCannotHo
       EXPECT_THAT(stored.messages[0], HasSubstr(c.message));
     }
     EXPECT_EQ(stored.unstored, "") << "an organisation that became the name is not reported as lost";
+  }
+}
+
+// A record with every text field blank reads as deleted: a card never makes one.
+TEST(StoreCard, NamesACardThatWouldMakeABlankRecordByItsEmailOrTelephone) {
+  struct {
+    const char* email;
+    const char* telephone;
+    const char* street;
+    std::optional<std::string> stored;  // nothing: skipped
+    std::vector<std::string> messages;
+  } const kCases[] = {
+      {"ann.lee@example.org",
+       "",
+       "",
+       "ANN.LEE@EXAMPLE.ORG",
+       {"line 7: Name: none given; the e-mail address \"ann.lee@example.org\" stored in its place"}},
+      {"first_last@example.org",
+       "(860) 555-0199",
+       "",
+       "FIRST-LAST@EXAMPLE.ORG",
+       {"line 7: Name: none given; the e-mail address \"first_last@example.org\" stored in its place",
+        "line 7: Name: \"_\" became \"-\""}},
+      {"",
+       "tel:+1 (860) 555-0199",
+       "",
+       "+1 (860) 555-0199",
+       {"line 7: Name: none given; the telephone number \"+1 (860) 555-0199\" stored in its place"}},
+      // An address alone shows the record: its name stays blank.
+      {"ann@example.org", "", "12 Main St", "", {}},
+      {"",
+       "",
+       "",
+       std::nullopt,
+       {"line 7: skipped: the card has no name, organisation, e-mail address or telephone number, and "
+        "nothing else the record shows"}},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.email + std::string("|") + c.telephone);
+    Card card = NamedCard("");
+    card.email = c.email;
+    card.telephone = c.telephone;
+    card.street = c.street;
+    card.unstored = {"EMAIL"};
+    const StoredCard stored = StoreCard(card, std::nullopt, kToday);
+    EXPECT_EQ(stored.messages, c.messages);
+    ASSERT_EQ(stored.record.has_value(), c.stored.has_value());
+    if (!stored.record) continue;
+    EXPECT_EQ(Trimmed(stored.record->payee), *c.stored);
+    EXPECT_FALSE(IsBlankRecord(*stored.record));
+    // The address that became the name is no longer reported as lost.
+    EXPECT_EQ(stored.unstored.empty(), c.stored->ends_with(".ORG"));
   }
 }
 

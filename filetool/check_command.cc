@@ -56,7 +56,8 @@ std::vector<std::string> FieldFaults(FieldKind kind, std::string_view field) {
 bool CheckFile(const std::string& path, std::ostream& out) {
   const LockedFile file = LockedFile::Open(path, Access::kRead);
   const FileShape shape = ShapeOf(file.Length());
-  out << path << ": " << shape.wholeRecords << (shape.wholeRecords == 1 ? " record" : " records") << '\n';
+  const std::string name = QuoteName(path);
+  out << name << ": " << shape.wholeRecords << (shape.wholeRecords == 1 ? " record" : " records") << '\n';
   std::int64_t faults = 0;
   std::int64_t faultyRecords = 0;
   std::int64_t blankRecords = 0;
@@ -81,15 +82,15 @@ bool CheckFile(const std::string& path, std::ostream& out) {
   const std::string shapeWarning = ShapeWarning(path, shape);
   if (!shapeWarning.empty()) out << shapeWarning << '\n';
   if (blankRecords > 0) {
-    out << path << ": " << blankRecords << " blank " << (blankRecords == 1 ? "record" : "records")
+    out << name << ": " << blankRecords << " blank " << (blankRecords == 1 ? "record" : "records")
         << " (every text field blank), which compact removes\n";
   }
   if (faults > 0) {
-    out << path << ": " << faults << (faults == 1 ? " fault in " : " faults in ") << faultyRecords
+    out << name << ": " << faults << (faults == 1 ? " fault in " : " faults in ") << faultyRecords
         << (faultyRecords == 1 ? " record" : " records") << '\n';
   }
   const bool sound = faults == 0 && shapeWarning.empty();
-  if (sound) out << path << ": sound\n";
+  if (sound) out << name << ": sound\n";
   return sound;
 }
 

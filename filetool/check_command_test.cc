@@ -41,8 +41,8 @@ TEST(Check, FindsAFileTheProgramWroteSound) {
   edited.prenum = "   ";
   const Report report = Check(Encoded({Record("ONE"), edited}));
   EXPECT_TRUE(report.sound);
-  EXPECT_EQ(report.text, "FILE: 2 records\nFILE: sound\n");
-  EXPECT_EQ(Check("").text, "FILE: 0 records\nFILE: sound\n");
+  EXPECT_EQ(report.text, "\"FILE\": 2 records\n\"FILE\": sound\n");
+  EXPECT_EQ(Check("").text, "\"FILE\": 0 records\n\"FILE\": sound\n");
 }
 
 TEST(Check, ReportsEveryFieldThatBreaksTheRules) {
@@ -72,7 +72,7 @@ TEST(Check, ReportsEveryFieldThatBreaksTheRules) {
     const Report report = Check(Encoded({Record("ONE"), spoilt}));
     EXPECT_FALSE(report.sound);
     EXPECT_EQ(report.text.substr(0, report.text.find('\n', report.text.find('\n') + 1) + 1),
-              "FILE: 2 records\n" + c.line + "\n");
+              "\"FILE\": 2 records\n" + c.line + "\n");
     EXPECT_THAT(report.text, HasSubstr(" in 1 record\n"));
   }
 }
@@ -81,14 +81,16 @@ TEST(Check, ReportsAPartialTrailingRecordAndTheProgramsCountOfIt) {
   const Report report = Check(Encoded({Record("ONE"), Record("TWO")}) + std::string(88, 'X'));
   EXPECT_FALSE(report.sound);
   EXPECT_EQ(report.text,
-            "FILE: 2 records\nFILE ends in a partial record of 88 bytes after record 2; the program counts 3 "
+            "\"FILE\": 2 records\n\"FILE\" ends in a partial record of 88 bytes after record 2; the program "
+            "counts 3 "
             "records\n");
 }
 
 TEST(Check, ReportsMoreRecordsThanTheProgramCanOpen) {
   const Report report = Check(Encoded(std::vector<records::AddressRecord>(32768, Record("MANY"))));
   EXPECT_FALSE(report.sound);
-  EXPECT_THAT(report.text, HasSubstr("FILE holds 32768 records, more than the 32767 the program can open\n"));
+  EXPECT_THAT(report.text,
+              HasSubstr("\"FILE\" holds 32768 records, more than the 32767 the program can open\n"));
 }
 
 TEST(Check, CountsBlankRecordsWithoutFindingFault) {
@@ -97,7 +99,7 @@ TEST(Check, CountsBlankRecordsWithoutFindingFault) {
   const Report report = Check(Encoded({Record("ONE"), deleted}));
   EXPECT_TRUE(report.sound);
   EXPECT_THAT(report.text,
-              HasSubstr("FILE: 1 blank record (every text field blank), which compact removes\n"));
+              HasSubstr("\"FILE\": 1 blank record (every text field blank), which compact removes\n"));
 }
 
 TEST(Check, FailsForAMissingFile) {

@@ -38,11 +38,12 @@ constexpr std::string_view kUsage =
     "  compact [--sort name|city|zip] [FILE]\n"
     "        remove the blank records (every text field blank), sort if asked; record\n"
     "        numbers change; the old file is kept as FILE.bak\n"
-    "  sync [--prefer local|remote] DIR [FILE]\n"
+    "  sync [--prefer local|remote] [--allow-deletes] DIR [FILE]\n"
     "        two-way sync with the vdir DIR (one .vcf file per card, as vdirsyncer and\n"
     "        khard keep it): new, changed and deleted cards and records go across; a card\n"
     "        changed on both sides is a conflict, reported and left alone unless --prefer\n"
-    "        names the side that wins; what was synced is kept in FILE.sync\n"
+    "        names the side that wins; deleting more than half of one side's cards asks\n"
+    "        for --allow-deletes; what was synced is kept in FILE.sync\n"
     "  find [--field name|street|city|state|zip|area|relation|phone] [--format tsv|vcard]\n"
     "       TEXT [FILE]\n"
     "        the cards whose field (the name unless --field says) holds TEXT, by the rule of\n"
@@ -179,6 +180,9 @@ Invocation ParseCommandLine(const std::vector<std::string>& args) {
     } else if (!optionsEnded && IsOption(arg, "--prefer")) {
       if (invocation.command != Command::kSync) refuse();
       invocation.prefer = PreferNamed(OptionValue(args, i, "--prefer"));
+    } else if (!optionsEnded && arg == "--allow-deletes") {
+      if (invocation.command != Command::kSync) refuse();
+      invocation.allowDeletes = true;
     } else if (!optionsEnded && arg.size() > 1 && arg[0] == '-') {
       refuse();
     } else {
@@ -250,7 +254,9 @@ int RunFileTool(const std::vector<std::string>& args, std::istream& in, std::ost
         break;
       }
       case Command::kSync:
-        if (!SyncWithFolder({invocation.dir, invocation.path, invocation.prefer, TodayText()}, err)) {
+        if (!SyncWithFolder(
+                {invocation.dir, invocation.path, invocation.prefer, TodayText(), invocation.allowDeletes},
+                err)) {
           return kExitFailure;
         }
         break;

@@ -37,6 +37,7 @@ struct Invocation {
   // sync: the folder, and which side settles a conflict.
   std::string dir;
   Prefer prefer = Prefer::kNeither;
+  bool allowDeletes = false;
   // import: leave out the reports of what a card held that the record has no field for.
   bool quiet = false;
   // find: the field, the format and the text (its path is `path`).

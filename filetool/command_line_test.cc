@@ -60,6 +60,8 @@ TEST(ParseCommandLine, ReadsEveryCommandAndOption) {
   invocation = ParseCommandLine({"sync", "cards"});
   EXPECT_EQ(invocation.prefer, Prefer::kNeither);
   EXPECT_EQ(invocation.path, "address.dat");
+  EXPECT_FALSE(invocation.allowDeletes);
+  EXPECT_TRUE(ParseCommandLine({"sync", "--allow-deletes", "cards"}).allowDeletes);
 
   EXPECT_EQ(ParseCommandLine({"check", "--help"}).command, Command::kHelp);
   EXPECT_EQ(ParseCommandLine({"--version"}).command, Command::kVersion);
@@ -89,6 +91,7 @@ TEST(RunFileTool, RefusesWrongUsageWithStatus2) {
       {{"sync", "--prefer", "both", "cards"}, "--prefer is local or remote, not 'both'"},
       {{"sync", "cards", "a.dat", "b.dat"}, "one FILE at most, not 'a.dat' and 'b.dat'"},
       {{"compact", "--prefer", "local"}, "'--prefer' is not an option of compact"},
+      {{"import", "--allow-deletes"}, "'--allow-deletes' is not an option of import"},
   };
   for (const auto& c : kCases) {
     SCOPED_TRACE(c.message);

@@ -101,12 +101,12 @@ void CompactFile(const std::string& path, SortKey sort, std::ostream& err) {
       },
       carryState);
   if (!replaced) {
-    Warn(err, path + " is already compact; it was left as it was");
+    Warn(err, QuoteName(path) + " is already compact; it was left as it was");
     return;
   }
-  Warn(err, "the old file is kept as " + backup);
+  Warn(err, "the old file is kept as " + QuoteName(backup));
   if (static_cast<std::int64_t>(kept) > kMaxRecords) {
-    Warn(err, path + " still holds more than the " + std::to_string(kMaxRecords) +
+    Warn(err, QuoteName(path) + " still holds more than the " + std::to_string(kMaxRecords) +
                   " records the program can open");
   }
 }

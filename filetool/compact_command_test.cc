@@ -42,8 +42,8 @@ TEST(Compact, RemovesBlankRecordsAndKeepsTheOldFile) {
   chmod(path.c_str(), 0640);
   EXPECT_EQ(Compact(path),
             "maplecards-file: record numbers will change: 2 records kept, 3 blank records removed\n"
-            "maplecards-file: the old file is kept as " +
-                path + ".bak\n");
+            "maplecards-file: the old file is kept as \"" +
+                path + ".bak\"\n");
   EXPECT_THAT(Names(path), ElementsAre("ONE", "TWO"));
   EXPECT_EQ(ReadBytes(path + ".bak"), before);
   struct stat status {};
@@ -66,7 +66,7 @@ TEST(Compact, CompactsTheFileASymlinkNamesAndKeepsItsOwnerAndMode) {
   const std::string link = directory.File("address.dat");
   ASSERT_EQ(symlink("books/mine.dat", link.c_str()), 0);
 
-  EXPECT_THAT(Compact(link), HasSubstr("the old file is kept as " + real + ".bak\n"));
+  EXPECT_THAT(Compact(link), HasSubstr("the old file is kept as \"" + real + ".bak\"\n"));
   EXPECT_THAT(testing::NamesIn(directory), ElementsAre("address.dat", "books"));
   EXPECT_EQ(std::filesystem::read_symlink(link), "books/mine.dat") << "still the same symlink";
   EXPECT_THAT(Names(real), ElementsAre("ONE"));
@@ -112,7 +112,7 @@ TEST(Compact, LeavesACompactFileAlone) {
   const std::string path = directory.File("address.dat");
   WriteBytes(path, Encoded({Record("ANN"), Record("BEN")}));
   EXPECT_EQ(Compact(path, SortKey::kName),
-            "maplecards-file: " + path + " is already compact; it was left as it was\n");
+            "maplecards-file: \"" + path + "\" is already compact; it was left as it was\n");
   EXPECT_THAT(testing::NamesIn(directory), ElementsAre("address.dat"));
 }
 

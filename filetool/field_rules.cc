@@ -31,6 +31,8 @@ bool IsBlankRecord(const records::AddressRecord& record) {
          blank(record.comment);
 }
 
+bool IsBlankRecordBytes(std::string_view record) { return IsBlankRecord(records::DecodeRecord(record)); }
+
 std::string_view TrimPadding(std::string_view field) {
   const std::size_t last = field.find_last_not_of(' ');
   return last == std::string_view::npos ? std::string_view{} : field.substr(0, last + 1);

@@ -24,6 +24,8 @@ std::string DateTextOf(const std::tm& day);
 
 // A record whose every text field is blank: the only way the program lets a user delete a card.
 bool IsBlankRecord(const records::AddressRecord& record);
+// The same for a record's 174 bytes.
+bool IsBlankRecordBytes(std::string_view record);
 
 // A field without the blanks that pad it on the right.
 std::string_view TrimPadding(std::string_view field);

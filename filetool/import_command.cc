@@ -22,7 +22,8 @@ void ImportCards(const ImportOptions& options, std::istream& in, std::ostream& e
   } else {
     reader = std::make_unique<VcardReader>(in);
   }
-  const std::string unchanged = "; " + options.path + " is unchanged";
+  const std::string file = QuoteName(options.path);
+  const std::string unchanged = "; " + file + " is unchanged";
 
   std::string bytes;
   std::int64_t accepted = 0;
@@ -62,7 +63,7 @@ void ImportCards(const ImportOptions& options, std::istream& in, std::ostream& e
     held = shape.HeldRecords();
     partialBytes = shape.partialBytes;
     if (held + accepted > kMaxRecords) {
-      throw ToolError(options.path + " holds " + std::to_string(held) + " records and has room for " +
+      throw ToolError(file + " holds " + std::to_string(held) + " records and has room for " +
                       std::to_string(std::max<std::int64_t>(0, kMaxRecords - held)) + " more, not " +
                       std::to_string(accepted) + unchanged);
     }
@@ -71,7 +72,7 @@ void ImportCards(const ImportOptions& options, std::istream& in, std::ostream& e
     return next;
   });
   if (partialBytes != 0) {
-    Warn(err, options.path + " ended in a partial record of " + std::to_string(partialBytes) +
+    Warn(err, file + " ended in a partial record of " + std::to_string(partialBytes) +
                   " bytes; it is now record " + std::to_string(held) + ", padded with blanks");
   }
   const std::string numbers =

@@ -234,7 +234,7 @@ TEST(Import, ChangesNothingWhenTheInputIsBroken) {
   EXPECT_EQ(testing::ErrorOf([&] {
               Import(path, CardFormat::kVcard, Vcards({Record("FINE")}) + "BEGIN:VCARD\r\nFN:CUT SHORT\r\n");
             }),
-            "standard input: line 13: the card has no END:VCARD; " + path + " is unchanged");
+            "standard input: line 13: the card has no END:VCARD; \"" + path + "\" is unchanged");
   EXPECT_FALSE(std::filesystem::exists(path)) << "not even created";
 }
 
@@ -266,7 +266,7 @@ TEST(Import, ChangesNothingWhenStandardInputCannotBeRead) {
     EXPECT_EQ(testing::ErrorOf([&] {
                 ImportCards({format, std::nullopt, path, kToday}, in, err);
               }),
-              "standard input: Input/output error; " + path + " is unchanged");
+              "standard input: Input/output error; \"" + path + "\" is unchanged");
     EXPECT_EQ(ReadBytes(path), old);
   }
 }
@@ -278,9 +278,29 @@ TEST(Import, SkipsCardsWithoutRelationshipAndWritesNothingWhenNoneIsLeft) {
   EXPECT_EQ(Import(path, CardFormat::kCsv, "Name\r\nAnn\r\n"),
             "maplecards-file: line 2: skipped: the card names no relationship (--relation friend|business "
             "stores it)\n"
-            "maplecards-file: no cards imported; 1 skipped; " +
-                path + " is unchanged\n");
+            "maplecards-file: no cards imported; 1 skipped; \"" +
+                path + "\" is unchanged\n");
   EXPECT_EQ(ReadBytes(path), "");
+}
+
+// A phone's contact that is only an e-mail address, or nothing at all: never a blank record,
+// which would read as deleted.
+TEST(Import, NamesACardWithNothingElseToShowByItsEmailOrSkipsIt) {
+  testing::TestDirectory directory;
+  const std::string path = directory.File("address.dat");
+  const std::string said = Import(path, CardFormat::kVcard,
+                                  "BEGIN:VCARD\r\nVERSION:3.0\r\nEMAIL;TYPE=INTERNET:ann@example.org\r\n"
+                                  "EMAIL:ann@work.example.org\r\nEND:VCARD\r\n"
+                                  "BEGIN:VCARD\r\nVERSION:3.0\r\nFN:\r\nNOTE:\r\nEND:VCARD\r\n",
+                                  records::kFriend);
+  EXPECT_THAT(said, HasSubstr("line 1: Name: none given; the e-mail address \"ann@example.org\" stored"));
+  EXPECT_THAT(said, HasSubstr("line 1: not stored, the record has no field for it: 1 more EMAIL\n"));
+  EXPECT_THAT(said, HasSubstr("line 6: skipped: the card has no name, organisation, e-mail address or "
+                              "telephone number"));
+  EXPECT_THAT(said, HasSubstr("imported 1 card as record 1; 1 skipped\n"));
+  const std::vector<records::AddressRecord> stored = Decoded(ReadBytes(path));
+  ASSERT_EQ(stored.size(), 1u);
+  EXPECT_EQ(stored[0].payee.view().substr(0, 16), "ANN@EXAMPLE.ORG ");
 }
 
 TEST(Import, NeverGoesPastTheRecordLimit) {

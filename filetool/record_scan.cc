@@ -1,6 +1,7 @@
 // Walking the records of an address file, and what its length says about it.
 #include "filetool/record_scan.h"
 
+#include "filetool/diagnostics.h"
 #include "filetool/field_rules.h"
 #include "records/address_record.h"
 #include "records/card_rules.h"
@@ -50,13 +51,14 @@ void ForEachRecord(const LockedFile& file, const std::function<void(std::int64_t
 std::string ShapeWarning(const std::string& path, const FileShape& shape) {
   std::string warning;
   if (shape.partialBytes > 0) {
-    warning = path + " ends in a partial record of " + std::to_string(shape.partialBytes) +
+    warning = QuoteName(path) + " ends in a partial record of " + std::to_string(shape.partialBytes) +
               " bytes after record " + std::to_string(shape.wholeRecords) + "; the program counts " +
               std::to_string(shape.ProgramCount()) + " records";
   }
   if (shape.ProgramCount() > kMaxRecords) {
-    warning += (warning.empty() ? path + " holds " : "; it holds ") + std::to_string(shape.ProgramCount()) +
-               " records, more than the " + std::to_string(kMaxRecords) + " the program can open";
+    warning += (warning.empty() ? QuoteName(path) + " holds " : "; it holds ") +
+               std::to_string(shape.ProgramCount()) + " records, more than the " +
+               std::to_string(kMaxRecords) + " the program can open";
   }
   return warning;
 }

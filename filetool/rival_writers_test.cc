@@ -30,65 +30,7 @@ using testing::Vcards;
 
 std::vector<std::string> Names(const std::string& bytes) { return testing::Payees(bytes); }
 
-// The binary started with the arguments, standard input from `input` (or /dev/null) and its
-// messages into `messages`; `stopAt` goes to the test hook. Killed if the test ends before it.
-class ToolProcess {
- public:
-  ToolProcess(const std::vector<std::string>& args, const std::string& input, const std::string& messages,
-              const std::string& stopAt = "")
-      : pid_(fork()) {
-    if (pid_ != 0) return;
-    const int in = open(input.empty() ? "/dev/null" : input.c_str(), O_RDONLY);
-    const int err = open(messages.c_str(), O_WRONLY | O_CREAT | O_APPEND, 0600);
-    if (in < 0 || err < 0) _exit(126);
-    dup2(in, 0);
-    dup2(err, 2);
-    if (stopAt.empty()) {
-      unsetenv("MAPLECARDS_FILE_STOP_AT");
-    } else {
-      setenv("MAPLECARDS_FILE_STOP_AT", stopAt.c_str(), 1);
-    }
-    std::vector<char*> argv{const_cast<char*>(FILETOOL_BINARY)};
-    for (const std::string& arg : args) argv.push_back(const_cast<char*>(arg.c_str()));
-    argv.push_back(nullptr);
-    execv(FILETOOL_BINARY, argv.data());
-    _exit(127);
-  }
-  ~ToolProcess() { Kill(); }
-  ToolProcess(const ToolProcess&) = delete;
-  ToolProcess& operator=(const ToolProcess&) = delete;
-
-  // Waits until it has stopped itself at its hook; false when it ended instead.
-  bool Stopped() { return Wait() < 0; }
-  void Continue() { kill(pid_, SIGCONT); }
-
-  // Lets it run to its end, continuing it at every stop; its exit status.
-  int Finish() {
-    for (;;) {
-      Continue();
-      if (const int status = Wait(); status >= 0) return status;
-    }
-  }
-
-  void Kill() {
-    if (pid_ <= 0) return;
-    kill(pid_, SIGKILL);
-    waitpid(pid_, nullptr, 0);
-    pid_ = -1;
-  }
-
- private:
-  // The exit status (128 + the signal for one that ended it), or -1 while it is stopped.
-  int Wait() {
-    int status = 0;
-    if (waitpid(pid_, &status, WUNTRACED) != pid_) return 999;
-    if (WIFSTOPPED(status)) return -1;
-    pid_ = -1;
-    return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-  }
-
-  pid_t pid_;
-};
+using testing::ToolProcess;
 
 // What the program's add does: the lock, the file the name gives now, one record at its end.
 void AddAsTheProgramDoes(const std::string& path, const records::AddressRecord& record) {

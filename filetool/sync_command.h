@@ -16,11 +16,15 @@ struct SyncOptions {
   Prefer prefer = Prefer::kNeither;
   // The date a record rewritten or appended from a card carries, MM-DD-YYYY.
   std::string today;
+  // Deleting more than half of one side's cards (and more than two) is refused without it.
+  bool allowDeletes = false;
 };
 
-// Syncs the file and the folder under the file's lock: card files first, then the address file,
-// then the state file, so that a sync stopped at any point is finished by the next. False when a
-// conflict or a card that could not be read is left (both reported); a failure throws ToolError.
+// Syncs the file and the folder under the file's lock: the state file with the writes it is about
+// to make, the card files, the address file, then the state file again, so that a sync stopped at
+// any point is finished by the next as if it had not been. False when a conflict or a card that
+// could not be read is left (both reported); a failure, or a sync refused because the file is
+// damaged or it would delete many cards, throws ToolError with nothing changed.
 bool SyncWithFolder(const SyncOptions& options, std::ostream& err);
 
 // The state of the last sync of the address file, or nothing when it has none or it cannot be

@@ -6,6 +6,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cstdio>
 #include <filesystem>
 #include <map>
 #include <sstream>
@@ -53,10 +54,10 @@ class Sync : public ::testing::Test {
     std::string err;
   };
   // A sync, with what it said; one refused throws, and its message is the last line.
-  Run Synced(Prefer prefer = Prefer::kNeither) {
+  Run Synced(Prefer prefer = Prefer::kNeither, bool allowDeletes = false) {
     std::ostringstream err;
     try {
-      const bool ok = SyncWithFolder({dir, path, prefer, std::string(kToday)}, err);
+      const bool ok = SyncWithFolder({dir, path, prefer, std::string(kToday), allowDeletes}, err);
       return {ok, err.str()};
     } catch (const ToolError& error) {
       return {false, err.str() + error.what()};
@@ -85,6 +86,21 @@ class Sync : public ::testing::Test {
     WriteBytes(dir + "/" + name, bytes);
   }
   std::vector<records::AddressRecord> Records() const { return Decoded(ReadBytes(path)); }
+  // Every file there is, by its path: what a refused sync must leave as it was.
+  std::map<std::string, std::string> Everything() const {
+    std::map<std::string, std::string> files;
+    for (const auto& entry : fs::recursive_directory_iterator(directory.path())) {
+      if (entry.is_regular_file()) files[entry.path()] = ReadBytes(entry.path());
+    }
+    return files;
+  }
+  void ExpectRefused(const std::string& message, Prefer prefer = Prefer::kNeither) {
+    const std::map<std::string, std::string> before = Everything();
+    const Run run = Synced(prefer);
+    EXPECT_FALSE(run.ok);
+    EXPECT_THAT(run.err, HasSubstr(message));
+    EXPECT_TRUE(Everything() == before) << "nothing was changed";
+  }
   // The UID of each record, by record number, from the state.
   std::vector<std::string> RecordUidsOf() const {
     std::vector<std::string> uids(Records().size());
@@ -106,7 +122,7 @@ records::AddressRecord Blank() { return records::DecodeRecord(std::string(174, '
 TEST_F(Sync, FirstSyncWritesEveryRecordAsTheCardExportGives) {
   const std::vector<records::AddressRecord> book = {Record("ALICE"), Blank(), Record("BOB"), Record("ALICE")};
   WriteBytes(path, Encoded(book));
-  EXPECT_EQ(SyncedCleanly(), "maplecards-file: " + path + " and \"" + dir + "\": 3 card files written\n");
+  EXPECT_EQ(SyncedCleanly(), "maplecards-file: \"" + path + "\" and \"" + dir + "\": 3 card files written\n");
   const std::vector<std::string> records = {Encoded({book[0]}), Encoded({book[1]}), Encoded({book[2]}),
                                             Encoded({book[3]})};
   const std::vector<std::string> uids = ContentUids({records[0], records[1], records[2], records[3]});
@@ -343,17 +359,90 @@ TEST_F(Sync, ASyncedCardThatCannotBeReadNowIsNotTakenForDeleted) {
   EXPECT_EQ(Records()[0].payee.view().substr(0, 13), "ALICE MENDED ");
 }
 
-TEST_F(Sync, RefusesToEmptyOneSideWhenTheOtherLostEverything) {
-  WriteBytes(path, Encoded({Record("ALICE"), Record("BOB")}));
+// Cards gone from one side in bulk are more likely a wrong folder, an unmounted one, or a phone
+// that lost its address book than the user's wish: asked for, not done.
+TEST_F(Sync, AsksBeforeDeletingMostOfOneSidesCards) {
+  const struct {
+    const char* name;
+    int records;
+    int cardsRemoved;     // from the folder
+    int recordsBlanked;   // in the file
+    const char* refusal;  // nothing: synced
+  } kCases[] = {
+      {"19 of 20 card files removed", 20, 19, 0, "syncing would blank 19 of the 20 records of \""},
+      {"every card file removed", 2, 2, 0,
+       "holds no card, but 2 cards were synced with it: syncing would "
+       "blank every record; nothing was changed. If they were deleted "
+       "on purpose, sync with --allow-deletes"},
+      {"11 of 20 records blanked", 20, 0, 11, "syncing would delete 11 of the 20 card files in \""},
+      {"3 of 4 records blanked", 4, 0, 3, "syncing would delete 3 of the 4 card files"},
+      {"half of them", 20, 10, 0, nullptr},
+      {"two of two", 2, 0, 2, nullptr},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.name);
+    fs::remove_all(dir);
+    fs::remove(StatePathFor(path));
+    std::vector<records::AddressRecord> book;
+    for (int n = 1; n <= c.records; ++n) book.push_back(Record("PERSON " + std::to_string(n)));
+    WriteBytes(path, Encoded(book));
+    SyncedCleanly();
+    const std::vector<std::string> uids = RecordUidsOf();
+    for (int n = 1; n <= c.cardsRemoved; ++n)
+      fs::remove(dir + "/" + uids[static_cast<std::size_t>(n - 1)] + ".vcf");
+    for (int n = 1; n <= c.recordsBlanked; ++n) SetRecord(static_cast<std::size_t>(n), Blank());
+    if (c.refusal != nullptr) {
+      ExpectRefused(c.refusal);
+      EXPECT_THAT(Synced().err, HasSubstr("; nothing was changed"));
+    }
+    const Run allowed = Synced(Prefer::kNeither, true);
+    EXPECT_TRUE(allowed.ok) << allowed.err;
+    EXPECT_THAT(Cards(), SizeIs(c.records - c.cardsRemoved - c.recordsBlanked));
+    std::size_t blank = 0;
+    for (const records::AddressRecord& record : Records()) blank += IsBlankRecord(record) ? 1 : 0;
+    EXPECT_EQ(blank, static_cast<std::size_t>(c.cardsRemoved + c.recordsBlanked));
+  }
+}
+
+// A file shorter than the last sync knew it was cut short, or replaced by an older copy: its
+// missing records are no deletions.
+TEST_F(Sync, RefusesAFileThatLostRecordsFromItsEnd) {
+  const auto fresh = [&] {
+    fs::remove_all(dir);
+    fs::remove(StatePathFor(path));
+    std::vector<records::AddressRecord> book;
+    for (int n = 1; n <= 20; ++n) book.push_back(Record("PERSON " + std::to_string(n)));
+    WriteBytes(path, Encoded(book));
+    SyncedCleanly();
+  };
+  const std::string kept = "; nothing was changed. Restore the file from a copy";
+  fresh();
+  WriteBytes(path, ReadBytes(path).substr(0, 10 * records::kRecordLength + 50));
+  ExpectRefused("\"" + path +
+                "\" ends in a partial record of 50 bytes after record 10: a record cut short is "
+                "damage, not a deletion" +
+                kept);
+  fresh();
+  WriteBytes(path, ReadBytes(path).substr(0, 10 * records::kRecordLength));
+  ExpectRefused("\"" + path +
+                "\" holds 10 records, but the last sync knew record 20: records missing from "
+                "the end of the file are damage, not deletions" +
+                kept);
+  fresh();
+  WriteBytes(path, Encoded({Record("OLDER 1"), Record("OLDER 2"), Record("OLDER 3")}));
+  ExpectRefused("holds 3 records, but the last sync knew record 20");
+  fresh();
+  WriteBytes(path, "");
+  ExpectRefused("holds 0 records, but the last sync knew record 20");
+  // The way out it names: without the state, the cards the file lost come back.
+  fs::remove(StatePathFor(path));
   SyncedCleanly();
-  const std::string bytes = ReadBytes(path);
-  fs::remove_all(dir);
-  Run run = Synced();
-  EXPECT_FALSE(run.ok);
-  EXPECT_THAT(run.err,
-              HasSubstr("holds no card, but 2 cards were synced with it: syncing would blank every record; "
-                        "nothing was changed"));
-  EXPECT_EQ(ReadBytes(path), bytes);
+  EXPECT_THAT(Records(), SizeIs(20));
+  EXPECT_THAT(Cards(), SizeIs(20));
+  // A partial record on a first sync is refused all the same.
+  fs::remove(StatePathFor(path));
+  WriteBytes(path, Encoded({Record("ALICE")}) + "BOB");
+  ExpectRefused("ends in a partial record of 3 bytes after record 1");
 }
 
 TEST_F(Sync, RefusesAStateOfAnotherFolder) {
@@ -363,22 +452,93 @@ TEST_F(Sync, RefusesAStateOfAnotherFolder) {
   dir = directory.File("other");
   const Run run = Synced();
   EXPECT_FALSE(run.ok);
-  EXPECT_THAT(run.err, HasSubstr("pairs " + path + " with the folder \"cards\", not \"other\""));
+  EXPECT_THAT(run.err, HasSubstr("pairs \"" + path + "\" with the folder \"cards\", not \"other\""));
   EXPECT_FALSE(fs::exists(dir + "/" + RecordUidsOf()[0] + ".vcf"));
 }
 
-TEST_F(Sync, AppendsAfterAPartialRecordMadeWhole) {
-  WriteBytes(path, Encoded({Record("ALICE")}) + "BOB");
+// A phone's contact that is only an e-mail address or a number reads as a name, never as a blank
+// (deleted) record; one with nothing at all is reported and left alone.
+TEST_F(Sync, TakesACardWithoutANameByItsEmailOrNumberAndNeverDeletesIt) {
+  const std::string mail = "BEGIN:VCARD\r\nVERSION:3.0\r\nUID:mail\r\nEMAIL:ann@example.org\r\nEND:VCARD\r\n";
+  const std::string tel =
+      "BEGIN:VCARD\r\nVERSION:3.0\r\nUID:tel\r\nFN:\r\nTEL:(860) 555-0142\r\nEND:VCARD\r\n";
+  const std::string none = "BEGIN:VCARD\r\nVERSION:3.0\r\nUID:none\r\nFN:\r\nEND:VCARD\r\n";
+  PutCard("mail.vcf", mail);
+  PutCard("tel.vcf", tel);
+  PutCard("none.vcf", none);
+  for (int sync = 1; sync <= 2; ++sync) {
+    SCOPED_TRACE(sync);
+    const Run run = Synced();
+    EXPECT_FALSE(run.ok);
+    EXPECT_THAT(run.err,
+                HasSubstr("none.vcf\": not taken: line 1: skipped: the card has no name, organisation, "
+                          "e-mail address or telephone number"));
+    ASSERT_THAT(Records(), SizeIs(2));
+    EXPECT_EQ(Records()[0].payee.view().substr(0, 16), "ANN@EXAMPLE.ORG ");
+    EXPECT_EQ(Records()[1].payee.view().substr(0, 15), "(860) 555-0142 ");
+    EXPECT_EQ(Cards(),
+              (std::map<std::string, std::string>{{"mail.vcf", mail}, {"none.vcf", none}, {"tel.vcf", tel}}));
+  }
+}
+
+// An earlier version stored such a card as a blank record; the sync takes it again, named, and
+// deletes nothing, even when compact has since removed the blank record.
+TEST_F(Sync, TakesAgainACardAnEarlierVersionStoredAsABlankRecord) {
+  const std::string mail = "BEGIN:VCARD\r\nVERSION:3.0\r\nUID:mail\r\nEMAIL:ann@example.org\r\nEND:VCARD\r\n";
+  records::AddressRecord stored = Blank();
+  stored.area = "XXX";
+  stored.relation = records::kFriend;
+  stored.date = "01-01-2026";
+  const std::string record = records::EncodeRecord(stored);
+  for (const bool compacted : {false, true}) {
+    SCOPED_TRACE(compacted);
+    PutCard("mail.vcf", mail);
+    WriteBytes(path, compacted ? "" : record);
+    char hash[17];
+    std::snprintf(hash, sizeof hash, "%016llx", static_cast<unsigned long long>(CardHash(mail)));
+    WriteBytes(StatePathFor(path), "maplecards-sync 1\ndir cards\nmail\t" +
+                                       std::string(compacted ? "0" : "1") + "\tmail.vcf\t" + hash + "\t" +
+                                       record + "\n");
+    EXPECT_THAT(SyncedCleanly(), HasSubstr(compacted ? ": 1 record appended\n" : ": 1 record rewritten\n"));
+    ASSERT_THAT(Records(), SizeIs(1));
+    EXPECT_EQ(Records()[0].payee.view().substr(0, 16), "ANN@EXAMPLE.ORG ");
+    EXPECT_EQ(CardNamed("mail.vcf"), mail);
+    EXPECT_THAT(SyncedCleanly(), HasSubstr(": nothing to sync\n"));
+  }
+}
+
+// A tampered state must not steer a write outside the folder, nor give one card two entries.
+TEST_F(Sync, RefusesADamagedStateAndChangesNothing) {
+  WriteBytes(path, Encoded({Record("ALICE"), Record("BOB")}));
+  SyncedCleanly();
+  const std::vector<std::string> uids = RecordUidsOf();
+  // Changed here and gone there: --prefer local would write the card anew, under the state's name.
+  SetRecord(1, Record("ALICE", "BOSTON"));
+  fs::remove(dir + "/" + uids[0] + ".vcf");
+  const std::string state = ReadBytes(StatePathFor(path));
+  std::string outside = state;
+  outside.replace(outside.find("file=" + uids[0]), 5 + uids[0].size(), "file=../../outside");
+  WriteBytes(StatePathFor(path), outside);
+  ExpectRefused("\"" + StatePathFor(path) +
+                    "\": line 3: damaged: the card file name \"../../outside.vcf\" is no "
+                    "name in the folder; nothing was changed. Remove it to sync afresh",
+                Prefer::kLocal);
+  EXPECT_FALSE(fs::exists(directory.path().parent_path() / "outside.vcf"));
+  std::string twice = state;
+  twice.replace(twice.find("uid=" + uids[1]), 4 + uids[1].size(), "uid=" + uids[0]);
+  WriteBytes(StatePathFor(path), twice);
+  ExpectRefused("line 4: damaged: the UID \"" + uids[0] + "\" is on line 3 as well");
+}
+
+// FILE is quoted as DIR is, whatever its name holds, and a sync that makes it says so.
+TEST_F(Sync, QuotesTheFileAndSaysWhenItCreatesIt) {
+  path = directory.File("new\x1b[31m.dat");
   PutCard("ann.vcf", PhoneCard("phone-a", "Ann"));
-  EXPECT_THAT(SyncedCleanly(),
-              HasSubstr("ends in a partial record of 3 bytes after record 1; the program counts 1 "
-                        "records; it is not synced, and is made whole with blanks before a card "
-                        "is appended\n"));
-  const std::string bytes = ReadBytes(path);
-  ASSERT_EQ(bytes.size(), 3 * records::kRecordLength);
-  EXPECT_EQ(bytes.substr(records::kRecordLength, records::kRecordLength), "BOB" + std::string(171, ' '));
-  EXPECT_EQ(Records()[2].payee.view().substr(0, 4), "ANN ");
-  EXPECT_EQ(RecordUidsOf()[2], "phone-a");
+  const std::string shown = "\"" + directory.File("new\\u{001B}[31m.dat") + "\"";
+  EXPECT_EQ(SyncedCleanly(), "maplecards-file: " + shown +
+                                 " did not exist; it was created\nmaplecards-file: " + shown + " and \"" +
+                                 dir + "\": 1 record appended\n");
+  EXPECT_EQ(SyncedCleanly(), "maplecards-file: " + shown + " and \"" + dir + "\": nothing to sync\n");
 }
 
 TEST_F(Sync, RefusesAFolderThatIsAFile) {

@@ -1,5 +1,6 @@
-// Tests of sync under faults: killed at each of its writes, or out of disk space at each, a sync
-// leaves both sides such that the next one ends where an undisturbed sync would have.
+// Tests of sync under faults: killed at each of its writes, stopped by a card file another program
+// changed, or out of disk space at each, a sync leaves both sides such that the next one, after
+// edits on either side, ends where an undisturbed sync and the same edits would have.
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 #include <sys/wait.h>
@@ -7,14 +8,15 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
 #include <map>
+#include <optional>
 #include <set>
 #include <sstream>
 
 #include "filetool/field_rules.h"
 #include "filetool/plain_text.h"
 #include "filetool/sync_command.h"
-#include "filetool/sync_state.h"
 #include "filetool/test_support.h"
 
 namespace filetool {
@@ -27,9 +29,10 @@ using testing::ReadBytes;
 using testing::Record;
 using testing::WriteBytes;
 
-std::string PhoneCard(std::string_view uid, std::string_view name) {
+std::string PhoneCard(std::string_view uid, std::string_view name, std::string_view more = "") {
   return "BEGIN:VCARD\r\nVERSION:3.0\r\nUID:" + std::string(uid) + "\r\nFN:" + std::string(name) +
-         "\r\nEMAIL:" + std::string(uid) + "@example.org\r\nTEL:(860) 555-0199\r\nEND:VCARD\r\n";
+         "\r\nEMAIL:" + std::string(uid) + "@example.org\r\nTEL:(860) 555-0199\r\n" + std::string(more) +
+         "END:VCARD\r\n";
 }
 
 // Every file of a folder, by its path inside it.
@@ -41,30 +44,74 @@ std::map<std::string, std::string> Contents(const fs::path& folder) {
   return files;
 }
 
-// A book and its folder after one sync, then changed on both sides: a record edited, one
-// blanked, one added; a card changed, one deleted, one added. The next sync makes five writes:
-// two card files renamed into place, one removed, the address file, the state.
+// The files that differ, each with the first bytes where it does.
+std::string Differences(const std::map<std::string, std::string>& got,
+                        const std::map<std::string, std::string>& expected) {
+  std::string text;
+  std::set<std::string> names;
+  for (const auto* files : {&got, &expected}) {
+    for (const auto& [name, bytes] : *files) names.insert(name);
+  }
+  for (const std::string& name : names) {
+    const auto a = got.find(name);
+    const auto b = expected.find(name);
+    if (a == got.end() || b == expected.end()) {
+      text += name + (a == got.end() ? ": missing\n" : ": not expected\n");
+      continue;
+    }
+    if (a->second == b->second) continue;
+    std::size_t at = 0;
+    while (at < a->second.size() && at < b->second.size() && a->second[at] == b->second[at]) ++at;
+    const std::size_t from = at < 80 ? 0 : at - 80;
+    text += name + " differs at byte " + std::to_string(at) + ":\n  got      " +
+            ::testing::PrintToString(a->second.substr(from, 240)) + "\n  expected " +
+            ::testing::PrintToString(b->second.substr(from, 240)) + "\n";
+  }
+  return text;
+}
+
+// Writes a file as vdirsyncer does: a new file renamed over the old one.
+void Replace(const fs::path& file, const std::string& bytes) {
+  WriteBytes(file.string() + ".new", bytes);
+  fs::rename(file.string() + ".new", file);
+}
+
+// A book and its folder after one sync, then changed on both sides: records edited, one
+// blanked, one added; cards changed, one deleted, one added. The next sync makes seven writes:
+// the state with what it is about to write, three card files renamed into place (the phone's
+// card with its photo among them), one removed, the address file, the state. The photo and the
+// blank records make a card file and the address file each the largest write of the sync, so
+// that the disk can run out at any kind.
 void MakeBookWithChangesOnBothSides(const fs::path& at) {
   fs::create_directories(at / "cards");
-  // Enough records that the file and the state take several pages of a small file system.
   std::vector<records::AddressRecord> book = {Record("ALICE"), Record("BOB"), Record("CAROL")};
   for (int n = 1; n <= 60; ++n) book.push_back(Record("FRIEND " + std::to_string(n)));
+  book.insert(book.end(), 500, testing::BlankRecord());
   WriteBytes(at / "address.dat", Encoded(book));
   WriteBytes(at / "cards" / "p.vcf", PhoneCard("phone-p", "Pat"));
   WriteBytes(at / "cards" / "q.vcf", PhoneCard("phone-q", "Quinn"));
+  WriteBytes(at / "cards" / "v.vcf",
+             PhoneCard("phone-v", "Val", "PHOTO;ENCODING=b;TYPE=JPEG:" + std::string(60000, 'A') + "\r\n"));
   std::ostringstream err;
   ASSERT_TRUE(SyncWithFolder(
-      {(at / "cards").string(), (at / "address.dat").string(), Prefer::kNeither, TodayText()}, err))
+      {(at / "cards").string(), (at / "address.dat").string(), Prefer::kNeither, TodayText(), false}, err))
       << err.str();
   std::string bytes = ReadBytes(at / "address.dat");
-  bytes.replace(records::kRecordLength, records::kRecordLength,
-                records::EncodeRecord(Record("BOB", "PEORIA")));
-  bytes.replace(2 * records::kRecordLength, records::kRecordLength, std::string(records::kRecordLength, ' '));
+  const auto put = [&](std::size_t number, const records::AddressRecord& record) {
+    bytes.replace((number - 1) * records::kRecordLength, records::kRecordLength,
+                  records::EncodeRecord(record));
+  };
+  put(2, Record("BOB", "PEORIA"));
+  put(3, testing::BlankRecord());
+  put(book.size() + 3, Record("VAL", "SALEM"));  // the phone's cards came after the blank records
   WriteBytes(at / "address.dat", bytes + Encoded({Record("ERIN")}));
   WriteBytes(at / "cards" / "p.vcf", PhoneCard("phone-p", "Pat Changed"));
   fs::remove(at / "cards" / "q.vcf");
   WriteBytes(at / "cards" / "r.vcf", PhoneCard("phone-r", "Robin"));
 }
+
+// The writes of the sync after MakeBookWithChangesOnBothSides.
+constexpr int kWrites = 7;
 
 // Runs the tool's sync in `at` through the shell with the environment settings before it; the
 // wait status.
@@ -74,21 +121,99 @@ int RunSync(const fs::path& at, const std::string& environment = "") {
           .c_str());
 }
 
+int ExitStatus(int status) { return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status); }
+
 bool KilledBySigkill(int status) {
   return (WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) ||
          (WIFEXITED(status) && WEXITSTATUS(status) == 128 + SIGKILL);
 }
 
+// Edits a user makes between two syncs, on both sides at once, each only where it finds what it
+// edits; the names of those made.
+using Edits = std::function<std::set<std::string>(const fs::path& at, const std::set<std::string>* only)>;
+
+// The record of that name gets a city, as the program's Edit Record saves it.
+bool EditRecord(const fs::path& at, std::string_view name, std::string_view city) {
+  std::string bytes = ReadBytes(at / "address.dat");
+  for (std::size_t at_ = 0; at_ < bytes.size(); at_ += records::kRecordLength) {
+    records::AddressRecord record =
+        records::DecodeRecord(std::string_view(bytes).substr(at_, records::kRecordLength));
+    if (TrimPadding(record.payee) != name) continue;
+    record.city = city;
+    record.date = "01-02-2027";
+    bytes.replace(at_, records::kRecordLength, records::EncodeRecord(record));
+    WriteBytes(at / "address.dat", bytes);
+    return true;
+  }
+  return false;
+}
+
+// The card file holding every one of `marks` (not a temporary file a killed sync left).
+std::optional<fs::path> CardWith(const fs::path& at, const std::vector<std::string>& marks) {
+  for (const auto& entry : fs::directory_iterator(at / "cards")) {
+    if (entry.path().extension() != ".vcf") continue;
+    const std::string card = ReadBytes(entry.path());
+    if (std::all_of(marks.begin(), marks.end(),
+                    [&](const std::string& mark) { return card.find(mark) != std::string::npos; }))
+      return entry.path();
+  }
+  return std::nullopt;
+}
+
+// That card file gets `from` replaced with `to`, as a phone edits it.
+bool EditCard(const fs::path& at, const std::vector<std::string>& marks, const std::string& from,
+              const std::string& to) {
+  const std::optional<fs::path> file = CardWith(at, marks);
+  if (!file) return false;
+  std::string card = ReadBytes(*file);
+  card.replace(card.find(from), from.size(), to);
+  Replace(*file, card);
+  return true;
+}
+
+// Each edit by its name: made when `only` is null or names it.
+std::set<std::string> MakeEdits(const std::set<std::string>* only,
+                                const std::vector<std::pair<std::string, std::function<bool()>>>& edits) {
+  std::set<std::string> made;
+  for (const auto& [name, edit] : edits) {
+    if ((only == nullptr || only->contains(name)) && edit()) made.insert(name);
+  }
+  return made;
+}
+
+// Edits of what the interrupted sync read and did not write, and of what it wrote: on one card,
+// only one side is edited, so that no conflict is the user's own.
+std::set<std::string> EditWhatTheSyncRead(const fs::path& at, const std::set<std::string>* only) {
+  return MakeEdits(
+      only,
+      {{"record BOB", [&] { return EditRecord(at, "BOB", "CHICAGO"); }},
+       {"record ALICE", [&] { return EditRecord(at, "ALICE", "GARY"); }},
+       // A new record whose card is written: the edit must reach that card, not a second one.
+       {"record ERIN", [&] { return CardWith(at, {"FN:ERIN\r\n"}) && EditRecord(at, "ERIN", "DENVER"); }},
+       {"card Pat", [&] { return EditCard(at, {"FN:Pat Changed\r\n"}, "FN:Pat Changed", "FN:Pat Edited"); }},
+       {"card Robin", [&] { return EditCard(at, {"FN:Robin\r\n"}, "FN:Robin", "FN:Robin Edited"); }},
+       {"card FRIEND 1",
+        [&] { return EditCard(at, {"FN:FRIEND 1\r\n"}, "NOTE:MET AT THE FAIR", "NOTE:SEEN AT THE FAIR"); }}});
+}
+
+std::set<std::string> EditWhatTheSyncWrote(const fs::path& at, const std::set<std::string>* only) {
+  return MakeEdits(
+      only,
+      {{"record PAT CHANGED", [&] { return EditRecord(at, "PAT CHANGED", "ELGIN"); }},
+       {"record ROBIN", [&] { return EditRecord(at, "ROBIN", "FARGO"); }},
+       {"card BOB",
+        [&] {
+          return EditCard(at, {"FN:BOB\r\n", ";PEORIA;"}, "NOTE:MET AT THE FAIR", "NOTE:MOVED TO PEORIA");
+        }},
+       {"card ERIN", [&] { return EditCard(at, {"FN:ERIN\r\n"}, "NOTE:MET AT THE FAIR", "NOTE:NEW"); }},
+       {"card Val", [&] {
+          return EditCard(at, {"FN:Val\r\n", ";SALEM;"}, "FN:Val", "FN:Val Lee");
+        }}});
+}
+
 class SyncFaults : public ::testing::Test {
  protected:
-  void SetUp() override {
-    MakeBookWithChangesOnBothSides(directory.path() / "start");
-    const fs::path undisturbed = directory.path() / "undisturbed";
-    fs::copy(directory.path() / "start", undisturbed, fs::copy_options::recursive);
-    ASSERT_EQ(RunSync(undisturbed), 0) << ReadBytes(undisturbed / "sync.log");
-    expected = Contents(undisturbed);
-    expected.erase("sync.log");
-  }
+  void SetUp() override { MakeBookWithChangesOnBothSides(directory.path() / "start"); }
 
   // A copy of the changed book for one run.
   fs::path Trial(const std::string& name) {
@@ -97,38 +222,115 @@ class SyncFaults : public ::testing::Test {
     return trial;
   }
 
-  // The next sync finishes the work, and one more finds nothing to do.
-  void ExpectConverged(const fs::path& trial) {
-    ASSERT_EQ(RunSync(trial), 0) << ReadBytes(trial / "sync.log");
+  // What both sides hold after an undisturbed sync (after the phone's change that stopped the
+  // trial's, when there was one), the edits made in the trial, and one more sync.
+  std::map<std::string, std::string> Undisturbed(const std::string& name, const Edits& edits,
+                                                 const std::set<std::string>& made,
+                                                 const std::function<void(const fs::path&)>& meanwhile,
+                                                 int& status) {
+    const fs::path undisturbed = Trial(name + "-undisturbed");
+    if (meanwhile) meanwhile(undisturbed);
+    RunSync(undisturbed);
+    EXPECT_EQ(edits(undisturbed, &made), made) << "every edit made in the trial can be made here";
+    status = ExitStatus(RunSync(undisturbed));
+    std::map<std::string, std::string> files = Contents(undisturbed);
+    files.erase("sync.log");
+    return files;
+  }
+
+  // After the edits, the next sync ends where an undisturbed one would, and one more has nothing
+  // to do.
+  void ExpectConverged(const fs::path& trial, const Edits& edits,
+                       const std::function<void(const fs::path&)>& meanwhile = {}) {
+    const std::set<std::string> made = edits(trial, nullptr);
+    int expectedStatus = 0;
+    const std::map<std::string, std::string> expected =
+        Undisturbed(trial.filename().string(), edits, made, meanwhile, expectedStatus);
+    EXPECT_EQ(ExitStatus(RunSync(trial)), expectedStatus) << ReadBytes(trial / "sync.log");
     std::map<std::string, std::string> got = Contents(trial);
     got.erase("sync.log");
-    EXPECT_EQ(got, expected);
+    EXPECT_TRUE(got == expected) << "edits " << ::testing::PrintToString(made) << "\n"
+                                 << Differences(got, expected) << ReadBytes(trial / "sync.log");
     fs::remove(trial / "sync.log");
-    ASSERT_EQ(RunSync(trial), 0);
-    EXPECT_THAT(ReadBytes(trial / "sync.log"), HasSubstr(": nothing to sync\n"));
+    EXPECT_EQ(ExitStatus(RunSync(trial)), expectedStatus);
+    if (expectedStatus == 0) {
+      EXPECT_THAT(ReadBytes(trial / "sync.log"), HasSubstr(": nothing to sync\n"));
+    }
   }
 
   testing::TestDirectory directory;
-  std::map<std::string, std::string> expected;
 };
 
-TEST_F(SyncFaults, KilledAtEachWriteTheNextSyncConverges) {
-  constexpr int kWrites = 5;
+TEST_F(SyncFaults, KilledAtEachWriteThenEditedTheNextSyncConverges) {
+  const std::pair<const char*, Edits> kEdits[] = {{"read", EditWhatTheSyncRead},
+                                                  {"wrote", EditWhatTheSyncWrote}};
   for (int write = 1; write <= kWrites; ++write) {
-    SCOPED_TRACE("killed after write " + std::to_string(write));
-    const fs::path trial = Trial("killed-" + std::to_string(write));
-    ASSERT_TRUE(KilledBySigkill(RunSync(trial, "MAPLECARDS_SYNC_STOP_AFTER=" + std::to_string(write))));
-    ExpectConverged(trial);
+    for (const auto& [name, edits] : kEdits) {
+      SCOPED_TRACE("killed after write " + std::to_string(write) + ", then edited what the sync " + name);
+      const fs::path trial = Trial("killed-" + std::to_string(write) + "-" + name);
+      ASSERT_TRUE(KilledBySigkill(RunSync(trial, "MAPLECARDS_SYNC_STOP_AFTER=" + std::to_string(write))));
+      ExpectConverged(trial, edits);
+    }
   }
   // Past the last write the sync is not stopped at all.
   EXPECT_EQ(RunSync(Trial("not-killed"), "MAPLECARDS_SYNC_STOP_AFTER=" + std::to_string(kWrites + 1)), 0);
+}
+
+// vdirsyncer writes a card the sync is about to replace or remove: the sync stops there, and
+// what it wrote before is known.
+TEST_F(SyncFaults, StoppedByACardChangedMeanwhileThenEditedTheNextSyncConverges) {
+  const struct {
+    const char* name;
+    std::vector<std::string> marks;  // of the card the phone changes
+  } kRivals[] = {{"BOB", {"FN:BOB\r\n"}}, {"VAL", {"FN:Val\r\n"}}, {"CAROL", {"FN:CAROL\r\n"}}};
+  for (const auto& rival : kRivals) {
+    SCOPED_TRACE(std::string("the phone changed ") + rival.name);
+    const fs::path trial = Trial(std::string("stopped-") + rival.name);
+    const auto rivalEdit = [&](const fs::path& at) {
+      EXPECT_TRUE(EditCard(at, rival.marks, "\r\nEND:VCARD", "\r\nX-PHONE:changed\r\nEND:VCARD"));
+    };
+    {
+      testing::ToolProcess sync({"sync", (trial / "cards").string(), (trial / "address.dat").string()}, "",
+                                (trial / "sync.log").string(), "cards-written");
+      ASSERT_TRUE(sync.Stopped());
+      rivalEdit(trial);
+      EXPECT_EQ(sync.Finish(), 1);
+    }
+    EXPECT_THAT(ReadBytes(trial / "sync.log"), HasSubstr(": changed while this sync ran;"));
+    fs::remove(trial / "sync.log");
+    // The undisturbed sync sees the phone's change before it begins.
+    ExpectConverged(trial, EditWhatTheSyncRead, rivalEdit);
+  }
+}
+
+// A shorter file moved over the book while the sync waits for its lock (an older copy put back):
+// the sync goes on with the new file, finds records missing from its end, and deletes nothing.
+TEST_F(SyncFaults, AShorterFileMovedInWhileTheSyncWaitsDeletesNothing) {
+  const fs::path trial = Trial("moved-in");
+  const std::map<std::string, std::string> before = Contents(trial);
+  testing::ToolProcess sync({"sync", (trial / "cards").string(), (trial / "address.dat").string()}, "",
+                            (trial / "sync.log").string(), "opened");
+  ASSERT_TRUE(sync.Stopped());
+  const std::string older = before.at("address.dat").substr(0, 40 * records::kRecordLength);
+  WriteBytes(trial / "older.dat", older);
+  fs::rename(trial / "older.dat", trial / "address.dat");
+  EXPECT_EQ(sync.Finish(), 1);
+  EXPECT_THAT(
+      ReadBytes(trial / "sync.log"),
+      HasSubstr("\" holds 40 records, but the last sync knew record 566: records missing from the end "
+                "of the file are damage, not deletions; nothing was changed"));
+  std::map<std::string, std::string> after = Contents(trial);
+  EXPECT_EQ(after.at("address.dat"), older);
+  after.erase("sync.log");
+  after["address.dat"] = before.at("address.dat");
+  EXPECT_TRUE(after == before) << Differences(after, before);
 }
 
 TEST_F(SyncFaults, OutOfDiskSpaceAtEachWriteTheNextSyncConverges) {
   if (geteuid() != 0) GTEST_SKIP() << "mounting a small file system needs root";
   // A file system of its own, filled up but for `free` pages; freed again for the second sync.
   constexpr std::string_view kScript =
-      "mkdir disk && mount -t tmpfs -o size=512k tmpfs disk || exit 99\n"
+      "mkdir disk && mount -t tmpfs -o size=1m tmpfs disk || exit 99\n"
       "cp -a address.dat address.dat.sync cards disk/ && cd disk || exit 99\n"
       "dd if=/dev/zero of=filler bs=4096 2>/dev/null\n"
       "truncate -s -$(($1 * 4096)) filler\n"
@@ -137,7 +339,7 @@ TEST_F(SyncFaults, OutOfDiskSpaceAtEachWriteTheNextSyncConverges) {
       "rm -f ../address.dat ../address.dat.sync && rm -rf ../cards && cp -a address.dat address.dat.sync "
       "cards ../\n";
   std::set<std::string> failures;
-  for (int free = 0; free <= 14; ++free) {
+  for (int free = 0; free <= 40; free += 2) {
     SCOPED_TRACE(std::to_string(free) + " pages free");
     const fs::path trial = Trial("full-" + std::to_string(free));
     WriteBytes(trial / "on_full_disk.sh", std::string(kScript));
@@ -155,8 +357,8 @@ TEST_F(SyncFaults, OutOfDiskSpaceAtEachWriteTheNextSyncConverges) {
                       : log.find(".tmp:") != std::string::npos                                ? "card"
                                                                : "address file");
     }
-    for (const char* name : {"on_full_disk.sh", "first.rc"}) fs::remove(trial / name);
-    ExpectConverged(trial);
+    for (const char* name : {"on_full_disk.sh", "first.rc", "sync.log"}) fs::remove(trial / name);
+    ExpectConverged(trial, EditWhatTheSyncRead);
   }
   // The disk ran out at each kind of write.
   EXPECT_THAT(failures, ::testing::ElementsAre("address file", "card", "state"));

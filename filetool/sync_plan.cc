@@ -21,8 +21,6 @@ namespace {
 
 const std::string kBlankRecord(records::kRecordLength, ' ');
 
-bool IsBlank(std::string_view bytes) { return IsBlankRecord(records::DecodeRecord(bytes)); }
-
 // The fields two records share, the date not counted.
 int SharedFields(const records::AddressRecord& a, const records::AddressRecord& b) {
   const std::array<std::string_view, 11> fieldsOfA = FieldsOf(a);
@@ -67,6 +65,7 @@ class Planner {
     const std::vector<SyncEntry> none;
     const std::vector<SyncEntry>& entries = in_.state != nullptr ? in_.state->entries : none;
     const std::vector<std::optional<std::size_t>> match = MatchRecords(in_.records, entries);
+    NoteWhereRecordsAre(entries, match);
     std::vector<bool> claimed(in_.records.size(), false);
     for (std::size_t i = 0; i < entries.size(); ++i) {
       if (match[i]) claimed[*match[i]] = true;
@@ -75,7 +74,7 @@ class Planner {
     }
     std::vector<std::size_t> localNew;
     for (std::size_t i = 0; i < in_.records.size(); ++i) {
-      if (!claimed[i] && !IsBlank(in_.records[i])) localNew.push_back(i);
+      if (!claimed[i] && !IsBlankRecordBytes(in_.records[i])) localNew.push_back(i);
     }
     std::vector<std::size_t> remoteNew;
     for (std::size_t i = 0; i < in_.scan->cards.size(); ++i) {
@@ -86,6 +85,22 @@ class Planner {
   }
 
  private:
+  // The state's entries at the numbers of their records now, and the records the state knows that
+  // are gone from the end of the file when none moved (a compact the state missed moves them).
+  void NoteWhereRecordsAre(const std::vector<SyncEntry>& entries,
+                           const std::vector<std::optional<std::size_t>>& match) {
+    bool moved = false;
+    const auto held = static_cast<std::int64_t>(in_.records.size());
+    for (std::size_t i = 0; i < entries.size(); ++i) {
+      SyncEntry& now = plan_.before.emplace_back(entries[i]);
+      now.number = match[i] ? static_cast<std::int64_t>(*match[i]) + 1 : 0;
+      moved = moved || (match[i] && now.number != entries[i].number);
+      if (!match[i] && entries[i].number > held)
+        plan_.lostFromEnd = std::max(plan_.lostFromEnd, entries[i].number);
+    }
+    if (moved) plan_.lostFromEnd = 0;
+  }
+
   // A UID some card has already: in the state, in the folder, or given out by this sync.
   bool Taken(const std::string& uid) const {
     return CardOf(uid) != nullptr || in_.scan->sharedUids.contains(uid) || given_.contains(uid) ||
@@ -108,16 +123,20 @@ class Planner {
   // A card the state knows.
   void SyncKnown(const SyncEntry& entry, std::optional<std::size_t> index) {
     const std::string_view record = RecordAt(index);
-    const Side local = !index || IsBlank(record) ? Side::kDeleted
-                       : record == entry.record  ? Side::kSame
-                                                 : Side::kChanged;
+    // An earlier version stored a card without a name as a blank record: the user deleted nothing,
+    // and the card is taken again.
+    const bool storedBlank = IsBlankRecordBytes(entry.record);
+    const bool gone = !index || IsBlankRecordBytes(record);
+    const Side local = gone                     ? (storedBlank ? Side::kSame : Side::kDeleted)
+                       : record == entry.record ? Side::kSame
+                                                : Side::kChanged;
     const VdirCard* card = CardOf(entry.uid);
     Side remote = Side::kDeleted;
     if (in_.scan->sharedUids.contains(entry.uid) ||
         (!card && in_.scan->unreadableNames.contains(entry.fileName))) {
       remote = Side::kHeld;
     } else if (card) {
-      remote = card->hash == entry.cardHash ? Side::kSame : Side::kChanged;
+      remote = card->hash == entry.cardHash && !(storedBlank && gone) ? Side::kSame : Side::kChanged;
     }
     std::optional<std::string> pulled;
     if (remote == Side::kChanged) {
@@ -151,11 +170,11 @@ class Planner {
         Pull(entry.uid, index, *card, *pulled);
         return;
       case Action::kDeleteCard:
-        if (card) plan_.cardRemovals.push_back({card->fileName, card->hash});
+        if (card) plan_.cardRemovals.push_back({card->fileName, card->hash, entry.uid});
         return;
       case Action::kBlankRecord:
-        if (index && !IsBlank(record)) {
-          plan_.recordWrites.emplace_back(after.number, kBlankRecord);
+        if (index && !IsBlankRecordBytes(record)) {
+          plan_.recordWrites.push_back({after.number, kBlankRecord, entry.uid});
           ++plan_.blanked;
         }
         return;
@@ -273,7 +292,7 @@ class Planner {
     written_.insert(fileName);
     plan_.entries.push_back({uid, number, std::string(record), fileName, CardHash(bytes)});
     plan_.cardWrites.push_back({std::move(fileName), std::move(bytes),
-                                card ? std::optional<std::uint64_t>(card->hash) : std::nullopt});
+                                card ? std::optional<std::uint64_t>(card->hash) : std::nullopt, uid});
   }
 
   // The card to its record: in place of the record it has, or appended.
@@ -282,7 +301,7 @@ class Planner {
     std::int64_t number = 0;
     if (index) {
       number = static_cast<std::int64_t>(*index) + 1;
-      plan_.recordWrites.emplace_back(number, record);
+      plan_.recordWrites.push_back({number, record, uid});
     } else {
       number = in_.nextNumber + static_cast<std::int64_t>(plan_.appends.size());
       if (number > kMaxRecords) {
@@ -290,7 +309,7 @@ class Planner {
                                  std::to_string(kMaxRecords) + " records, as many as it can");
         return;
       }
-      plan_.appends.push_back(record);
+      plan_.appends.push_back({number, record, uid});
     }
     plan_.entries.push_back({uid, number, record, card.fileName, card.hash});
   }
@@ -399,7 +418,7 @@ std::vector<std::optional<std::size_t>> MatchRecords(const std::vector<std::stri
   if (!moved) {
     std::erase_if(unmatched, [&](std::size_t i) {
       const std::optional<std::size_t> index = place(entries[i]);
-      if (!index || claimed[*index] || !IsBlank(records[*index])) return false;
+      if (!index || claimed[*index] || !IsBlankRecordBytes(records[*index])) return false;
       take(i, *index);
       return true;
     });
@@ -409,7 +428,7 @@ std::vector<std::optional<std::size_t>> MatchRecords(const std::vector<std::stri
   // record last synced; among equals the one at the entry's number.
   std::unordered_map<std::string_view, std::vector<std::size_t>> unclaimedNamed;
   for (std::size_t r = 0; r < records.size(); ++r) {
-    if (!claimed[r] && !IsBlank(records[r])) unclaimedNamed[NameOf(records[r])].push_back(r);
+    if (!claimed[r] && !IsBlankRecordBytes(records[r])) unclaimedNamed[NameOf(records[r])].push_back(r);
   }
   struct Likeness {
     int sharedFields;

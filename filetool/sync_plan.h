@@ -65,18 +65,33 @@ struct SyncInput {
   std::string today;
 };
 
+// A record the sync writes: in place of record `number`, or appended as it.
+struct RecordWrite {
+  std::int64_t number = 0;
+  std::string bytes;  // 174
+  std::string uid;    // its card's
+};
+
 struct SyncPlan {
-  std::vector<std::pair<std::int64_t, std::string>> recordWrites;  // number, 174 bytes
-  std::vector<std::string> appends;                                // new records, in order
+  std::vector<RecordWrite> recordWrites;
+  std::vector<RecordWrite> appends;  // in order
   std::vector<CardWrite> cardWrites;
   std::vector<CardRemoval> cardRemovals;
-  std::vector<SyncEntry> entries;  // the state after the sync
+  // The state's entries with the numbers their records have now (0: none), and the state after
+  // the sync.
+  std::vector<SyncEntry> before;
+  std::vector<SyncEntry> entries;
   std::vector<std::string> conflicts;
   std::vector<std::string> problems;
   std::vector<std::string> notes;
   std::int64_t blanked = 0;
+  // The highest record number the state knows that the file no longer reaches, when no record
+  // moved (no compact the state missed): records lost from the end of the file, which is damage,
+  // not deletions. 0 when there is none.
+  std::int64_t lostFromEnd = 0;
 
   bool ChangesRecords() const { return !recordWrites.empty() || !appends.empty(); }
+  bool ChangesCards() const { return !cardWrites.empty() || !cardRemovals.empty(); }
 };
 
 SyncPlan PlanSync(const SyncInput& input);

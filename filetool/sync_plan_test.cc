@@ -105,7 +105,7 @@ TEST(MatchRecords, FindsEachRecordInPlaceMovedOrEdited) {
 
 TEST(RecordUids, KeepsTheStatesUidsAndGivesTheOthersTheirContentUid) {
   const std::string a = Person("ALICE", 1), b = Person("BOB", 2);
-  SyncState state{"/cards", {{"uid-of-bob", 1, b, "bob.vcf", 0}}};
+  SyncState state{"/cards", {{"uid-of-bob", 1, b, "bob.vcf", 0}}, std::nullopt};
   const std::vector<std::string> uids = RecordUids({a, b}, state);
   EXPECT_THAT(RecordUids({a, b}, std::nullopt), ElementsAre(uids[0], ::testing::Ne("uid-of-bob")));
   EXPECT_EQ(uids[1], "uid-of-bob");

@@ -25,11 +25,53 @@ struct SyncEntry {
   friend bool operator==(const SyncEntry&, const SyncEntry&) = default;
 };
 
+// The writes a sync is about to make, each for the card with its UID: a sync stopped among them
+// leaves them for the next, which tells from what each side holds which ones were made.
+struct PendingCardWrite {
+  std::string uid;
+  std::uint64_t hash = 0;  // of the bytes written
+  // The hash of the card file it replaces; nothing for a new file.
+  std::optional<std::uint64_t> replaces;
+
+  friend bool operator==(const PendingCardWrite&, const PendingCardWrite&) = default;
+};
+
+struct PendingCardRemoval {
+  std::string uid;
+  std::uint64_t hash = 0;  // of the card file removed
+
+  friend bool operator==(const PendingCardRemoval&, const PendingCardRemoval&) = default;
+};
+
+struct PendingRecordWrite {
+  std::string uid;
+  std::int64_t number = 0;
+  // The record it replaces; nothing for an appended one.
+  std::optional<std::string> replaces;
+  std::string record;
+
+  friend bool operator==(const PendingRecordWrite&, const PendingRecordWrite&) = default;
+};
+
+struct PendingSync {
+  // In the order they are made: the card files, then the removals, then the address file at once.
+  std::vector<PendingCardWrite> cardWrites;
+  std::vector<PendingCardRemoval> cardRemovals;
+  std::vector<PendingRecordWrite> recordWrites;
+  // The state once every write is made: the entries that change or come, and the UIDs it drops.
+  std::vector<SyncEntry> changed;
+  std::vector<std::string> dropped;
+
+  friend bool operator==(const PendingSync&, const PendingSync&) = default;
+};
+
 struct SyncState {
   // The folder the file is synced with, as a path from the state file's folder, so that the
   // two can move together.
   std::string dir;
   std::vector<SyncEntry> entries;
+  // The writes of a sync that began them and did not finish.
+  std::optional<PendingSync> pending;
 };
 
 // The state file of an address file: FILE.sync beside it (beside the file a symlink leads to).
@@ -38,7 +80,9 @@ std::string StatePathFor(const std::string& addressPath);
 // The hash of a card file's bytes that the state keeps.
 std::uint64_t CardHash(std::string_view bytes);
 
-// The state file's text, and back; a text that is not one throws ToolError naming `path`.
+// The state file's text, and back. A text that is not a state, or one that names a card file
+// outside the folder or gives two entries one UID or one record, throws ToolError naming `path`
+// and the line. The text of the first version of the format is read as well.
 std::string FormatSyncState(const SyncState& state);
 SyncState ParseSyncState(std::string_view text, const std::string& path);
 

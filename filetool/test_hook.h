@@ -7,8 +7,9 @@
 namespace filetool {
 
 // Test hook only: when MAPLECARDS_FILE_STOP_AT names `point` (a comma-separated list of "opened",
-// "locked", "before-rename", "renamed"), the process stops itself with SIGSTOP there and goes on
-// when it is continued. Without the variable it does nothing.
+// "locked", "before-rename", "renamed", and the sync's "cards-written", before its card files take
+// their names), the process stops itself with SIGSTOP there and goes on when it is continued.
+// Without the variable it does nothing.
 void StopHereForTests(std::string_view point);
 
 // Test hook only: called after every write a sync makes (a card file renamed or removed, the

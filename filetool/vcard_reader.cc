@@ -283,7 +283,8 @@ void TakeProperty(const Property& property, CardDraft& draft, std::size_t line, 
   const std::string& name = property.name;
   if (!IsSilentlyPassed(name)) Count(draft, name);
   const bool read = name == "FN" || name == "N" || name == "ADR" || name == "TEL" || name == "CATEGORIES" ||
-                    name == "NOTE" || name == "ORG" || name == "REV" || name == kTelephoneProperty;
+                    name == "NOTE" || name == "ORG" || name == "REV" || name == "EMAIL" ||
+                    name == kTelephoneProperty;
   if (!read) return;
   const std::optional<std::string> value = DecodedValue(property, draft.card.notes, line, windows1252Noted);
   if (!value) return;
@@ -323,6 +324,8 @@ void TakeProperty(const Property& property, CardDraft& draft, std::size_t line, 
     // Organisation name; unit; ...: the name alone.
     card.organisation = Components(*value, ';').front();
     card.organisationSource = "ORG";
+  } else if (name == "EMAIL" && card.email.empty()) {
+    card.email = Components(*value).front();
   } else if (name == "REV") {
     if (std::optional<std::string> date = DateOfTimestamp(*value)) {
       card.date = *date;

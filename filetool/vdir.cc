@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <climits>
 #include <map>
 #include <random>
 
@@ -37,6 +38,11 @@ std::string TemporaryName(const std::string& fileName) {
 }
 
 }  // namespace
+
+bool IsCardFileName(std::string_view name) {
+  return name.size() > 4 && name.size() <= NAME_MAX && EqualsNoCase(name.substr(name.size() - 4), ".vcf") &&
+         name.find('/') == std::string_view::npos && name.find('\0') == std::string_view::npos;
+}
 
 Vdir::Vdir(std::string path) : path_(std::move(path)) {
   if (mkdir(path_.c_str(), 0700) != 0 && errno != EEXIST) throw ToolError(SystemErrorText(path_, errno));
@@ -72,8 +78,7 @@ VdirScan Vdir::Scan() const {
       continue;
     }
     if (IsMetadataName(name)) continue;
-    const bool isCardName =
-        name.size() > 4 && EqualsNoCase(std::string_view(name).substr(name.size() - 4), ".vcf");
+    const bool isCardName = IsCardFileName(name);
     struct stat status {};
     if (fstatat(fd_.get(), name.c_str(), &status, AT_SYMLINK_NOFOLLOW) != 0) continue;  // gone meanwhile
     if (!isCardName) {
@@ -149,7 +154,11 @@ VdirScan Vdir::Scan() const {
   return scan;
 }
 
-void Vdir::Commit(const std::vector<CardWrite>& writes, const std::vector<CardRemoval>& removals) const {
+void Vdir::Commit(const std::vector<CardWrite>& writes, const std::vector<CardRemoval>& removals,
+                  std::size_t* made) const {
+  std::size_t ignored = 0;
+  std::size_t& count = made != nullptr ? *made : ignored;
+  count = 0;
   std::vector<std::string> temporaries;
   const auto removeTemporaries = [&](std::size_t from) {
     for (std::size_t i = from; i < temporaries.size(); ++i) unlinkat(fd_.get(), temporaries[i].c_str(), 0);
@@ -172,6 +181,7 @@ void Vdir::Commit(const std::vector<CardWrite>& writes, const std::vector<CardRe
   if (!writes.empty() && syncfs(fd_.get()) != 0) {
     throw failed(SystemErrorText(path_, errno) + "; no card of this sync was written", 0);
   }
+  StopHereForTests("cards-written");
   const std::string again = ": changed while this sync ran; it was left as it is now: sync again";
   for (std::size_t i = 0; i < writes.size(); ++i) {
     const CardWrite& write = writes[i];
@@ -192,6 +202,7 @@ void Vdir::Commit(const std::vector<CardWrite>& writes, const std::vector<CardRe
       if (renamed != 0 && errno == EEXIST) throw failed(Named(write.fileName) + again, i);
     }
     if (renamed != 0) throw failed(Named(write.fileName) + ": " + platform::ErrnoText(errno), i);
+    ++count;
     CountWriteForTests();
   }
   for (const CardRemoval& removal : removals) {
@@ -199,6 +210,7 @@ void Vdir::Commit(const std::vector<CardWrite>& writes, const std::vector<CardRe
     if (unlinkat(fd_.get(), removal.fileName.c_str(), 0) != 0 && errno != ENOENT) {
       throw ToolError(Named(removal.fileName) + ": " + platform::ErrnoText(errno));
     }
+    ++count;
     CountWriteForTests();
   }
   if ((!writes.empty() || !removals.empty()) && fsync(fd_.get()) != 0) {

@@ -5,12 +5,16 @@
 #include <optional>
 #include <set>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "filetool/vcard_writer.h"
 #include "platform/unique_fd.h"
 
 namespace filetool {
+
+// Whether a card file of the folder can have the name: NAME.vcf in any case, a name and no path.
+bool IsCardFileName(std::string_view name);
 
 // A card file larger than this is not read: a card with a photo is a few hundred KiB.
 inline constexpr std::int64_t kMaxCardFileBytes = 4 * 1024 * 1024;
@@ -29,12 +33,14 @@ struct CardWrite {
   std::string fileName;
   std::string bytes;
   std::optional<std::uint64_t> replaces;
+  std::string uid;  // the card's, for the sync's state
 };
 
 // A card file to remove, still holding the bytes read with that hash.
 struct CardRemoval {
   std::string fileName;
   std::uint64_t hash = 0;
+  std::string uid;
 };
 
 struct VdirScan {
@@ -67,8 +73,10 @@ class Vdir {
   // Writes the files (each to a temporary name, then renamed) and removes the others, in that
   // order; the data is on disk before the first rename and the folder synced at the end. A file
   // that another program changed since it was read (vdirsyncer, khard) is left as it is now.
-  // Throws ToolError at the first failure or such change, leaving each file either old or new.
-  void Commit(const std::vector<CardWrite>& writes, const std::vector<CardRemoval>& removals) const;
+  // Throws ToolError at the first failure or such change, leaving each file either old or new;
+  // `made` then counts the files put in place or removed before it (writes first).
+  void Commit(const std::vector<CardWrite>& writes, const std::vector<CardRemoval>& removals,
+              std::size_t* made = nullptr) const;
 
   // A name for a file in messages: the folder and the name, quoted safely.
   std::string Named(const std::string& fileName) const;

@@ -23,7 +23,7 @@ TEST(VdirCommit, WritesRemovesAndLeavesNoTemporaryFile) {
   testing::TestDirectory directory;
   WriteBytes(directory.File("old.vcf"), std::string(kCard));
   const Vdir vdir(directory.path().string());
-  vdir.Commit({{"new.vcf", std::string(kCard), std::nullopt}}, {{"old.vcf", CardHash(kCard)}});
+  vdir.Commit({{"new.vcf", std::string(kCard), std::nullopt, "a"}}, {{"old.vcf", CardHash(kCard), "a"}});
   EXPECT_THAT(NamesIn(directory), ElementsAre("new.vcf"));
   EXPECT_EQ(ReadBytes(directory.File("new.vcf")), kCard);
 }
@@ -34,9 +34,9 @@ TEST(VdirCommit, LeavesAFileChangedSinceItWasReadAsItIsNow) {
     CardWrite write;
     std::vector<CardRemoval> removals;
   } kCases[] = {
-      {"rewrite", {"a.vcf", "ours", CardHash(kCard)}, {}},
-      {"new file", {"a.vcf", "ours", std::nullopt}, {}},
-      {"removal", {"b.vcf", "ours", std::nullopt}, {{"a.vcf", CardHash(kCard)}}},
+      {"rewrite", {"a.vcf", "ours", CardHash(kCard), "a"}, {}},
+      {"new file", {"a.vcf", "ours", std::nullopt, "a"}, {}},
+      {"removal", {"b.vcf", "ours", std::nullopt, "b"}, {{"a.vcf", CardHash(kCard), "a"}}},
   };
   for (const auto& c : kCases) {
     SCOPED_TRACE(c.name);
