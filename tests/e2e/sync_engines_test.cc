@@ -359,15 +359,17 @@ TEST_F(SyncWithEngines, AConflictIsLeftAloneUntilPreferSettlesIt) {
 // A phone's contact without a name, only an e-mail address or a number: its record is named by
 // it, and no later sync takes it for deleted, here or on the server.
 TEST_F(SyncWithEngines, AContactWithoutANameIsKeptOnEverySide) {
-  ASSERT_EQ(Sync().status, 0);  // the folder and the file, both empty
+  // khard, the set-up's last step, fails on an empty book: one card typed first.
+  AddInTheProgram({"alice walker"});
+  ASSERT_NO_FATAL_FAILURE(RunPhoneSetUp());
   Put("mail-only",
       "BEGIN:VCARD\r\nVERSION:3.0\r\nUID:mail-only\r\nFN:\r\nEMAIL:ann@example.org\r\nEND:VCARD\r\n");
   Put("tel-only", "BEGIN:VCARD\r\nVERSION:3.0\r\nUID:tel-only\r\nFN:\r\nTEL:(860) 555-0142\r\nEND:VCARD\r\n");
   VdirSync();
   const Ran first = Sync();
   ASSERT_EQ(first.status, 0) << first.output;
-  EXPECT_EQ(Record(1).substr(0, 16), "ANN@EXAMPLE.ORG ");
-  EXPECT_EQ(Record(2).substr(0, 15), "(860) 555-0142 ");
+  EXPECT_EQ(Record(2).substr(0, 16), "ANN@EXAMPLE.ORG ");
+  EXPECT_EQ(Record(3).substr(0, 15), "(860) 555-0142 ");
   for (int round = 1; round <= 2; ++round) {
     VdirSync();
     EXPECT_THAT(Sync().output, HasSubstr(": nothing to sync"));
