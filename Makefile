@@ -3,7 +3,7 @@ BUILD ?= build
 SANITIZE_BUILD ?= build-sanitize
 JOBS ?= $(shell nproc)
 # What `make run` needs to build the program, and what the tests, benchmarks and checks add.
-BUILD_PACKAGES := g++ cmake make pkg-config libncurses-dev
+BUILD_PACKAGES := g++ cmake make pkg-config libncurses-dev libxxhash-dev
 TEST_PACKAGES := libgtest-dev libbenchmark-dev libvterm-dev tmux clang libclang-rt-14-dev radicale vdirsyncer vdirsyncer-doc khard abook lintian devscripts mandoc curl clang-format
 PACKAGES := $(BUILD_PACKAGES) $(TEST_PACKAGES)
 

@@ -1,20 +1,14 @@
-// Content UIDs: a 128-bit FNV-1a hash of the record and its occurrence, written as a UUID.
+// Content UIDs: XXH3-128 of the record, seeded with its occurrence, written as a UUID.
 #include "filetool/card_uid.h"
+
+#include <xxhash.h>
 
 #include <array>
 #include <bit>
-#include <charconv>
 #include <cstring>
-
-#include "filetool/fnv_hash.h"
-#include "filetool/record_hash_avx512.h"
 
 namespace filetool {
 namespace {
-
-// Records hashed at once: FNV-1a is one multiplication after another, so a record alone waits
-// on each; several in step keep the multiplier busy.
-constexpr std::size_t kGroup = 4;
 
 // Each byte as its two lower-case hex digits: one lookup for two digits.
 constexpr std::array<std::array<char, 2>, 256> kHexPairs = [] {
@@ -32,72 +26,19 @@ char* PutHex(char* out, std::uint64_t value, int bytes) {
   return out;
 }
 
-RecordHash HashOne(std::string_view bytes) { return {Fnv1a(bytes), Fnv1a(bytes, kLowHashBasis)}; }
-
-// Named locals rather than arrays, so that the eight states stay in registers.
-void HashGroup(const std::string_view* records, RecordHash* hashes) {
-  static_assert(kGroup == 4);
-  const auto* a = reinterpret_cast<const unsigned char*>(records[0].data());
-  const auto* b = reinterpret_cast<const unsigned char*>(records[1].data());
-  const auto* c = reinterpret_cast<const unsigned char*>(records[2].data());
-  const auto* d = reinterpret_cast<const unsigned char*>(records[3].data());
-  std::uint64_t highA = kFnvOffsetBasis, highB = kFnvOffsetBasis, highC = kFnvOffsetBasis,
-                highD = kFnvOffsetBasis;
-  std::uint64_t lowA = kLowHashBasis, lowB = kLowHashBasis, lowC = kLowHashBasis, lowD = kLowHashBasis;
-  const std::size_t size = records[0].size();
-  for (std::size_t at = 0; at < size; ++at) {
-    highA = (highA ^ a[at]) * kFnvPrime;
-    lowA = (lowA ^ a[at]) * kFnvPrime;
-    highB = (highB ^ b[at]) * kFnvPrime;
-    lowB = (lowB ^ b[at]) * kFnvPrime;
-    highC = (highC ^ c[at]) * kFnvPrime;
-    lowC = (lowC ^ c[at]) * kFnvPrime;
-    highD = (highD ^ d[at]) * kFnvPrime;
-    lowD = (lowD ^ d[at]) * kFnvPrime;
-  }
-  hashes[0] = {highA, lowA};
-  hashes[1] = {highB, lowB};
-  hashes[2] = {highC, lowC};
-  hashes[3] = {highD, lowD};
+// The seed is the occurrence as a 64-bit number (the sync gives negative ones to UIDs it must
+// make anew), so that the first of a kind, seeded with 0, has the plain hash of its bytes.
+RecordHash Hash(std::string_view bytes, int occurrence) {
+  const XXH128_hash_t hash =
+      XXH3_128bits_withSeed(bytes.data(), bytes.size(), static_cast<XXH64_hash_t>(std::int64_t{occurrence}));
+  return {hash.high64, hash.low64};
 }
 
-}  // namespace
-
-void HashRecords(const std::string_view* records, std::size_t count, RecordHash* hashes) {
-  // Eight records in the lanes of one multiplication, where the processor can.
-  if (CanHashWithAvx512()) {
-    HashRecordsAvx512(records, count, hashes);
-  } else {
-    HashRecordsPortable(records, count, hashes);
-  }
-}
-
-void HashRecordsPortable(const std::string_view* records, std::size_t count, RecordHash* hashes) {
-  std::size_t i = 0;
-  for (; i + kGroup <= count; i += kGroup) {
-    bool sameSize = true;
-    for (std::size_t j = 1; j < kGroup; ++j)
-      sameSize = sameSize && records[i + j].size() == records[i].size();
-    if (sameSize) {
-      HashGroup(records + i, hashes + i);
-    } else {
-      for (std::size_t j = 0; j < kGroup; ++j) hashes[i + j] = HashOne(records[i + j]);
-    }
-  }
-  for (; i < count; ++i) hashes[i] = HashOne(records[i]);
-}
-
-void WriteUid(const RecordHash& recordHash, int occurrence, char* out) {
-  // The record's bytes, then '#' and the occurrence in decimal.
-  char suffix[16] = {'#'};
-  const std::size_t length =
-      static_cast<std::size_t>(std::to_chars(suffix + 1, suffix + sizeof suffix, occurrence).ptr - suffix);
-  const std::string_view suffixText(suffix, length);
-  std::uint64_t high = Fnv1a(suffixText, recordHash.high);
-  std::uint64_t low = Fnv1a(suffixText, recordHash.low);
-  // Version 8 (a UUID of the maker's own kind) and the RFC 4122 variant bits.
-  high = (high & ~0xF000ULL) | 0x8000ULL;
-  low = (low & ~(0x3ULL << 62)) | (0x2ULL << 62);
+// The UUID of the hash: its canonical bytes (the high half first, each half from its most
+// significant byte), version 8 (a UUID of the maker's own kind) and the RFC 4122 variant bits.
+void PutUid(const RecordHash& hash, char* out) {
+  const std::uint64_t high = (hash.high & ~0xF000ULL) | 0x8000ULL;
+  const std::uint64_t low = (hash.low & ~(0x3ULL << 62)) | (0x2ULL << 62);
   out = PutHex(out, high >> 32, 4);
   *out++ = '-';
   out = PutHex(out, high >> 16, 2);
@@ -109,9 +50,19 @@ void WriteUid(const RecordHash& recordHash, int occurrence, char* out) {
   PutHex(out, low, 6);
 }
 
+}  // namespace
+
+void HashRecords(const std::string_view* records, std::size_t count, RecordHash* hashes) {
+  for (std::size_t i = 0; i < count; ++i) hashes[i] = Hash(records[i], 0);
+}
+
+void WriteUid(std::string_view record, const RecordHash& hash, int occurrence, char* out) {
+  PutUid(occurrence == 0 ? hash : Hash(record, occurrence), out);
+}
+
 std::string ContentUid(std::string_view recordBytes, int occurrence) {
   std::string uid(kUidLength, '\0');
-  WriteUid(HashOne(recordBytes), occurrence, uid.data());
+  PutUid(Hash(recordBytes, occurrence), uid.data());
   return uid;
 }
 
@@ -123,7 +74,7 @@ std::vector<std::string> ContentUids(const std::vector<std::string_view>& record
   uids.reserve(records.size());
   for (std::size_t i = 0; i < records.size(); ++i) {
     std::string& uid = uids.emplace_back(kUidLength, '\0');
-    WriteUid(hashes[i], occurrences[i], uid.data());
+    WriteUid(records[i], hashes[i], occurrences[i], uid.data());
   }
   return uids;
 }

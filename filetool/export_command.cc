@@ -89,7 +89,7 @@ void ExportRecords(const ExportOptions& options, std::ostream& out, std::ostream
     }
     std::string_view recordUid;
     if (!hashes.empty()) {
-      WriteUid(hashes[i], occurrences[i], uid);
+      WriteUid(whole[i], hashes[i], occurrences[i], uid);
       recordUid = std::string_view(uid, kUidLength);
     } else if (!uids.empty()) {
       recordUid = uids[i];
