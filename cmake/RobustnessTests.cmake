@@ -60,3 +60,12 @@ foreach(target fuzz_vcard_reader fuzz_csv_reader)
     maplecards_fuzz_run(${target} 50000 ${filetool_seeds})
   endif()
 endforeach()
+
+# maplecards-file's writers and content UIDs under the sanitizers: every card within its room,
+# whatever bytes its UID holds.
+if(TARGET filetool_test)
+  add_test(NAME filetool_writers_sanitized
+           COMMAND filetool_test --gtest_filter=VcardOf.*:CsvWriter.*:ExportGolden.*:CardUid.*)
+  set_tests_properties(filetool_writers_sanitized PROPERTIES LABELS sanitize)
+  add_dependencies(sanitize_checks filetool_test)
+endif()

@@ -208,6 +208,17 @@ const ByteTable& EscapeTable() {
   return kEscapes;
 }
 
+// Where a line longer than `room` bytes is cut: before the UTF-8 character that a cut at `room`
+// would split, else at `room`. A UID may hold any bytes, and bytes that make no character are cut
+// anywhere: a cut moves back three bytes at most, which MostBytes counts on.
+std::size_t CutAt(std::string_view line, std::size_t room) {
+  std::size_t lead = room;
+  while (room - lead < 3 && (static_cast<unsigned char>(line[lead]) & 0xC0u) == 0x80u) --lead;
+  const auto byte = static_cast<unsigned char>(line[lead]);
+  const std::size_t length = byte >= 0xF0 ? 4 : byte >= 0xE0 ? 3 : byte >= 0xC0 ? 2 : 1;
+  return lead + length > room ? lead : room;
+}
+
 // Ends the content line that starts at `start` and has been written up to `end`, folded so that
 // no line is longer than 75 bytes and no UTF-8 character is split between two lines (through
 // `scratch`; most lines are not folded); returns the new end.
@@ -218,8 +229,7 @@ char* EndLine(char* start, char* end, std::string& scratch) {
   char* out = start;
   std::size_t room = kFoldAt;
   while (line.size() > room) {
-    std::size_t cut = room;
-    while (cut > 0 && (static_cast<unsigned char>(line[cut]) & 0xC0u) == 0x80u) --cut;
+    const std::size_t cut = CutAt(line, room);
     out = Put(Put(out, line.substr(0, cut)), "\r\n ");
     line.remove_prefix(cut);
     room = kFoldAt - 1;
@@ -349,9 +359,13 @@ std::string VcardOf(const records::AddressRecord& record, std::int64_t recordNum
 std::size_t VcardWriter::MostBytes(std::string_view uid) {
   // The record's 181 bytes of text values are at most three bytes each (both names twice), the
   // telephone lines and the constant text well under a kilobyte, which leaves far more than the
-  // chunk that a text value's last store may write past its end; the UID is escaped (twice its
-  // bytes at most) and folded (three bytes every 74).
-  return 4096 + 3 * uid.size();
+  // chunk that a text value's last store may write past its end. The UID line is sized from the
+  // UID's escaped bytes, and each of its folds adds three bytes to a line that carries at least
+  // 71 (CutAt).
+  const ByteTable& escapes = EscapeTable();
+  std::size_t line = 4;  // "UID:"
+  for (const char byte : uid) line += escapes[static_cast<unsigned char>(byte)].length;
+  return 4096 + line + 3 * (line / (kFoldAt - 1 - 3) + 1);
 }
 
 char* VcardWriter::Write(char* out, const records::AddressRecord& record, std::int64_t recordNumber,
