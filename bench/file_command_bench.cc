@@ -4,7 +4,8 @@
 // first and then the other, and each figure is the median of its runs, so that a change in the
 // machine's load falls on both alike.
 // Prints one figure a line, tab-separated, as terminal_bench does: name, measured, limit, goal,
-// unit, what it is, and "-" (no peer).
+// unit, what it is, and "-" (no peer). A word on the command line measures only the figures
+// whose names start with it.
 #include <fcntl.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -106,9 +107,16 @@ Timed Alternate(int runs, const std::function<void()>& setUp, const Process& com
   return {Median(commandTimes), Median(floorTimes)};
 }
 
-void Print(std::string_view name, const Timed& timed, double goal, std::string_view what) {
-  std::printf("%.*s\t%.1f\t%.1f\t%g\tms\t%.*s\t-\n", static_cast<int>(name.size()), name.data(),
-              timed.command, timed.floor, goal, static_cast<int>(what.size()), what.data());
+// Only the figures whose names start with this (the command line's first word), or all.
+std::string_view wanted;
+
+// Measures one figure and prints it.
+void Figure(const std::string& name, int runs, const std::function<void()>& setUp, const Process& command,
+            const Process& floor, double goal, const std::string& what) {
+  if (!name.starts_with(wanted)) return;
+  const Timed timed = Alternate(runs, setUp, command, floor);
+  std::printf("%s\t%.1f\t%.1f\t%g\tms\t%s\t-\n", name.c_str(), timed.command, timed.floor, goal,
+              what.c_str());
   std::fflush(stdout);
 }
 
@@ -136,7 +144,8 @@ fs::path CardOfRecord(const fs::path& cards, std::int64_t number) {
 
 }  // namespace
 
-int main() {
+int main(int argc, char** argv) {
+  if (argc > 1) wanted = argv[1];
   const test_support::TestDirectory scratch;
   const fs::path root = scratch.path();
   const std::string tool = MAPLECARDS_FILE;
@@ -153,10 +162,10 @@ int main() {
     Run({{tool, "export", "--format", format}, book, {}, cards});
     const Process command{{tool, "export", "--format", format}, book, {}, root / "out"};
     const Process io{{floor, "read", "address.dat", "write", "-", Size(cards)}, book, {}, root / "out"};
-    Print("file_export_" + format, Alternate(kQuickRuns, none, command, io), 1.5,
-          "maplecards-file export --format " + format + " > FILE of the 32,767 records (" +
-              std::to_string(fs::file_size(cards) / 1000 / 1000) +
-              " MB); limit: io_floor reading address.dat and writing as many bytes to FILE");
+    Figure("file_export_" + format, kQuickRuns, none, command, io, 1.5,
+           "maplecards-file export --format " + format + " > FILE of the 32,767 records (" +
+               std::to_string(fs::file_size(cards) / 1000 / 1000) +
+               " MB); limit: io_floor reading address.dat and writing as many bytes to FILE");
   }
 
   // Import: the cards into a new address.dat. Floor: the cards read, as many bytes as the file
@@ -172,16 +181,18 @@ int main() {
       Remove(imports / "written.dat");
       Settle(imports);
     };
-    Print("file_import_" + format, Alternate(kQuickRuns, setUp, command, io), 5,
-          "maplecards-file import --format " + format +
-              " < FILE into a new address.dat, FILE the export of the "
-              "32,767 records; limit: io_floor reading FILE, writing as many bytes as address.dat then holds "
-              "to a "
-              "new file and syncing it (the durable write every writer of the file makes)");
+    Figure(
+        "file_import_" + format, kQuickRuns, setUp, command, io, 5,
+        "maplecards-file import --format " + format +
+            " < FILE into a new address.dat, FILE the export of the "
+            "32,767 records; limit: io_floor reading FILE, writing as many bytes as address.dat then holds "
+            "to a "
+            "new file and syncing it (the durable write every writer of the file makes)");
   }
 
   // The first sync into an empty folder. Floor: address.dat read, the same card files created
   // with their bytes, one syncfs.
+  if (!std::string_view("file_sync").starts_with(wanted.substr(0, 9))) return 0;
   const fs::path syncs = root / "sync";
   fs::create_directories(syncs);
   fs::copy_file(book / "address.dat", syncs / "address.dat");
@@ -199,27 +210,23 @@ int main() {
   const Process sync{{tool, "sync", "cards"}, syncs, {}, {}};
   Run(sync);
   Pack(cards, root / "cards.pack");
-  Print("file_sync_first",
-        Alternate(kSyncRuns, empty, sync,
-                  {{floor, "read", "address.dat", "unpack", (root / "cards.pack").string(), "floor-cards",
-                    "syncfs", "."},
-                   syncs,
-                   {},
-                   {}}),
-        1.5,
-        "maplecards-file sync DIR, DIR an empty folder, for the 32,767 records; limit: io_floor reading "
-        "address.dat, creating the same card files with their bytes and one syncfs at the end");
+  Figure(
+      "file_sync_first", kSyncRuns, empty, sync,
+      {{floor, "read", "address.dat", "unpack", (root / "cards.pack").string(), "floor-cards", "syncfs", "."},
+       syncs,
+       {},
+       {}},
+      1.5,
+      "maplecards-file sync DIR, DIR an empty folder, for the 32,767 records; limit: io_floor reading "
+      "address.dat, creating the same card files with their bytes and one syncfs at the end");
 
   // A sync with nothing to do. Floor: address.dat read, each card file's metadata asked.
   empty();
   Run(sync);
-  Print(
-      "file_sync_nothing_to_do",
-      Alternate(kSyncRuns, none, sync, {{floor, "read", "address.dat", "stat-each", "cards"}, syncs, {}, {}}),
-      2,
-      "maplecards-file sync DIR after a sync, nothing changed; limit: io_floor reading address.dat and "
-      "asking "
-      "the metadata of each of the 32,767 card files");
+  Figure("file_sync_nothing_to_do", kSyncRuns, none, sync,
+         {{floor, "read", "address.dat", "stat-each", "cards"}, syncs, {}, {}}, 2,
+         "maplecards-file sync DIR after a sync, nothing changed; limit: io_floor reading address.dat and "
+         "asking the metadata of each of the 32,767 card files");
 
   // A sync after record 1's comment and another record's card file changed. Floor: that of a sync
   // with nothing to do, the changed card read, one card file and the address file written, one
@@ -244,16 +251,15 @@ int main() {
     Remove(syncs / "written.dat");
     Settle(syncs);
   };
-  Print("file_sync_one_change_each_side",
-        Alternate(kSyncRuns, changeEachSide, sync,
-                  {{floor, "read", "address.dat", "stat-each", "cards", "read", changedCard.string(), "write",
-                    "floor-cards/changed.vcf", cardSize, "write", "written.dat", bookSize, "syncfs", "."},
-                   syncs,
-                   {},
-                   {}}),
-        0,
-        "maplecards-file sync DIR after record 1 changed in the file and another record's card file in DIR; "
-        "limit: io_floor as for nothing to do, then reading the changed card, writing one card file and the "
-        "address file's bytes, one syncfs");
+  Figure("file_sync_one_change_each_side", kSyncRuns, changeEachSide, sync,
+         {{floor, "read", "address.dat", "stat-each", "cards", "read", changedCard.string(), "write",
+           "floor-cards/changed.vcf", cardSize, "write", "written.dat", bookSize, "syncfs", "."},
+          syncs,
+          {},
+          {}},
+         0,
+         "maplecards-file sync DIR after record 1 changed in the file and another record's card file in DIR; "
+         "limit: io_floor as for nothing to do, then reading the changed card, writing one card file and the "
+         "address file's bytes, one syncfs");
   return 0;
 }

@@ -6,6 +6,7 @@
 #include <array>
 #include <bit>
 #include <cstring>
+#include <utility>
 
 namespace filetool {
 namespace {
@@ -26,19 +27,18 @@ char* PutHex(char* out, std::uint64_t value, int bytes) {
   return out;
 }
 
-// The seed is the occurrence as a 64-bit number (the sync gives negative ones to UIDs it must
-// make anew), so that the first of a kind, seeded with 0, has the plain hash of its bytes.
-RecordHash Hash(std::string_view bytes, int occurrence) {
-  const XXH128_hash_t hash =
-      XXH3_128bits_withSeed(bytes.data(), bytes.size(), static_cast<XXH64_hash_t>(std::int64_t{occurrence}));
-  return {hash.high64, hash.low64};
+// XXH3-128 seeded with the occurrence as a 64-bit number (the sync gives negative ones to UIDs
+// it must make anew), so that the first of a kind, seeded with 0, has the plain hash of its bytes.
+XXH128_hash_t Hash(std::string_view bytes, int occurrence) {
+  return XXH3_128bits_withSeed(bytes.data(), bytes.size(),
+                               static_cast<XXH64_hash_t>(std::int64_t{occurrence}));
 }
 
 // The UUID of the hash: its canonical bytes (the high half first, each half from its most
 // significant byte), version 8 (a UUID of the maker's own kind) and the RFC 4122 variant bits.
-void PutUid(const RecordHash& hash, char* out) {
-  const std::uint64_t high = (hash.high & ~0xF000ULL) | 0x8000ULL;
-  const std::uint64_t low = (hash.low & ~(0x3ULL << 62)) | (0x2ULL << 62);
+void PutUid(const XXH128_hash_t& hash, char* out) {
+  const std::uint64_t high = (hash.high64 & ~0xF000ULL) | 0x8000ULL;
+  const std::uint64_t low = (hash.low64 & ~(0x3ULL << 62)) | (0x2ULL << 62);
   out = PutHex(out, high >> 32, 4);
   *out++ = '-';
   out = PutHex(out, high >> 16, 2);
@@ -52,14 +52,6 @@ void PutUid(const RecordHash& hash, char* out) {
 
 }  // namespace
 
-void HashRecords(const std::string_view* records, std::size_t count, RecordHash* hashes) {
-  for (std::size_t i = 0; i < count; ++i) hashes[i] = Hash(records[i], 0);
-}
-
-void WriteUid(std::string_view record, const RecordHash& hash, int occurrence, char* out) {
-  PutUid(occurrence == 0 ? hash : Hash(record, occurrence), out);
-}
-
 std::string ContentUid(std::string_view recordBytes, int occurrence) {
   std::string uid(kUidLength, '\0');
   PutUid(Hash(recordBytes, occurrence), uid.data());
@@ -67,67 +59,48 @@ std::string ContentUid(std::string_view recordBytes, int occurrence) {
 }
 
 std::vector<std::string> ContentUids(const std::vector<std::string_view>& records) {
-  std::vector<RecordHash> hashes(records.size());
-  HashRecords(records.data(), records.size(), hashes.data());
-  const std::vector<int> occurrences = OccurrencesOf(records.data(), hashes.data(), records.size());
+  ContentUidCounter counter(records.size());
   std::vector<std::string> uids;
   uids.reserve(records.size());
-  for (std::size_t i = 0; i < records.size(); ++i) {
-    std::string& uid = uids.emplace_back(kUidLength, '\0');
-    WriteUid(records[i], hashes[i], occurrences[i], uid.data());
-  }
+  for (const std::string_view record : records)
+    counter.WriteNext(record, uids.emplace_back(kUidLength, '\0').data());
   return uids;
 }
 
-namespace {
+// Open addressing with room for half as many records again, so that a probe ends soon; eight
+// bytes a slot, so that the table of a full file stays in the cache.
+ContentUidCounter::ContentUidCounter(std::size_t records)
+    : slots_(std::bit_ceil(records + records / 2 + 1)) {}
 
-// How many records identical to a record came before it, for the records of a file in order.
-class Occurrences {
- public:
-  Occurrences(const std::string_view* records, std::size_t count);
-  // The occurrence of records[index] (0 the first time it is met); `hash` is its RecordHash::high.
-  int Next(std::size_t index, std::uint64_t hash);
+void ContentUidCounter::WriteNext(std::string_view record, char* out) {
+  const XXH128_hash_t hash = Hash(record, 0);
+  // 0 marks a free slot: the hash 0 counts as 1 (two such records would be told apart anyway).
+  const int occurrence = Occurrence(hash.high64 | (hash.high64 == 0 ? 1 : 0));
+  PutUid(occurrence == 0 ? hash : Hash(record, occurrence), out);
+}
 
- private:
-  std::size_t FirstSlot(std::uint64_t hash) const { return (hash ^ (hash >> 29)) & (slots_.size() - 1); }
-
-  // Eight bytes a slot, so that the table of a full file stays in the cache.
-  struct Slot {
-    std::uint32_t tag = 0;    // the hash's high half
-    std::uint32_t first = 0;  // 1 + the index of the first record of its kind; 0: a free slot
-  };
-  const std::string_view* records_;
-  std::vector<Slot> slots_;
-  std::vector<int> counts_;  // by the first record's index
-};
-
-// Open addressing with room for at least half as many records again, so that a probe ends soon.
-Occurrences::Occurrences(const std::string_view* records, std::size_t count)
-    : records_(records), slots_(std::bit_ceil(count + count / 2 + 1)), counts_(count) {}
-
-int Occurrences::Next(std::size_t index, std::uint64_t hash) {
+int ContentUidCounter::Occurrence(std::uint64_t key) {
+  if (3 * (used_ + 1) > 2 * slots_.size()) Grow();
   const std::size_t mask = slots_.size() - 1;
-  const auto tag = static_cast<std::uint32_t>(hash >> 32);
-  for (std::size_t at = FirstSlot(hash);; at = (at + 1) & mask) {
-    Slot& slot = slots_[at];
-    if (slot.first == 0) {
-      slot = {tag, static_cast<std::uint32_t>(index + 1)};
-      counts_[index] = 1;
+  for (std::size_t at = key & mask;; at = (at + 1) & mask) {
+    if (slots_[at] == 0) {
+      slots_[at] = key;
+      ++used_;
       return 0;
     }
-    if (slot.tag == tag && records_[slot.first - 1] == records_[index]) return counts_[slot.first - 1]++;
+    if (slots_[at] == key) return ++repeats_[key];
   }
 }
 
-}  // namespace
-
-std::vector<int> OccurrencesOf(const std::string_view* records, const RecordHash* hashes, std::size_t count) {
-  Occurrences seen(records, count);
-  std::vector<int> occurrences(count);
-  for (std::size_t i = 0; i < count; ++i) {
-    occurrences[i] = seen.Next(i, hashes[i].high);
+void ContentUidCounter::Grow() {
+  const std::vector<std::uint64_t> old = std::exchange(slots_, std::vector<std::uint64_t>(slots_.size() * 2));
+  const std::size_t mask = slots_.size() - 1;
+  for (const std::uint64_t key : old) {
+    if (key == 0) continue;
+    std::size_t at = key & mask;
+    while (slots_[at] != 0) at = (at + 1) & mask;
+    slots_[at] = key;
   }
-  return occurrences;
 }
 
 }  // namespace filetool

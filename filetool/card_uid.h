@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 namespace filetool {
@@ -21,21 +22,25 @@ std::string ContentUid(std::string_view recordBytes, int occurrence);
 // ContentUid for each record of a file, in order, counting the identical ones.
 std::vector<std::string> ContentUids(const std::vector<std::string_view>& records);
 
-// The same UIDs in steps, for a caller that writes them without a string each: the hash of each
-// record's bytes (its UID's hash when it is the first of its kind), then the UID of a record at
-// its occurrence.
-struct RecordHash {
-  std::uint64_t high = 0;
-  std::uint64_t low = 0;
-};
-void HashRecords(const std::string_view* records, std::size_t count, RecordHash* hashes);
-// Writes the kUidLength characters of the UID of `record`, whose HashRecords hash is `hash`, to `out`.
-void WriteUid(std::string_view record, const RecordHash& hash, int occurrence, char* out);
+// ContentUid for the records of a file met one after the other in file order, without a string
+// each: the counter keeps how many records of each hash it has met. Two records are told apart
+// as identical ones are when the first half of their XXH3-128 agrees, which for records that
+// differ never happens by chance (the UIDs still differ when it does).
+class ContentUidCounter {
+ public:
+  // For a file of about this many records (the table grows past them).
+  explicit ContentUidCounter(std::size_t records);
+  // Writes the kUidLength characters of the next record's UID to `out`.
+  void WriteNext(std::string_view record, char* out);
 
-// How many records identical to each record came before it (0 the first time it is met), for the
-// records of a file in order, in a pass of their own: the table's probes are random and it is
-// larger than the first caches, and in a short loop the processor overlaps the probes of several
-// records.
-std::vector<int> OccurrencesOf(const std::string_view* records, const RecordHash* hashes, std::size_t count);
+ private:
+  // How many records of this key came before (0 the first time it is met).
+  int Occurrence(std::uint64_t key);
+  void Grow();
+
+  std::vector<std::uint64_t> slots_;  // keys by open addressing; 0: a free slot
+  std::size_t used_ = 0;
+  std::unordered_map<std::uint64_t, int> repeats_;  // keys met more than once: how often since the first
+};
 
 }  // namespace filetool
