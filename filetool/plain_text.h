@@ -44,7 +44,11 @@ inline std::string Upper(std::string_view text) {
 
 // True when the text starts with `lower`, a lower-case word, in any case.
 inline bool StartsWithNoCase(std::string_view text, std::string_view lower) {
-  return text.size() >= lower.size() && Lower(text.substr(0, lower.size())) == lower;
+  if (text.size() < lower.size()) return false;
+  for (std::size_t i = 0; i < lower.size(); ++i) {
+    if (LowerAscii(text[i]) != lower[i]) return false;
+  }
+  return true;
 }
 
 inline bool EqualsNoCase(std::string_view text, std::string_view lower) {

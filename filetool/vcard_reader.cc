@@ -2,6 +2,7 @@
 #include "filetool/vcard_reader.h"
 
 #include <algorithm>
+#include <cstring>
 #include <ctime>
 #include <utility>
 #include <vector>
@@ -23,49 +24,66 @@ struct Property {
   std::string value;
 };
 
-// Splits at `separator` where it stands outside double quotes.
-std::vector<std::string_view> SplitOutsideQuotes(std::string_view text, char separator) {
-  std::vector<std::string_view> parts;
+// Calls take(part) for each part of the text between the separators that stand outside double
+// quotes.
+template <typename Take>
+void ForEachPartOutsideQuotes(std::string_view text, char separator, Take take) {
   bool quoted = false;
   std::size_t start = 0;
   for (std::size_t i = 0; i < text.size(); ++i) {
     if (text[i] == '"') quoted = !quoted;
     if (text[i] == separator && !quoted) {
-      parts.push_back(text.substr(start, i - start));
+      take(text.substr(start, i - start));
       start = i + 1;
     }
   }
-  parts.push_back(text.substr(start));
-  return parts;
+  take(text.substr(start));
 }
 
-// group.NAME;PARAM=VALUE;...:value. Returns false for a line without a colon.
+void AssignUpper(std::string& to, std::string_view text) {
+  to.assign(text);
+  for (char& c : to) {
+    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+  }
+}
+
+// group.NAME;PARAM=VALUE;...:value, into a property whose strings are used again line after
+// line. Returns false for a line without a colon.
 bool ParseProperty(std::string_view line, Property& property) {
-  bool quoted = false;
-  std::size_t colon = std::string_view::npos;
-  for (std::size_t i = 0; i < line.size() && colon == std::string_view::npos; ++i) {
-    if (line[i] == '"') quoted = !quoted;
-    if (line[i] == ':' && !quoted) colon = i;
+  std::size_t colon = line.find(':');
+  if (colon != std::string_view::npos && line.substr(0, colon).find('"') != std::string_view::npos) {
+    // A colon inside a quoted parameter value does not end the head.
+    bool quoted = false;
+    colon = std::string_view::npos;
+    for (std::size_t i = 0; i < line.size() && colon == std::string_view::npos; ++i) {
+      if (line[i] == '"') quoted = !quoted;
+      if (line[i] == ':' && !quoted) colon = i;
+    }
   }
   if (colon == std::string_view::npos) return false;
-  property.value = line.substr(colon + 1);
-  const std::vector<std::string_view> head = SplitOutsideQuotes(line.substr(0, colon), ';');
-  std::string_view name = head.front();
-  if (const std::size_t dot = name.rfind('.'); dot != std::string_view::npos) name.remove_prefix(dot + 1);
-  property.name = Upper(name);
-  for (std::size_t i = 1; i < head.size(); ++i) {
-    const std::string_view parameter = head[i];
-    const std::size_t equals = parameter.find('=');
-    std::string key = equals == std::string_view::npos ? std::string() : Upper(parameter.substr(0, equals));
-    std::string value(equals == std::string_view::npos ? parameter : parameter.substr(equals + 1));
+  property.value.assign(line.substr(colon + 1));
+  property.parameters.clear();
+  bool first = true;
+  ForEachPartOutsideQuotes(line.substr(0, colon), ';', [&](std::string_view part) {
+    if (first) {
+      first = false;
+      if (const std::size_t dot = part.rfind('.'); dot != std::string_view::npos) part.remove_prefix(dot + 1);
+      AssignUpper(property.name, part);
+      return;
+    }
+    const std::size_t equals = part.find('=');
+    std::string key;
+    if (equals != std::string_view::npos) AssignUpper(key, part.substr(0, equals));
+    std::string value(equals == std::string_view::npos ? part : part.substr(equals + 1));
     std::erase(value, '"');
     if (key.empty()) {
       // vCard 2.1 names encodings and types without a key: TEL;HOME;VOICE;QUOTED-PRINTABLE:...
-      const std::string upper = Upper(value);
-      key = upper == "QUOTED-PRINTABLE" || upper == "BASE64" || upper == "8BIT" ? "ENCODING" : "TYPE";
+      const bool encoding = EqualsNoCase(value, "quoted-printable") || EqualsNoCase(value, "base64") ||
+                            EqualsNoCase(value, "8bit");
+      key = encoding ? "ENCODING" : "TYPE";
     }
     property.parameters.emplace_back(std::move(key), std::move(value));
-  }
+  });
   return true;
 }
 
@@ -76,14 +94,15 @@ std::string Parameter(const Property& property, std::string_view key) {
   return {};
 }
 
-bool HasType(const Property& property, std::string_view type) {
+// Whether a TYPE parameter names the type, `lower` in lower case.
+bool HasType(const Property& property, std::string_view lower) {
+  bool found = false;
   for (const auto& [name, value] : property.parameters) {
     if (name != "TYPE") continue;
-    for (const std::string_view one : SplitOutsideQuotes(value, ',')) {
-      if (Upper(one) == type) return true;
-    }
+    ForEachPartOutsideQuotes(value, ',',
+                             [&](std::string_view one) { found = found || EqualsNoCase(one, lower); });
   }
-  return false;
+  return found;
 }
 
 // PREF=1 (4.0) or TYPE=pref (2.1, 3.0) first; the lower the more preferred.
@@ -92,7 +111,7 @@ int Preference(const Property& property) {
   const bool number = !pref.empty() && pref.size() <= 3 &&
                       std::all_of(pref.begin(), pref.end(), [](char c) { return c >= '0' && c <= '9'; });
   if (number) return std::stoi(pref);
-  return HasType(property, "PREF") ? 1 : kNoPreference;
+  return HasType(property, "pref") ? 1 : kNoPreference;
 }
 
 int HexValue(char c) {
@@ -117,56 +136,69 @@ std::string DecodeQuotedPrintable(std::string_view text, bool& broken) {
   return bytes;
 }
 
-// The value as UTF-8 text, still escaped; nothing for a base64 value, which only pictures and keys use.
-std::optional<std::string> DecodedValue(const Property& property, std::vector<std::string>& notes,
-                                        std::size_t line, bool& windows1252Noted) {
-  const std::string at = AtLine(line, property.name + ": ");
+// The value made UTF-8 text in place, still escaped; false for a base64 value, which only
+// pictures and keys use.
+bool DecodeValue(Property& property, std::vector<std::string>& notes, std::size_t line,
+                 bool& windows1252Noted) {
+  const auto at = [&] { return AtLine(line, property.name + ": "); };
   const std::string encoding = Parameter(property, "ENCODING");
   if (encoding == "B" || encoding == "BASE64") {
-    notes.push_back(at + "a base64 value was not read");
-    return std::nullopt;
+    notes.push_back(at() + "a base64 value was not read");
+    return false;
   }
-  std::string value = property.value;
+  std::string& value = property.value;
   if (encoding == "QUOTED-PRINTABLE") {
     bool broken = false;
     value = DecodeQuotedPrintable(value, broken);
-    if (broken) notes.push_back(at + "a broken quoted-printable escape was kept as written");
+    if (broken) notes.push_back(at() + "a broken quoted-printable escape was kept as written");
   }
   const std::string charset = Parameter(property, "CHARSET");
   if (!charset.empty() && charset != "UTF-8" && charset != "UTF8") {
     bool lossy = false;
     if (std::optional<std::string> converted = CharsetToUtf8(value, charset, lossy)) {
-      if (lossy) notes.push_back(at + "bytes that are not " + QuoteInput(charset) + " were left out");
-      return converted;
+      if (lossy) notes.push_back(at() + "bytes that are not " + QuoteInput(charset) + " were left out");
+      value = std::move(*converted);
+      return true;
     }
-    notes.push_back(at + "the character set " + QuoteInput(charset) + " is unknown; read as UTF-8");
+    notes.push_back(at() + "the character set " + QuoteInput(charset) + " is unknown; read as UTF-8");
   }
   if (const std::optional<std::string_view> note = Utf8OrWindows1252(value, windows1252Noted)) {
-    notes.push_back(at + std::string(*note));
+    notes.push_back(at() + std::string(*note));
   }
-  return value;
+  return true;
 }
 
-// Splits a text value at unescaped separators, when there is one, and undoes the escapes \n \, \;
-// \\ in each part.
-std::vector<std::string> Components(std::string_view value, std::optional<char> separator = std::nullopt) {
-  std::vector<std::string> parts(1);
+// Splits a text value at unescaped separators, when there is one, and undoes the escapes \n \,
+// \; \\ in each part; the parts go into `parts`, whose strings are used again card after card.
+const std::vector<std::string>& Components(std::string_view value, std::vector<std::string>& parts,
+                                           std::optional<char> separator = std::nullopt) {
+  std::size_t count = 1;
+  if (parts.empty()) parts.emplace_back();
+  parts[0].clear();
+  // The bytes between two escapes or separators go into their part in one piece.
+  std::size_t run = 0;
   for (std::size_t i = 0; i < value.size(); ++i) {
     const char c = value[i];
+    if (c != '\\' && c != separator) continue;
+    parts[count - 1].append(value.substr(run, i - run));
     if (c == '\\' && i + 1 < value.size()) {
       const char next = value[++i];
-      parts.back().push_back(next == 'n' || next == 'N' ? '\n' : next);
-    } else if (c == separator) {
-      parts.emplace_back();
+      parts[count - 1].push_back(next == 'n' || next == 'N' ? '\n' : next);
+    } else if (c == '\\') {
+      parts[count - 1].push_back(c);
     } else {
-      parts.back().push_back(c);
+      if (count == parts.size()) parts.emplace_back();
+      parts[count++].clear();
     }
+    run = i + 1;
   }
+  parts[count - 1].append(value.substr(std::min(run, value.size())));
+  parts.resize(count);
   return parts;
 }
 
-std::string Component(const std::vector<std::string>& parts, std::size_t index) {
-  return index < parts.size() ? parts[index] : std::string();
+std::string_view Component(const std::vector<std::string>& parts, std::size_t index) {
+  return index < parts.size() ? std::string_view(parts[index]) : std::string_view();
 }
 
 // Properties that say nothing a user would miss: the card's frame, what it is kept as, and the
@@ -243,7 +275,7 @@ struct CardDraft {
 
 constexpr std::size_t kNamesKept = 16;
 
-void Count(CardDraft& draft, const std::string& name) {
+void Count(CardDraft& draft, std::string_view name) {
   for (auto& [known, count] : draft.seen) {
     if (known == name) {
       ++count;
@@ -253,7 +285,7 @@ void Count(CardDraft& draft, const std::string& name) {
   if (draft.seen.size() == kNamesKept) {
     ++draft.othersSeen;
   } else {
-    draft.seen.emplace_back(name, 1);
+    draft.seen.emplace_back(std::string(name), 1);
   }
 }
 
@@ -279,59 +311,63 @@ std::vector<std::string> Unstored(const CardDraft& draft) {
   return items;
 }
 
-void TakeProperty(const Property& property, CardDraft& draft, std::size_t line, bool& windows1252Noted) {
-  const std::string& name = property.name;
+// Takes what the card's record can hold from the property; `parts` holds the value's components
+// on the way.
+void TakeProperty(Property& property, CardDraft& draft, std::size_t line, bool& windows1252Noted,
+                  std::vector<std::string>& parts) {
+  const std::string_view name = property.name;
   if (!IsSilentlyPassed(name)) Count(draft, name);
   const bool read = name == "FN" || name == "N" || name == "ADR" || name == "TEL" || name == "CATEGORIES" ||
                     name == "NOTE" || name == "ORG" || name == "REV" || name == kTelephoneProperty;
-  if (!read) return;
-  const std::optional<std::string> value = DecodedValue(property, draft.card.notes, line, windows1252Noted);
-  if (!value) return;
+  if (!read || !DecodeValue(property, draft.card.notes, line, windows1252Noted)) return;
+  const std::string& value = property.value;
   Card& card = draft.card;
   if (name == "FN" && !draft.hasName) {
-    card.name = Components(*value).front();
+    card.name = Components(value, parts).front();
     draft.hasName = !card.name.empty();
   } else if (name == "N" && draft.structuredName.empty()) {
     // Family; given; additional; prefixes; suffixes, written in the order they are spoken.
-    const std::vector<std::string> parts = Components(*value, ';');
+    Components(value, parts, ';');
     draft.structuredName = JoinNonBlank({Component(parts, 3), Component(parts, 1), Component(parts, 2),
                                          Component(parts, 0), Component(parts, 4)},
                                         " ");
   } else if (name == "ADR" && Preference(property) < draft.addressPreference) {
     draft.addressPreference = Preference(property);
-    const std::vector<std::string> parts = Components(*value, ';');
+    Components(value, parts, ';');
     card.street = JoinNonBlank({Component(parts, 2), Component(parts, 1), Component(parts, 0)}, ", ");
     card.city = Component(parts, 3);
     card.state = Component(parts, 4);
     card.zip = Component(parts, 5);
   } else if (name == "TEL") {
     // A fax or pager number is taken only when the card has no other.
-    const bool dialsNoVoice = HasType(property, "FAX") || HasType(property, "PAGER");
+    const bool dialsNoVoice = HasType(property, "fax") || HasType(property, "pager");
     const int preference = Preference(property) + (dialsNoVoice ? kNoPreference : 0);
     if (preference < draft.telephonePreference) {
       draft.telephonePreference = preference;
-      card.telephone = Components(*value).front();
+      card.telephone = Components(value, parts).front();
     }
   } else if (name == "CATEGORIES") {
-    for (const std::string& category : Components(*value, ',')) {
-      card.relation += (card.relation.empty() ? "" : ",") + category;
+    for (const std::string& category : Components(value, parts, ',')) {
+      if (!card.relation.empty()) card.relation += ',';
+      card.relation += category;
     }
   } else if (name == "NOTE" && !draft.hasComment) {
-    card.comment = Components(*value).front();
+    card.comment = Components(value, parts).front();
     draft.hasComment = true;
   } else if (name == "ORG" && card.organisation.empty()) {
     // Organisation name; unit; ...: the name alone.
-    card.organisation = Components(*value, ';').front();
+    card.organisation = Components(value, parts, ';').front();
     card.organisationSource = "ORG";
   } else if (name == "REV") {
-    if (std::optional<std::string> date = DateOfTimestamp(*value)) {
+    if (std::optional<std::string> date = DateOfTimestamp(value)) {
       card.date = *date;
     } else {
-      card.notes.push_back(AtLine(line, "REV: " + QuoteInput(*value) + " is not a date; not read"));
+      card.notes.push_back(AtLine(line, "REV: " + QuoteInput(value) + " is not a date; not read"));
     }
   } else if (name == kTelephoneProperty) {
-    const std::vector<std::string> parts = Components(*value, ';');
-    draft.exactTelephone = TelephoneParts{Component(parts, 0), Component(parts, 1), Component(parts, 2)};
+    Components(value, parts, ';');
+    draft.exactTelephone = TelephoneParts{std::string(Component(parts, 0)), std::string(Component(parts, 1)),
+                                          std::string(Component(parts, 2))};
   }
 }
 
@@ -354,48 +390,84 @@ Card Finished(CardDraft& draft) {
 bool IsBlank(std::string_view line) { return line.find_first_not_of(" \t") == std::string_view::npos; }
 
 bool IsQuotedPrintable(std::string_view line) {
-  const std::size_t colon = line.find(':');
-  return Upper(line.substr(0, colon)).find("QUOTED-PRINTABLE") != std::string::npos;
+  const std::string_view head = line.substr(0, line.find(':'));
+  for (std::size_t at = 0; at < head.size(); ++at) {
+    if (LowerAscii(head[at]) == 'q' && StartsWithNoCase(head.substr(at), "quoted-printable")) return true;
+  }
+  return false;
 }
 
 }  // namespace
 
-bool VcardReader::NextPhysicalLine(std::string& line) {
+bool VcardReader::ReadMore() {
+  if (ended_) return false;
+  constexpr std::size_t kPiece = 128 * 1024;
+  // What is not yet taken moves to the front; the buffer grows only for a line longer than it holds.
+  const std::size_t kept = read_ - taken_;
+  if (capacity_ - kept < kPiece) {
+    const std::size_t capacity = std::max(2 * capacity_, kept + kPiece);
+    std::unique_ptr<char[]> grown(new char[capacity]);
+    if (kept > 0) std::memcpy(grown.get(), buffer_.get() + taken_, kept);
+    buffer_ = std::move(grown);
+    capacity_ = capacity;
+  } else if (kept > 0) {
+    std::memmove(buffer_.get(), buffer_.get() + taken_, kept);
+  }
+  taken_ = 0;
+  read_ = kept;
+  const std::streamsize got =
+      in_.rdbuf()->sgetn(buffer_.get() + read_, static_cast<std::streamsize>(capacity_ - read_));
+  if (got <= 0) {
+    ended_ = true;
+    return false;
+  }
+  read_ += static_cast<std::size_t>(got);
+  return true;
+}
+
+bool VcardReader::NextPhysicalLine(std::string_view& line) {
   if (peeked_) {
     peeked_ = false;
-    line = std::move(peekedLine_);
+    line = peekedLine_;
     return true;
   }
-  line.clear();
-  std::streambuf* buffer = in_.rdbuf();
-  int c = buffer->sbumpc();
-  if (c == std::char_traits<char>::eof()) return false;
-  ++linesRead_;
-  while (c != std::char_traits<char>::eof() && c != '\n') {
-    if (line.size() == kMaxLineLength) throw ToolError(AtLine(linesRead_, "a line longer than 16 MiB"));
-    line.push_back(static_cast<char>(c));
-    c = buffer->sbumpc();
+  const char* end = nullptr;
+  for (std::size_t searched = taken_;;) {
+    if (read_ > searched)
+      end = static_cast<const char*>(std::memchr(buffer_.get() + searched, '\n', read_ - searched));
+    if (end != nullptr) break;
+    if (read_ - taken_ > kMaxLineLength) throw ToolError(AtLine(linesRead_ + 1, "a line longer than 16 MiB"));
+    const std::size_t searchedOfLine = read_ - taken_;
+    if (!ReadMore()) break;
+    searched = taken_ + searchedOfLine;
   }
-  if (!line.empty() && line.back() == '\r') line.pop_back();
-  if (linesRead_ == 1 && line.starts_with("\xEF\xBB\xBF")) line.erase(0, 3);
+  if (end == nullptr && taken_ == read_) return false;
+  ++linesRead_;
+  const std::size_t stop = end != nullptr ? static_cast<std::size_t>(end - buffer_.get()) : read_;
+  if (stop - taken_ > kMaxLineLength) throw ToolError(AtLine(linesRead_, "a line longer than 16 MiB"));
+  line = std::string_view(buffer_.get() + taken_, stop - taken_);
+  taken_ = end != nullptr ? stop + 1 : stop;
+  if (line.ends_with('\r')) line.remove_suffix(1);
+  if (linesRead_ == 1 && line.starts_with("\xEF\xBB\xBF")) line.remove_prefix(3);
   return true;
 }
 
 bool VcardReader::NextContentLine(std::string& line, std::size_t& lineNumber) {
-  if (!NextPhysicalLine(line)) return false;
+  std::string_view physical;
+  if (!NextPhysicalLine(physical)) return false;
   lineNumber = linesRead_;
+  line.assign(physical);
   const bool quotedPrintable = IsQuotedPrintable(line);
-  std::string next;
-  while (NextPhysicalLine(next)) {
-    const bool folded = !next.empty() && (next[0] == ' ' || next[0] == '\t');
+  while (NextPhysicalLine(physical)) {
+    const bool folded = !physical.empty() && (physical[0] == ' ' || physical[0] == '\t');
     const bool softBreak = quotedPrintable && !line.empty() && line.back() == '=';
     if (!folded && !softBreak) {
       peeked_ = true;
-      peekedLine_ = std::move(next);
+      peekedLine_ = physical;
       break;
     }
     if (softBreak) line.pop_back();
-    const std::string_view rest = std::string_view(next).substr(folded && !softBreak ? 1 : 0);
+    const std::string_view rest = physical.substr(folded && !softBreak ? 1 : 0);
     if (line.size() + rest.size() > kMaxLineLength) {
       throw ToolError(AtLine(lineNumber, "a line longer than 16 MiB"));
     }
@@ -405,17 +477,17 @@ bool VcardReader::NextContentLine(std::string& line, std::size_t& lineNumber) {
 }
 
 std::optional<Card> VcardReader::Next() {
-  std::string line;
+  std::string& line = line_;
   std::size_t lineNumber = 0;
   std::optional<CardDraft> draft;
+  Property property;
   while (NextContentLine(line, lineNumber)) {
-    Property property;
     const bool parsed = ParseProperty(line, property);
     const bool begin = parsed && property.name == "BEGIN";
     const bool end = parsed && property.name == "END";
     if (!draft) {
       if (IsBlank(line)) continue;
-      if (!begin || Upper(Trimmed(property.value)) != "VCARD") {
+      if (!begin || !EqualsNoCase(Trimmed(property.value), "vcard")) {
         throw ToolError(AtLine(lineNumber, "not a vCard: BEGIN:VCARD expected, found " + QuoteInput(line)));
       }
       draft.emplace();
@@ -430,7 +502,7 @@ std::optional<Card> VcardReader::Next() {
     if (!parsed && !IsBlank(line)) {
       draft->card.notes.push_back(AtLine(lineNumber, "a line without ':' was not read"));
     } else if (parsed) {
-      TakeProperty(property, *draft, lineNumber, windows1252Noted_);
+      TakeProperty(property, *draft, lineNumber, windows1252Noted_, parts_);
     }
   }
   if (draft) throw ToolError(AtLine(draft->card.line, "the card has no END:VCARD"));

@@ -3,8 +3,11 @@
 
 #include <cstddef>
 #include <istream>
+#include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
+#include <vector>
 
 #include "filetool/card.h"
 
@@ -22,15 +25,28 @@ class VcardReader : public CardReader {
  private:
   // The next unfolded content line and the number of the line it starts on; false at the end.
   bool NextContentLine(std::string& line, std::size_t& lineNumber);
-  // The next line as written, without its line end; false at the end.
-  bool NextPhysicalLine(std::string& line);
+  // The next line as written, without its line end, as a view into the input read so far that
+  // holds until the next call; false at the end.
+  bool NextPhysicalLine(std::string_view& line);
+  // Reads more of the input after what is not yet taken; false at its end.
+  bool ReadMore();
 
   std::istream& in_;
+  // The input is read in large pieces: bytes `taken_` to `read_` of the buffer are read and not
+  // yet taken as lines.
+  std::unique_ptr<char[]> buffer_;
+  std::size_t capacity_ = 0;
+  std::size_t taken_ = 0;
+  std::size_t read_ = 0;
+  bool ended_ = false;
   std::size_t linesRead_ = 0;
   // Whether a card has said that text of the file is not UTF-8: said once a file.
   bool windows1252Noted_ = false;
   bool peeked_ = false;
-  std::string peekedLine_;
+  std::string_view peekedLine_;
+  // The content line and a value's components, their room kept from card to card.
+  std::string line_;
+  std::vector<std::string> parts_;
 };
 
 }  // namespace filetool
