@@ -23,8 +23,9 @@ class VcardReader : public CardReader {
   std::optional<Card> Next() override;
 
  private:
-  // The next unfolded content line and the number of the line it starts on; false at the end.
-  bool NextContentLine(std::string& line, std::size_t& lineNumber);
+  // The next unfolded content line and the number of the line it starts on, as a view that holds
+  // until the next call; false at the end.
+  bool NextContentLine(std::string_view& line, std::size_t& lineNumber);
   // The next line as written, without its line end, as a view into the input read so far that
   // holds until the next call; false at the end.
   bool NextPhysicalLine(std::string_view& line);
@@ -38,15 +39,18 @@ class VcardReader : public CardReader {
   std::size_t capacity_ = 0;
   std::size_t taken_ = 0;
   std::size_t read_ = 0;
+  // Where the content line being read starts, kept in the buffer while the lines after it are
+  // looked at.
+  static constexpr std::size_t kNotPinned = static_cast<std::size_t>(-1);
+  std::size_t pinned_ = kNotPinned;
   bool ended_ = false;
   std::size_t linesRead_ = 0;
   // Whether a card has said that text of the file is not UTF-8: said once a file.
   bool windows1252Noted_ = false;
   bool peeked_ = false;
   std::string_view peekedLine_;
-  // The content line and a value's components, their room kept from card to card.
+  // The content line when it was folded, unfolded.
   std::string line_;
-  std::vector<std::string> parts_;
 };
 
 }  // namespace filetool
