@@ -15,9 +15,8 @@
 #include "filetool/vcard_writer.h"
 
 namespace filetool {
-namespace {
-
-constexpr int kNoPreference = 101;
+// What a line is parsed into; the reader keeps one of each for their room.
+namespace vcard_lines {
 
 // What the reader does with a property, by its name.
 enum class Kind {
@@ -50,6 +49,36 @@ struct Property {
   std::string_view value;
   std::string decoded;
 };
+
+// A text value split at unescaped separators, when there is one, with its escapes undone (\n \,
+// \; and a doubled backslash) in each part: views into the value itself when it has no escape,
+// else into `unescaped`.
+// Both keep their room from card to card.
+struct Components {
+  const std::vector<std::string_view>& Of(std::string_view value,
+                                          std::optional<char> separator = std::nullopt);
+  std::string_view operator[](std::size_t index) const {
+    return index < parts.size() ? parts[index] : std::string_view();
+  }
+
+  std::vector<std::string_view> parts;
+  std::string unescaped;
+};
+
+}  // namespace vcard_lines
+
+struct VcardReader::Scratch {
+  vcard_lines::Property property;
+  vcard_lines::Components parts;
+};
+
+namespace {
+
+using vcard_lines::Components;
+using vcard_lines::Kind;
+using vcard_lines::Property;
+
+constexpr int kNoPreference = 101;
 
 // The kind of each property the reader knows. Passed over without a word: the card's frame, what
 // it is kept as, the names and the date that the record does hold, and this program's own.
@@ -243,22 +272,10 @@ bool DecodeValue(Property& property, std::vector<std::string>& notes, std::size_
   return true;
 }
 
-// A text value split at unescaped separators, when there is one, with its escapes undone (\n \,
-// \; and a doubled backslash) in each part: views into the value itself when it has no escape,
-// else into `unescaped`.
-// Both keep their room from card to card.
-struct Components {
-  const std::vector<std::string_view>& Of(std::string_view value,
-                                          std::optional<char> separator = std::nullopt);
-  std::string_view operator[](std::size_t index) const {
-    return index < parts.size() ? parts[index] : std::string_view();
-  }
+}  // namespace
 
-  std::vector<std::string_view> parts;
-  std::string unescaped;
-};
-
-const std::vector<std::string_view>& Components::Of(std::string_view value, std::optional<char> separator) {
+const std::vector<std::string_view>& vcard_lines::Components::Of(std::string_view value,
+                                                                 std::optional<char> separator) {
   parts.clear();
   if (value.find('\\') == std::string_view::npos) {
     std::size_t start = 0;
@@ -295,6 +312,8 @@ const std::vector<std::string_view>& Components::Of(std::string_view value, std:
   parts.emplace_back(unescaped.data() + partStart, unescaped.size() - partStart);
   return parts;
 }
+
+namespace {
 
 // The day of a REV timestamp (19950303T000000, 1995-03-03T00:00:00Z, 1995-03-03 ...) as
 // MM-DD-YYYY: the local day when the time is UTC or has an offset, else the day as written.
@@ -485,6 +504,10 @@ bool IsQuotedPrintable(std::string_view line) {
 
 }  // namespace
 
+VcardReader::VcardReader(std::istream& in) : in_(in), scratch_(std::make_unique<Scratch>()) {}
+
+VcardReader::~VcardReader() = default;
+
 bool VcardReader::ReadMore() {
   if (ended_) return false;
   constexpr std::size_t kPiece = 128 * 1024;
@@ -580,8 +603,8 @@ std::optional<Card> VcardReader::Next() {
   std::string_view line;
   std::size_t lineNumber = 0;
   std::optional<CardDraft> draft;
-  Property property;
-  Components parts;
+  Property& property = scratch_->property;
+  Components& parts = scratch_->parts;
   while (NextContentLine(line, lineNumber)) {
     const bool parsed = ParseProperty(line, property);
     const bool begin = parsed && property.kind == Kind::kBegin;

@@ -19,7 +19,8 @@ namespace filetool {
 // Windows-1252. Other properties are passed over and named in the card's `unstored`.
 class VcardReader : public CardReader {
  public:
-  explicit VcardReader(std::istream& in) : in_(in) {}
+  explicit VcardReader(std::istream& in);
+  ~VcardReader() override;
   std::optional<Card> Next() override;
 
  private:
@@ -51,6 +52,9 @@ class VcardReader : public CardReader {
   std::string_view peekedLine_;
   // The content line when it was folded, unfolded.
   std::string line_;
+  // What a line is parsed into, kept from card to card.
+  struct Scratch;
+  std::unique_ptr<Scratch> scratch_;
 };
 
 }  // namespace filetool
