@@ -125,6 +125,14 @@ bool IsBlankRow(const std::vector<std::string>& row) { return row.size() == 1 &&
 
 }  // namespace
 
+CsvReader::CsvReader(std::istream& in, const CsvReader& header, std::size_t linesBefore)
+    : in_(in),
+      linesRead_(linesBefore),
+      headerRead_(true),
+      columns_(header.columns_),
+      columnNames_(header.columnNames_),
+      hasTelephoneParts_(header.hasTelephoneParts_) {}
+
 bool CsvReader::NextRow(std::vector<std::string>& row, std::size_t& lineNumber) {
   std::streambuf& buffer = *in_.rdbuf();
   row.assign(1, linesRead_ == 0 ? SkipByteOrderMark(buffer) : std::string());

@@ -130,7 +130,7 @@ std::optional<std::string_view> Utf8OrWindows1252(std::string& text, bool& noted
   text = Windows1252ToUtf8(text);
   if (noted) return std::nullopt;
   noted = true;
-  return "not UTF-8: read as Windows-1252, as is all text of the file that is not UTF-8";
+  return kWindows1252Note;
 }
 
 std::optional<std::string> CharsetToUtf8(std::string_view bytes, std::string_view charset, bool& lossy) {

@@ -504,7 +504,8 @@ bool IsQuotedPrintable(std::string_view line) {
 
 }  // namespace
 
-VcardReader::VcardReader(std::istream& in) : in_(in), scratch_(std::make_unique<Scratch>()) {}
+VcardReader::VcardReader(std::istream& in, std::size_t linesBefore)
+    : in_(in), linesRead_(linesBefore), scratch_(std::make_unique<Scratch>()) {}
 
 VcardReader::~VcardReader() = default;
 

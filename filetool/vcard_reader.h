@@ -19,7 +19,9 @@ namespace filetool {
 // Windows-1252. Other properties are passed over and named in the card's `unstored`.
 class VcardReader : public CardReader {
  public:
-  explicit VcardReader(std::istream& in);
+  // `linesBefore`: how many lines of the file come before `in`, for a reader of a later part of it
+  // (which starts between two cards).
+  explicit VcardReader(std::istream& in, std::size_t linesBefore = 0);
   ~VcardReader() override;
   std::optional<Card> Next() override;
 
