@@ -2,7 +2,11 @@
 #include "filetool/export_command.h"
 
 #include <algorithm>
+#include <condition_variable>
+#include <mutex>
 #include <optional>
+#include <thread>
+#include <utility>
 #include <vector>
 
 #include "filetool/card_uid.h"
@@ -33,6 +37,67 @@ std::string BlankRecordsWarning(const std::vector<std::int64_t>& numbers) {
          " (every text field blank) " + (one ? "was" : "were") + " not exported: " + list;
 }
 
+// The cards' buffer, handed when full to a thread of its own that writes it to the stream while the
+// next one is filled: the kernel's copy of the cards then takes about as long as making them.
+class CardOutput {
+ public:
+  CardOutput(std::ostream& out, std::size_t room)
+      : out_(out), filling_(room, '\0'), writing_(room, '\0'), thread_([this] { WriteHanded(); }) {}
+  CardOutput(const CardOutput&) = delete;
+  CardOutput& operator=(const CardOutput&) = delete;
+  ~CardOutput() { Finish(); }
+
+  char* data() { return filling_.data(); }
+  std::size_t size() const { return filling_.size(); }
+  // Room for at least `room` bytes (after what the buffer holds, which is written out first).
+  void Reserve(std::size_t room) {
+    if (filling_.size() < room) filling_.resize(room);
+  }
+  // Hands over the buffer's first `used` bytes, once the one handed before is written.
+  void Hand(std::size_t used) {
+    std::unique_lock lock(mutex_);
+    changed_.wait(lock, [this] { return !handed_; });
+    std::swap(filling_, writing_);
+    handedBytes_ = used;
+    handed_ = true;
+    changed_.notify_all();
+  }
+  // Waits until everything handed over is written.
+  void Finish() {
+    {
+      std::unique_lock lock(mutex_);
+      changed_.wait(lock, [this] { return !handed_; });
+      done_ = true;
+      changed_.notify_all();
+    }
+    if (thread_.joinable()) thread_.join();
+  }
+
+ private:
+  void WriteHanded() {
+    std::unique_lock lock(mutex_);
+    while (true) {
+      changed_.wait(lock, [this] { return handed_ || done_; });
+      if (!handed_) return;
+      lock.unlock();
+      out_.write(writing_.data(), static_cast<std::streamsize>(handedBytes_));
+      lock.lock();
+      handed_ = false;
+      changed_.notify_all();
+    }
+  }
+
+  std::ostream& out_;
+  std::string filling_;
+  std::string writing_;  // the writing thread's while `handed_`
+  std::size_t handedBytes_ = 0;
+  bool handed_ = false;
+  bool done_ = false;
+  std::mutex mutex_;
+  std::condition_variable changed_;
+  std::thread thread_;
+};
+
 }  // namespace
 
 void ExportRecords(const ExportOptions& options, std::ostream& out, std::ostream& err) {
@@ -48,20 +113,21 @@ void ExportRecords(const ExportOptions& options, std::ostream& out, std::ostream
   ContentUidCounter contentUids(static_cast<std::size_t>(shape.wholeRecords));
   char uid[kUidLength];
 
-  // The cards are written straight into the room kept at the end of one buffer, written out when
-  // it holds kFlushAt bytes; its first `used` bytes are the cards not yet written out. The records
-  // are read a block at a time into another: nothing the size of the file is held in memory.
+  // The cards are written straight into the room kept at the end of one buffer, handed over to be
+  // written out when it holds kFlushAt bytes; its first `used` bytes are the cards not yet handed
+  // over. The records are read a block at a time into another: nothing the size of the file is
+  // held in memory.
   constexpr std::size_t kFlushAt = std::size_t{128} << 10;
   constexpr std::size_t kBlock = 512 * records::kRecordLength;
-  std::string buffer(kFlushAt + std::max(VcardWriter::MostBytes({}), kMostCsvRowBytes), '\0');
+  CardOutput output(out, kFlushAt + std::max(VcardWriter::MostBytes({}), kMostCsvRowBytes));
   std::size_t used = 0;
   const auto flush = [&] {
-    out.write(buffer.data(), static_cast<std::streamsize>(used));
+    output.Hand(used);
     used = 0;
   };
   VcardWriter writer(options.format == CardFormat::kVcard3 ? VcardVersion::k3 : VcardVersion::k4);
   std::string scratch;
-  if (!vcard) used = CsvHeader().copy(buffer.data(), buffer.size());
+  if (!vcard) used = CsvHeader().copy(output.data(), output.size());
   std::vector<std::int64_t> blank;
   records::AddressRecord record;
   std::string block;
@@ -89,21 +155,22 @@ void ExportRecords(const ExportOptions& options, std::ostream& out, std::ostream
       }
       if (vcard) {
         const std::size_t room = VcardWriter::MostBytes(recordUid);
-        if (buffer.size() - used < room) {
+        if (output.size() - used < room) {
           flush();
-          if (buffer.size() < room) buffer.resize(room);
+          output.Reserve(room);
         }
-        used = static_cast<std::size_t>(writer.Write(buffer.data() + used, record, number, recordUid) -
-                                        buffer.data());
+        used = static_cast<std::size_t>(writer.Write(output.data() + used, record, number, recordUid) -
+                                        output.data());
       } else {
-        used = static_cast<std::size_t>(WriteCsvRow(buffer.data() + used, record, options.safeCsv, scratch) -
-                                        buffer.data());
+        used = static_cast<std::size_t>(WriteCsvRow(output.data() + used, record, options.safeCsv, scratch) -
+                                        output.data());
       }
       if (used >= kFlushAt) flush();
     }
     if (block.size() < size) break;
   }
   flush();
+  output.Finish();
   out.flush();
   if (!out) throw ToolError("standard output: the cards could not be written");
   if (!blank.empty()) Warn(err, BlankRecordsWarning(blank));
