@@ -183,23 +183,27 @@ EOF
   two waits, so every wait shows what it showed before).
 - Listing: each record's four lines go to the printer in one piece, and a printer file is written
   in whole 64 KiB blocks.
-- Export: each card is written straight into the room left at the end of one buffer, written out
-  a megabyte at a time (standard output takes such a write as it is, without a copy into its own
-  buffer). The text fields are read from a copy of the record with 16 bytes of blanks after it,
-  16 bytes at a time (SSE2): one compare finds a field's padding and one mask says whether its
-  bytes are printable ASCII, which are stored whole with a backslash put before each `\`, `,`
-  and `;`; only chunks with other bytes go through the tables of four-byte entries (code page 437
-  to UTF-8 and escaping). The usual telephone number, ten digits with an area code that dials, is
-  written straight from the record. Where the processor has AVX-512 the content UIDs are hashed
-  sixteen records at a time in the lanes of two vectors (both halves, each record's bytes
-  gathered eight at a time, the next sixteen records prefetched meanwhile); elsewhere four at a
-  time in eight scalar chains. The identical records are counted in a pass of their own before
-  the cards, so that the open-addressing table's random probes overlap, and the UIDs' hex goes
-  through a table of digit pairs. The vCard writer is compiled outside the link-time step, which
-  left its helpers as calls. Of the CPU time, more than half is the kernel's reading of the file
-  and writing of the cards (about what the plain read and write cost), a quarter the card text,
-  a twelfth the hash (two 64-bit multiplications a byte, bound by the vector multiplier) and a
-  sixteenth the UIDs and their occurrences.
+- Export: the records are read 512 at a time into one buffer (reading the whole file into a new
+  one cost 2,500 page faults, 8 ms of kernel time), and each card is written straight into the
+  room left at the end of a 128 KiB buffer, which a thread of its own writes out while the next
+  one is filled. The text fields are read from a copy of the record with blanks after it, 16
+  bytes at a time (SSE2): one compare finds a field's padding and one mask says whether its bytes
+  are printable ASCII, which are stored whole with a backslash put before each `\`, `,` and `;`
+  (in CSV, quoted when a comma is among them); only chunks with other bytes go through the tables
+  of four-byte entries (code page 437 to UTF-8 and escaping). The usual telephone number, ten
+  digits with an area code that dials, is written straight from the record. A content UID is
+  XXH3-128 (libxxhash) of the record, seeded with how many records of the same hash came before
+  it, counted in an open-addressing table as the records go by. Standard output's 1 MiB buffer
+  is left uninitialised, so that an export, which hands over its cards past it, never touches it.
+- Import: the input is read 4 MiB at a time and cut into runs of whole cards where the one reader
+  of the whole input would stand between two cards (after an END:VCARD line that no soft break
+  or fold joins to another, or at a CSV row start after the first card); up to eight readers read
+  and store the runs while the next batch is read in, and the cards are then taken in order, so
+  that the messages, the first error and the limit of 32,767 cards are the one reader's. A
+  vCard content line is a view into the input where it is not folded, and the property's name,
+  parameters, value and components are views into it. Of the CPU time that is left, about two
+  thirds is the vCard reader's and a third the storing of each card (card_normaliser.cc), whose
+  strings and messages a later change could make cheaper.
 
 ## How to reproduce
 

@@ -114,10 +114,10 @@ void ExportRecords(const ExportOptions& options, std::ostream& out, std::ostream
   char uid[kUidLength];
 
   // The cards are written straight into the room kept at the end of one buffer, handed over to be
-  // written out when it holds kFlushAt bytes; its first `used` bytes are the cards not yet handed
+  // written out a megabyte at a time (a write each); its first `used` bytes are the cards not yet handed
   // over. The records are read a block at a time into another: nothing the size of the file is
   // held in memory.
-  constexpr std::size_t kFlushAt = std::size_t{128} << 10;
+  constexpr std::size_t kFlushAt = std::size_t{1} << 20;
   constexpr std::size_t kBlock = 512 * records::kRecordLength;
   CardOutput output(out, kFlushAt + std::max(VcardWriter::MostBytes({}), kMostCsvRowBytes));
   std::size_t used = 0;

@@ -33,7 +33,7 @@ constexpr std::size_t kMostReaders = 8;
 // A run shorter than this is not worth a thread of its own.
 constexpr std::size_t kLeastRun = std::size_t{256} << 10;
 
-// Text in memory as the stream a reader reads.
+// Text in memory as the stream a reader reads (and never writes).
 class TextBuffer : public std::streambuf {
  public:
   explicit TextBuffer(std::string_view text) {

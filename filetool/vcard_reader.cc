@@ -52,8 +52,7 @@ struct Property {
 
 // A text value split at unescaped separators, when there is one, with its escapes undone (\n \,
 // \; and a doubled backslash) in each part: views into the value itself when it has no escape,
-// else into `unescaped`.
-// Both keep their room from card to card.
+// else into `unescaped`, whose room is kept from card to card.
 struct Components {
   const std::vector<std::string_view>& Of(std::string_view value,
                                           std::optional<char> separator = std::nullopt);
