@@ -251,7 +251,7 @@ int main(int argc, char** argv) {
     Remove(syncs / "written.dat");
     Settle(syncs);
   };
-  Figure("file_sync_one_change_each_side", kSyncRuns, changeEachSide, sync,
+  Figure("file_sync_one_each_side", kSyncRuns, changeEachSide, sync,
          {{floor, "read", "address.dat", "stat-each", "cards", "read", changedCard.string(), "write",
            "floor-cards/changed.vcf", cardSize, "write", "written.dat", bookSize, "syncfs", "."},
           syncs,
