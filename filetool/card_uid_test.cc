@@ -36,6 +36,18 @@ TEST(CardUid, SameRecordSameUidAndIdenticalRecordsApart) {
   }
 }
 
+// A counter made for fewer records than it meets grows and still counts every kind.
+TEST(CardUid, TheCounterCountsPastTheRecordsItWasMadeFor) {
+  ContentUidCounter counter(1);
+  std::vector<int> seen(10);
+  for (int i = 0; i < 100; ++i) {
+    const std::string record(174, static_cast<char>('A' + i % 10));
+    char uid[kUidLength];
+    counter.WriteNext(record, uid);
+    EXPECT_EQ(std::string(uid, kUidLength), ContentUid(record, seen[i % 10]++)) << i;
+  }
+}
+
 // The UIDs of a fixed table of records: the same in every build and on every machine, as the
 // card files they name on phones and servers need them to be. The first of a kind is XXH3-128 of
 // its bytes alone (as xxhsum -H2 gives it), its version and variant bits set.
