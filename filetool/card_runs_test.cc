@@ -153,6 +153,18 @@ TEST(ImportInRuns, GivesWhatTheOneReaderOfTheWholeInputGives) {
   }
 }
 
+// A card longer than a batch (a photo of 6 MB) is read whole, with the cards around it.
+TEST(ImportInRuns, TakesACardLongerThanABatch) {
+  const std::string photo = "BEGIN:VCARD\r\nFN:Photo\r\nCATEGORIES:friend\r\nPHOTO;ENCODING=b:" +
+                            std::string(std::size_t{6} << 20, 'A') + "\r\nEND:VCARD\r\n";
+  const std::string book = Book(CardFormat::kVcard, 100) + photo + Book(CardFormat::kVcard, 100);
+  const Imported alone = ReadAlone(book, CardFormat::kVcard);
+  const Imported imported = Import(book, CardFormat::kVcard);
+  EXPECT_TRUE(imported.file == alone.file) << FirstDifference(imported.file, alone.file);
+  // The photo's card and 99 of each hundred (one names no relationship).
+  EXPECT_EQ(imported.file.size(), 199 * records::kRecordLength);
+}
+
 // The first error in the input ends the import, named as the one reader names it, wherever the
 // runs fall; past the most cards a file holds, the card that is one too many is named.
 TEST(ImportInRuns, EndsAtTheFirstErrorAsTheOneReaderDoes) {

@@ -72,6 +72,8 @@ class CsvReader : public CardReader {
   bool windows1252Noted_ = false;
   bool hasTelephoneParts_ = false;
   std::vector<std::string> pendingNotes_;
+  // The values of the row being read, their room kept from row to row.
+  std::vector<std::string> row_;
 };
 
 }  // namespace filetool

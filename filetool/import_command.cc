@@ -2,6 +2,7 @@
 #include "filetool/import_command.h"
 
 #include <algorithm>
+#include <cstring>
 #include <exception>
 #include <ios>
 #include <memory>
@@ -73,18 +74,37 @@ StoredRun StoreRun(std::string_view text, const CardRun& run, const ImportOption
   return stored;
 }
 
-// Reads until `input` holds `size` bytes or the input ends; false at its end.
-bool ReadUpTo(std::istream& in, std::string& input, std::size_t size) {
-  while (input.size() < size) {
-    const std::size_t had = input.size();
-    input.resize(size);
-    const std::streamsize got =
-        in.rdbuf()->sgetn(input.data() + had, static_cast<std::streamsize>(size - had));
-    input.resize(had + static_cast<std::size_t>(std::max<std::streamsize>(got, 0)));
-    if (got <= 0) return false;
+// Input read into room that is not cleared first (it is read over at once), kept for the batch
+// after next.
+struct InputText {
+  std::string_view View() const { return {bytes.get(), size}; }
+  // Holds `tail` and then reads until it holds `more` bytes after it or the input ends; false at
+  // its end.
+  bool Read(std::string_view tail, std::istream& in, std::size_t more) {
+    const std::size_t want = tail.size() + more;
+    if (capacity < want) {
+      // The tail may lie in the old room.
+      std::unique_ptr<char[]> room = std::make_unique_for_overwrite<char[]>(want);
+      std::memcpy(room.get(), tail.data(), tail.size());
+      bytes = std::move(room);
+      capacity = want;
+    } else {
+      std::memmove(bytes.get(), tail.data(), tail.size());
+    }
+    size = tail.size();
+    while (size < want) {
+      const std::streamsize got =
+          in.rdbuf()->sgetn(bytes.get() + size, static_cast<std::streamsize>(want - size));
+      if (got <= 0) return false;
+      size += static_cast<std::size_t>(got);
+    }
+    return true;
   }
-  return true;
-}
+
+  std::unique_ptr<char[]> bytes;
+  std::size_t size = 0;
+  std::size_t capacity = 0;
+};
 
 // The CSV header as a reader that has read it, for the readers of the runs after the first.
 struct CsvHeader {
@@ -132,21 +152,24 @@ void ImportCards(const ImportOptions& options, std::istream& in, std::ostream& e
     // A batch: the input from where the last one ended, read up to kBatch more and cut up to its
     // last cut (all of it at the end of the input).
     struct Batch {
-      std::string text;
+      InputText input;
       std::size_t end = 0;
       std::size_t lines = 0;  // in the text up to `end`
       std::vector<CardRun> runs;
       bool last = false;
     };
-    const auto prepare = [&](std::string text, bool start) {
+    // A batch that holds `tail` first, in the room of `spare`.
+    const auto prepare = [&](std::string_view tail, InputText spare, bool start) {
       Batch batch;
-      batch.text = std::move(text);
-      while (true) {
-        batch.last = !ReadUpTo(in, batch.text, batch.text.size() + kBatch);
-        const CardCuts cuts(batch.text, options.format, start);
+      batch.input = std::move(spare);
+      for (std::size_t more = kBatch;; more += kBatch) {
+        // A card longer than the batch: the tail moves within its own room, read again with more.
+        batch.last = !batch.input.Read(tail, in, more);
+        tail = batch.input.View();
+        const CardCuts cuts(tail, options.format, start);
         const CardRun* const last = cuts.Last();
         if (!batch.last && last == nullptr) continue;  // no card ends in what is read yet
-        batch.end = batch.last ? batch.text.size() : last->begin;
+        batch.end = batch.last ? tail.size() : last->begin;
         batch.lines = batch.last ? 0 : last->linesBefore;
         batch.runs = cuts.Runs(batch.end, std::clamp<std::size_t>(batch.end / kLeastRun, 1, readers));
         return batch;
@@ -154,11 +177,13 @@ void ImportCards(const ImportOptions& options, std::istream& in, std::ostream& e
     };
     std::unique_ptr<CsvHeader> header;
     std::size_t linesBefore = 0;
-    Batch batch = prepare({}, true);
+    Batch batch = prepare({}, {}, true);
+    InputText spare;
     for (bool start = true;; start = false) {
+      const std::string_view text = batch.input.View();
       for (CardRun& run : batch.runs) run.linesBefore += linesBefore;
       if (options.format == CardFormat::kCsv && start && (batch.runs.size() > 1 || !batch.last)) {
-        header = std::make_unique<CsvHeader>(std::string_view(batch.text).substr(0, batch.runs[0].end));
+        header = std::make_unique<CsvHeader>(text.substr(0, batch.runs[0].end));
       }
       const CsvReader* const columns = header ? &header->reader : nullptr;
       // The runs are read while the next batch is read in.
@@ -168,10 +193,10 @@ void ImportCards(const ImportOptions& options, std::istream& in, std::ostream& e
         std::vector<std::jthread> threads;
         for (std::size_t r = 0; r < batch.runs.size(); ++r) {
           threads.emplace_back([&, r] {
-            stored[r] = StoreRun(batch.text, batch.runs[r], options, r == 0 && start ? nullptr : columns);
+            stored[r] = StoreRun(text, batch.runs[r], options, r == 0 && start ? nullptr : columns);
           });
         }
-        if (!batch.last) next = prepare(batch.text.substr(batch.end), false);
+        if (!batch.last) next = prepare(text.substr(batch.end), std::move(spare), false);
       }
       for (const StoredRun& run : stored) {
         for (const auto& [line, card] : run.cards) take(line, card);
@@ -179,6 +204,7 @@ void ImportCards(const ImportOptions& options, std::istream& in, std::ostream& e
       }
       if (batch.last) break;
       linesBefore += batch.lines;
+      spare = std::move(batch.input);
       batch = std::move(next);
     }
   } catch (const ToolError& error) {
