@@ -3,7 +3,10 @@
 
 #include <xxhash.h>
 
-#include <array>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include <bit>
 #include <cstring>
 #include <utility>
@@ -11,20 +14,27 @@
 namespace filetool {
 namespace {
 
-// Each byte as its two lower-case hex digits: one lookup for two digits.
-constexpr std::array<std::array<char, 2>, 256> kHexPairs = [] {
+// The 16 bytes as 32 lower-case hex digits. With SSE2 (every x86-64) all at once: each nibble
+// n becomes '0' + n, and 39 more from 10 on, which is 'a' + n - 10.
+void PutHex(char* out, const unsigned char* bytes) {
+#if defined(__SSE2__)
+  const __m128i in = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes));
+  const __m128i nibble = _mm_set1_epi8(0x0F);
+  const auto digits = [](__m128i n) {
+    return _mm_add_epi8(_mm_add_epi8(n, _mm_set1_epi8('0')),
+                        _mm_and_si128(_mm_cmpgt_epi8(n, _mm_set1_epi8(9)), _mm_set1_epi8(39)));
+  };
+  const __m128i high = digits(_mm_and_si128(_mm_srli_epi16(in, 4), nibble));
+  const __m128i low = digits(_mm_and_si128(in, nibble));
+  _mm_storeu_si128(reinterpret_cast<__m128i*>(out), _mm_unpacklo_epi8(high, low));
+  _mm_storeu_si128(reinterpret_cast<__m128i*>(out + 16), _mm_unpackhi_epi8(high, low));
+#else
   constexpr char kHex[] = "0123456789abcdef";
-  std::array<std::array<char, 2>, 256> pairs{};
-  for (std::size_t byte = 0; byte < pairs.size(); ++byte) pairs[byte] = {kHex[byte >> 4], kHex[byte & 0xF]};
-  return pairs;
-}();
-
-// The low `bytes` bytes of the value in hex, the most significant first.
-char* PutHex(char* out, std::uint64_t value, int bytes) {
-  for (int shift = (bytes - 1) * 8; shift >= 0; shift -= 8, out += 2) {
-    std::memcpy(out, kHexPairs[(value >> shift) & 0xFF].data(), 2);
+  for (int i = 0; i < 16; ++i) {
+    out[2 * i] = kHex[bytes[i] >> 4];
+    out[2 * i + 1] = kHex[bytes[i] & 0xF];
   }
-  return out;
+#endif
 }
 
 // XXH3-128 seeded with the occurrence as a 64-bit number (the sync gives negative ones to UIDs
@@ -37,17 +47,22 @@ XXH128_hash_t Hash(std::string_view bytes, int occurrence) {
 // The UUID of the hash: its canonical bytes (the high half first, each half from its most
 // significant byte), version 8 (a UUID of the maker's own kind) and the RFC 4122 variant bits.
 void PutUid(const XXH128_hash_t& hash, char* out) {
-  const std::uint64_t high = (hash.high64 & ~0xF000ULL) | 0x8000ULL;
-  const std::uint64_t low = (hash.low64 & ~(0x3ULL << 62)) | (0x2ULL << 62);
-  out = PutHex(out, high >> 32, 4);
-  *out++ = '-';
-  out = PutHex(out, high >> 16, 2);
-  *out++ = '-';
-  out = PutHex(out, high, 2);
-  *out++ = '-';
-  out = PutHex(out, low >> 48, 2);
-  *out++ = '-';
-  PutHex(out, low, 6);
+  XXH128_canonical_t canonical;
+  XXH128_canonicalFromHash(&canonical, hash);
+  unsigned char* const bytes = canonical.digest;
+  bytes[6] = static_cast<unsigned char>((bytes[6] & 0x0F) | 0x80);
+  bytes[8] = static_cast<unsigned char>((bytes[8] & 0x3F) | 0x80);
+  char hex[32];
+  PutHex(hex, bytes);
+  std::memcpy(out, hex, 8);
+  out[8] = '-';
+  std::memcpy(out + 9, hex + 8, 4);
+  out[13] = '-';
+  std::memcpy(out + 14, hex + 12, 4);
+  out[18] = '-';
+  std::memcpy(out + 19, hex + 16, 4);
+  out[23] = '-';
+  std::memcpy(out + 24, hex + 20, 12);
 }
 
 }  // namespace

@@ -353,7 +353,12 @@ char* VcardWriter::Write(char* out, const records::AddressRecord& record, std::i
 
   // REV is a timestamp; the record keeps only the day, so the time is midnight, local time.
   const std::string_view date = record.date;
-  if (IsDateText(date)) {
+  // The records of a file share few dates: the last one checked is kept with its verdict.
+  if (date != checkedDate_) {
+    checkedDate_.assign(date);
+    checkedDateIsDate_ = IsDateText(date);
+  }
+  if (checkedDateIsDate_) {
     const std::string_view year = date.substr(6, 4);
     const std::string_view month = date.substr(0, 2);
     const std::string_view day = date.substr(3, 2);
