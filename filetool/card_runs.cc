@@ -84,7 +84,7 @@ void CsvCuts(std::string_view text, bool start, std::vector<CardRun>& cuts) {
 
 }  // namespace
 
-CardCuts::CardCuts(std::string_view text, CardFormat format, bool start) : text_(text) {
+CardCuts::CardCuts(std::string_view text, CardFormat format, bool start) {
   if (format == CardFormat::kCsv) {
     CsvCuts(text, start, cuts_);
   } else {

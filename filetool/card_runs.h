@@ -33,7 +33,6 @@ class CardCuts {
   const CardRun* Last() const { return cuts_.empty() ? nullptr : &cuts_.back(); }
 
  private:
-  std::string_view text_;
   // Each cut as the start of the run after it.
   std::vector<CardRun> cuts_;
 };
