@@ -82,14 +82,12 @@ struct InputText {
   // its end.
   bool Read(std::string_view tail, std::istream& in, std::size_t more) {
     const std::size_t want = tail.size() + more;
-    if (capacity < want) {
-      // The tail may lie in the old room.
-      std::unique_ptr<char[]> room = std::make_unique_for_overwrite<char[]>(want);
-      std::memcpy(room.get(), tail.data(), tail.size());
+    // The tail may lie in the old room, so it is copied before the room is given up.
+    std::unique_ptr<char[]> room = capacity < want ? std::make_unique_for_overwrite<char[]>(want) : nullptr;
+    if (!tail.empty()) std::memmove(room ? room.get() : bytes.get(), tail.data(), tail.size());
+    if (room) {
       bytes = std::move(room);
       capacity = want;
-    } else {
-      std::memmove(bytes.get(), tail.data(), tail.size());
     }
     size = tail.size();
     while (size < want) {
