@@ -5,7 +5,7 @@ JOBS ?= $(shell nproc)
 # Where `make install` puts the programs: ~/.local for a user, /usr/local for root.
 PREFIX ?= $(if $(filter 0,$(shell id -u)),/usr/local,$(HOME)/.local)
 # What `make run` needs to build the program, and what the tests, benchmarks and checks add.
-BUILD_PACKAGES := g++ cmake make pkg-config libncurses-dev
+BUILD_PACKAGES := g++ cmake make pkg-config libncurses-dev libxxhash-dev
 TEST_PACKAGES := libgtest-dev libbenchmark-dev libvterm-dev tmux clang libclang-rt-14-dev radicale vdirsyncer vdirsyncer-doc khard abook lintian devscripts mandoc curl clang-format ncurses-term
 PACKAGES := $(BUILD_PACKAGES) $(TEST_PACKAGES)
 

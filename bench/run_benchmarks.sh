@@ -10,7 +10,7 @@ report="$root/docs/benchmark-results.md"
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT INT TERM
 
-for program in search/search_bench print/print_bench filetool/filetool_bench bench/terminal_bench; do
+for program in search/search_bench print/print_bench bench/file_command_bench bench/terminal_bench; do
   if [ ! -x "$build/$program" ]; then
     echo "run_benchmarks: $build/$program is missing; build with MAPLECARDS_BUILD_BENCHMARKS and" \
          "MAPLECARDS_BUILD_TESTS on (the terminal figures use the end-to-end tests' harness)" >&2
@@ -43,10 +43,9 @@ ms() {
 figure() { printf '%s\t%s\t%s\t%s\t%s\t%s\t%s\n' "$1" "$2" "$3" "$4" "$5" "$6" "${7:--}"; }
 
 if [ -x /usr/bin/abook ]; then peer="abook $(/usr/bin/abook --help 2>/dev/null | awk 'NR == 1 { print $2 }')"; else peer="abook (not installed)"; fi
-echo "run_benchmarks: search and listing (about 30 s), export and sync (about 60 s), then the programs on a pseudo-terminal (about 60 s)" >&2
+echo "run_benchmarks: search and listing (about 30 s), maplecards-file's commands (about 2 minutes), then the programs on a pseudo-terminal (about 60 s)" >&2
 medians search/search_bench > "$work/search"
 medians print/print_bench > "$work/print"
-medians filetool/filetool_bench > "$work/filetool"
 # Assignments, so that a missing figure ends the run (set -e).
 scan_read=$(ms search BM_ReadFileInBlocks)
 hit_all=$(ms search BM_ScanEveryRecordHits)
@@ -55,13 +54,6 @@ every_record=$(ms search BM_ReadEveryRecord)
 listing_read=$(ms print BM_PlainSequentialRead)
 listing_write=$(ms print BM_PlainSequentialWrite)
 listing=$(ms print BM_PrintFullListingIntoFile)
-export=$(ms filetool BM_ExportIntoFile)
-export_io=$(ms filetool BM_PlainReadAndWriteOfTheExport)
-file_read=$(ms filetool BM_PlainRead)
-cards_read=$(ms filetool BM_PlainReadOfTheCards)
-cards_write=$(ms filetool BM_PlainWriteOfTheCards)
-sync_first=$(ms filetool BM_SyncFirst)
-sync_idle=$(ms filetool BM_SyncNothingToDo)
 {
   figure search_hit_all "$hit_all" "$hit_none" 1.5 ms \
     "city search that every one of 32,767 records matches (the running count included); limit: the same search matching none"
@@ -71,12 +63,7 @@ sync_idle=$(ms filetool BM_SyncNothingToDo)
     "records 1 to 32,767 through ReadRecord, as the listing reads them; limit: the same plain read"
   figure full_listing_vs_its_io "$listing" "$(awk -v r="$listing_read" -v w="$listing_write" 'BEGIN { print r + w }')" 2 ms \
     "full listing of 32,767 records into a file (MAPLECARDS_PRINTER); limit: plain read of the file plus a plain write of the 11 MB it prints"
-  figure export_vs_its_io "$export" "$export_io" 1.5 ms \
-    "maplecards-file export --format vcard of 32,767 records into a file through 1 MiB; limit: plain read of the file plus a plain write of its output"
-  figure sync_first "$sync_first" "$(awk -v r="$file_read" -v w="$cards_write" 'BEGIN { print r + w }')" 0 ms \
-    "first sync of 32,767 records with an empty vdir; limit: plain read of address.dat plus a plain write of the 32,767 card files"
-  figure sync_nothing_to_do "$sync_idle" "$(awk -v r="$file_read" -v c="$cards_read" 'BEGIN { print r + c }')" 0 ms \
-    "sync with nothing to do on either side; limit: plain read of address.dat plus a plain read of the 32,767 card files"
+  "$build/bench/file_command_bench"
   "$build/bench/terminal_bench"
 } > "$work/figures"
 
@@ -131,14 +118,18 @@ EOF
 - `full_listing_vs_its_io`: `print/print_bench`, the full listing (PRINT, All Names & Addresses)
   of the same book through the real printer into a file, beside a plain read of the file plus a
   plain write of the 11 MB the listing prints.
-- `export_vs_its_io`: `filetool/filetool_bench`, `export --format vcard` of 32,767 records into a
-  file through 1 MiB of buffer (as maplecards-file writes its standard output), beside a plain
-  read of the file plus a plain write of the 12.7 MB it exports.
-- `sync_*`: `filetool/filetool_bench`, median CPU time of five repetitions: `maplecards-file sync`
-  of a copy of the same book with a vdir, first with the folder empty (it writes every card file to
-  a temporary name, syncs the file system once and renames them), then again with nothing to do (it
-  reads every card file and the book and writes nothing). The limits are plain reads of the book
-  and of the card files, and a plain write of the card files (no temporary names, no sync).
+- `file_*`: `bench/file_command_bench` runs each `maplecards-file` command as a whole process, as
+  a user types it in the folder of a book of 32,767 records, its standard input and output
+  redirected to files, and times it from the fork to the end of the process. Beside it runs
+  `bench/io_floor`, a process that does only the I/O the command cannot avoid: for export, reading
+  address.dat and writing as many bytes as the export; for import, reading the cards and writing
+  as many bytes as address.dat then holds to a new file, synced (every writer of the file makes
+  its write durable); for the first sync, reading address.dat, creating the same card files with
+  their bytes and one syncfs; for a sync with nothing to do, reading address.dat and asking each
+  card file's metadata; for a sync after one change on each side, the same, then reading the
+  changed card and writing one card file and the address file's bytes, one syncfs. The runs of
+  the command and of its floor alternate (15 of each for export and import, 5 for sync), the
+  file system synced before each, and each figure is the median of its runs.
 - `start_*`, `bytes_*`, `idle_*`, `peak_memory_*`: `bench/terminal_bench` runs the real
   `maplecards`, and Debian's `abook` where it is installed, on a pseudo-terminal inside libvterm
   (the end-to-end tests' harness), with TERM=xterm-256color and a UTF-8 locale. abook gets an
@@ -194,23 +185,27 @@ EOF
   two waits, so every wait shows what it showed before).
 - Listing: each record's four lines go to the printer in one piece, and a printer file is written
   in whole 64 KiB blocks.
-- Export: each card is written straight into the room left at the end of one buffer, written out
-  a megabyte at a time (standard output takes such a write as it is, without a copy into its own
-  buffer). The text fields are read from a copy of the record with 16 bytes of blanks after it,
-  16 bytes at a time (SSE2): one compare finds a field's padding and one mask says whether its
-  bytes are printable ASCII, which are stored whole with a backslash put before each `\`, `,`
-  and `;`; only chunks with other bytes go through the tables of four-byte entries (code page 437
-  to UTF-8 and escaping). The usual telephone number, ten digits with an area code that dials, is
-  written straight from the record. Where the processor has AVX-512 the content UIDs are hashed
-  sixteen records at a time in the lanes of two vectors (both halves, each record's bytes
-  gathered eight at a time, the next sixteen records prefetched meanwhile); elsewhere four at a
-  time in eight scalar chains. The identical records are counted in a pass of their own before
-  the cards, so that the open-addressing table's random probes overlap, and the UIDs' hex goes
-  through a table of digit pairs. The vCard writer is compiled outside the link-time step, which
-  left its helpers as calls. Of the CPU time, more than half is the kernel's reading of the file
-  and writing of the cards (about what the plain read and write cost), a quarter the card text,
-  a twelfth the hash (two 64-bit multiplications a byte, bound by the vector multiplier) and a
-  sixteenth the UIDs and their occurrences.
+- Export: the records are read 512 at a time into one buffer (reading the whole file into a new
+  one cost 2,500 page faults, 8 ms of kernel time), and each card is written straight into the
+  room left at the end of a 128 KiB buffer, which a thread of its own writes out while the next
+  one is filled. The text fields are read from a copy of the record with blanks after it, 16
+  bytes at a time (SSE2): one compare finds a field's padding and one mask says whether its bytes
+  are printable ASCII, which are stored whole with a backslash put before each `\`, `,` and `;`
+  (in CSV, quoted when a comma is among them); only chunks with other bytes go through the tables
+  of four-byte entries (code page 437 to UTF-8 and escaping). The usual telephone number, ten
+  digits with an area code that dials, is written straight from the record. A content UID is
+  XXH3-128 (libxxhash) of the record, seeded with how many records of the same hash came before
+  it, counted in an open-addressing table as the records go by. Standard output's 1 MiB buffer
+  is left uninitialised, so that an export, which hands over its cards past it, never touches it.
+- Import: the input is read 4 MiB at a time and cut into runs of whole cards where the one reader
+  of the whole input would stand between two cards (after an END:VCARD line that no soft break
+  or fold joins to another, or at a CSV row start after the first card); up to eight readers read
+  and store the runs while the next batch is read in, and the cards are then taken in order, so
+  that the messages, the first error and the limit of 32,767 cards are the one reader's. A
+  vCard content line is a view into the input where it is not folded, and the property's name,
+  parameters, value and components are views into it. Of the CPU time that is left, about two
+  thirds is the vCard reader's and a third the storing of each card (card_normaliser.cc), whose
+  strings and messages a later change could make cheaper.
 
 ## How to reproduce
 

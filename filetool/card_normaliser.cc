@@ -141,6 +141,12 @@ std::string CutToWidth(std::string text, std::size_t width, FieldChanges& change
 }
 
 std::string StoredTextField(std::string_view utf8, std::size_t width, FieldChanges& changes) {
+  // Most text is made only of characters the text editor takes as they are: nothing to replace.
+  const auto typedAsItIs = [](char c) {
+    return static_cast<unsigned char>(c) < 0x80 && records::IsTextCharacter(c);
+  };
+  if (std::all_of(utf8.begin(), utf8.end(), typedAsItIs))
+    return CutToWidth(records::StoredText(utf8), width, changes);
   std::string typed;
   bool transliterated = false;
   char32_t previous = 0;

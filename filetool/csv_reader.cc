@@ -125,10 +125,24 @@ bool IsBlankRow(const std::vector<std::string>& row) { return row.size() == 1 &&
 
 }  // namespace
 
+CsvReader::CsvReader(std::istream& in, const CsvReader& header, std::size_t linesBefore)
+    : in_(in),
+      linesRead_(linesBefore),
+      headerRead_(true),
+      columns_(header.columns_),
+      columnNames_(header.columnNames_),
+      hasTelephoneParts_(header.hasTelephoneParts_) {}
+
 bool CsvReader::NextRow(std::vector<std::string>& row, std::size_t& lineNumber) {
   std::streambuf& buffer = *in_.rdbuf();
-  row.assign(1, linesRead_ == 0 ? SkipByteOrderMark(buffer) : std::string());
-  if (buffer.sgetc() == kEnd && row[0].empty()) return false;
+  // The row's strings are used again row after row, for their room.
+  std::size_t fields = 1;
+  if (row.empty()) row.emplace_back();
+  row[0] = linesRead_ == 0 ? SkipByteOrderMark(buffer) : std::string();
+  if (buffer.sgetc() == kEnd && row[0].empty()) {
+    row.resize(1);
+    return false;
+  }
   lineNumber = ++linesRead_;
   std::size_t rowLength = 0;
   const auto take = [&](std::string& field, int c) {
@@ -136,7 +150,7 @@ bool CsvReader::NextRow(std::vector<std::string>& row, std::size_t& lineNumber) 
     field.push_back(static_cast<char>(c));
   };
   while (true) {
-    std::string& field = row.back();
+    std::string& field = row[fields - 1];
     int c = buffer.sbumpc();
     if (c == '"' && field.empty()) {
       const std::size_t opened = linesRead_;
@@ -158,9 +172,11 @@ bool CsvReader::NextRow(std::vector<std::string>& row, std::size_t& lineNumber) 
     }
     if (c != ',') {
       if (c == '\r' && buffer.sgetc() == '\n') buffer.sbumpc();
+      row.resize(fields);
       return true;
     }
-    row.emplace_back();
+    if (fields == row.size()) row.emplace_back();
+    row[fields++].clear();
   }
 }
 
@@ -204,7 +220,7 @@ void CsvReader::ToUtf8(std::vector<std::string>& row, std::size_t lineNumber) {
 std::optional<Card> CsvReader::Next() {
   if (!headerRead_) ReadHeader();
   if (columns_.empty()) return std::nullopt;
-  std::vector<std::string> row;
+  std::vector<std::string>& row = row_;
   std::size_t lineNumber = 0;
   do {
     if (!NextRow(row, lineNumber)) return std::nullopt;
@@ -216,7 +232,7 @@ std::optional<Card> CsvReader::Next() {
   card.notes = std::exchange(pendingNotes_, {});
   // The first value of each kind of column that is not empty, and the telephone columns in order.
   constexpr auto kKinds = static_cast<std::size_t>(CsvColumn::kDate) + 1;
-  std::array<std::string, kKinds> value;
+  std::array<std::string_view, kKinds> value;
   std::array<std::size_t, kKinds> from{};
   std::vector<std::size_t> telephones;
   for (std::size_t i = 0; i < row.size() && i < columns_.size(); ++i) {
@@ -228,13 +244,13 @@ std::optional<Card> CsvReader::Next() {
     const bool telephone = column == CsvColumn::kTelephone || column == CsvColumn::kHomePhone ||
                            column == CsvColumn::kMobilePhone || column == CsvColumn::kWorkPhone;
     if (telephone) telephones.push_back(i);
-    std::string& kept = value[static_cast<std::size_t>(column)];
+    std::string_view& kept = value[static_cast<std::size_t>(column)];
     if (kept.empty()) {
       kept = first;
       from[static_cast<std::size_t>(column)] = i;
     }
   }
-  const auto at = [&value](CsvColumn column) -> std::string& {
+  const auto at = [&value](CsvColumn column) -> std::string_view {
     return value[static_cast<std::size_t>(column)];
   };
 
@@ -282,7 +298,8 @@ std::optional<Card> CsvReader::Next() {
     if (i != chosen) card.unstored.push_back(QuoteInput(columnNames_[i]));
   }
 
-  TelephoneParts parts{at(CsvColumn::kAreaCode), at(CsvColumn::kPrefix), at(CsvColumn::kLineNumber)};
+  TelephoneParts parts{std::string(at(CsvColumn::kAreaCode)), std::string(at(CsvColumn::kPrefix)),
+                       std::string(at(CsvColumn::kLineNumber))};
   const bool partsGiven =
       !Trimmed(parts.area).empty() || !Trimmed(parts.prenum).empty() || !Trimmed(parts.phone).empty();
   if (hasTelephoneParts_ && (partsGiven || Trimmed(card.telephone).empty())) {

@@ -51,6 +51,10 @@ enum class CsvColumn {
 class CsvReader : public CardReader {
  public:
   explicit CsvReader(std::istream& in) : in_(in) {}
+  // A reader of a later part of the same file, which starts between two rows after the header:
+  // its columns are those `header` read (a reader of the file's start whose Next() was called),
+  // and `linesBefore` lines of the file come before `in`.
+  CsvReader(std::istream& in, const CsvReader& header, std::size_t linesBefore);
   std::optional<Card> Next() override;
 
  private:
@@ -68,6 +72,8 @@ class CsvReader : public CardReader {
   bool windows1252Noted_ = false;
   bool hasTelephoneParts_ = false;
   std::vector<std::string> pendingNotes_;
+  // The values of the row being read, their room kept from row to row.
+  std::vector<std::string> row_;
 };
 
 }  // namespace filetool

@@ -1,6 +1,7 @@
 // The records as CSV (RFC 4180): a header row naming the eleven fields, then one row a record.
 #pragma once
 
+#include <cstddef>
 #include <string>
 
 #include "records/address_record.h"
@@ -14,9 +15,13 @@ std::string CsvHeader();
 // double quote, a line break or a blank at either end. With `guardFormulas` a value that starts
 // with = + - @ gets a leading apostrophe, so that a spreadsheet shows it rather than computes it.
 std::string CsvRowOf(const records::AddressRecord& record, bool guardFormulas = false);
-// The same row appended to `out`; `scratch` holds each value on the way, kept from row to row
-// by an export so that a row costs no allocation.
-void AppendCsvRow(std::string& out, const records::AddressRecord& record, bool guardFormulas,
-                  std::string& scratch);
+
+// The most bytes a row can take: 181 bytes of fields at most three bytes of UTF-8 each, every one
+// a double quote doubled, and the quotes, apostrophes, commas and CRLF, with room to spare for
+// the last chunk a value is copied in.
+inline constexpr std::size_t kMostCsvRowBytes = 4096;
+// The same row written at `out`, which has room for kMostCsvRowBytes; returns its end. `scratch`
+// holds a value that is not plain ASCII on the way, kept from row to row by an export.
+char* WriteCsvRow(char* out, const records::AddressRecord& record, bool guardFormulas, std::string& scratch);
 
 }  // namespace filetool

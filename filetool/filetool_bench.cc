@@ -21,6 +21,7 @@
 #include "filetool/sync_command.h"
 #include "filetool/sync_state.h"
 #include "records/address_record.h"
+#include "testing/sample_records.h"
 #include "testing/scratch_files.h"
 
 namespace filetool {
@@ -33,24 +34,7 @@ class FullFile {
     std::string pattern = (std::filesystem::temp_directory_path() / "maplecards-bench-XXXXXX").string();
     if (mkdtemp(pattern.data()) == nullptr) std::abort();
     directory_ = pattern;
-    std::string bytes;
-    for (std::int64_t n = 1; n <= kMaxRecords; ++n) {
-      const std::string number = std::to_string(n);
-      records::AddressRecord record;
-      record.payee = "CARDHOLDER NUMBER " + number + ", JR.";
-      record.address = number + " LONG STREET; APT 4";
-      record.city = "SPRINGFIELD";
-      record.state = "IL";
-      record.zip = std::to_string(10000 + n % 90000);
-      record.area = n % 7 == 0 ? "XXX" : "217";
-      record.prenum = "555";
-      record.phone = std::to_string(1000 + n % 9000);
-      record.relation = n % 2 == 0 ? records::kFriend : records::kBusiness;
-      record.comment = "MET AT THE FAIR (1995) - LIKES COFFEE & TEA: CALL AFTER 6 PM";
-      record.date = "03-03-1995";
-      bytes += records::EncodeRecord(record);
-    }
-    std::ofstream(Path(), std::ios::binary) << bytes;
+    std::ofstream(Path(), std::ios::binary) << test_support::BenchmarkBook();
   }
   ~FullFile() { std::filesystem::remove_all(directory_); }
 

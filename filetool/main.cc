@@ -3,6 +3,7 @@
 
 #include <csignal>
 #include <iostream>
+#include <memory>
 #include <streambuf>
 #include <string>
 #include <string_view>
@@ -19,7 +20,7 @@ namespace {
 // check it), and what is left goes out when the buffer is synced or destroyed.
 class LargeOutputBuffer : public std::streambuf {
  public:
-  LargeOutputBuffer() : buffer_(1 << 20) { setp(buffer_.data(), buffer_.data() + buffer_.size()); }
+  LargeOutputBuffer() { setp(buffer_.get(), buffer_.get() + kSize); }
   LargeOutputBuffer(const LargeOutputBuffer&) = delete;
   LargeOutputBuffer& operator=(const LargeOutputBuffer&) = delete;
   ~LargeOutputBuffer() override { sync(); }
@@ -31,10 +32,10 @@ class LargeOutputBuffer : public std::streambuf {
     return traits_type::not_eof(c);
   }
 
-  // A write of a buffer's size or more goes out as it is, after what is held: export hands over
-  // a megabyte at a time, which the buffer would only copy once more.
+  // A write of 64 KiB or more goes out as it is, after what is held: export hands over its cards
+  // in such pieces, which the buffer would only copy once more.
   std::streamsize xsputn(const char* bytes, std::streamsize count) override {
-    if (count < static_cast<std::streamsize>(buffer_.size())) return std::streambuf::xsputn(bytes, count);
+    if (count < kWrittenThrough) return std::streambuf::xsputn(bytes, count);
     if (sync() != 0) return 0;
     const std::string_view text(bytes, static_cast<std::size_t>(count));
     return platform::WriteAll(STDOUT_FILENO, text) == 0 ? count : 0;
@@ -42,12 +43,15 @@ class LargeOutputBuffer : public std::streambuf {
 
   int sync() override {
     const std::string_view held(pbase(), static_cast<std::size_t>(pptr() - pbase()));
-    setp(buffer_.data(), buffer_.data() + buffer_.size());
+    setp(buffer_.get(), buffer_.get() + kSize);
     return platform::WriteAll(STDOUT_FILENO, held) == 0 ? 0 : -1;
   }
 
  private:
-  std::vector<char> buffer_;
+  static constexpr std::size_t kSize = std::size_t{1} << 20;
+  static constexpr std::streamsize kWrittenThrough = 64 << 10;
+  // Left uninitialised: a page costs only when a write first reaches it.
+  std::unique_ptr<char[]> buffer_{new char[kSize]};
 };
 
 }  // namespace

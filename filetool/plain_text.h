@@ -10,9 +10,10 @@ namespace filetool {
 
 // The text without blanks and tabs at either end.
 inline std::string_view Trimmed(std::string_view text) {
-  const std::size_t first = text.find_first_not_of(" \t");
-  if (first == std::string_view::npos) return {};
-  return text.substr(first, text.find_last_not_of(" \t") - first + 1);
+  const auto blank = [](char c) { return c == ' ' || c == '\t'; };
+  while (!text.empty() && blank(text.front())) text.remove_prefix(1);
+  while (!text.empty() && blank(text.back())) text.remove_suffix(1);
+  return text;
 }
 
 // The parts that are not blank, joined by the separator.
@@ -44,7 +45,11 @@ inline std::string Upper(std::string_view text) {
 
 // True when the text starts with `lower`, a lower-case word, in any case.
 inline bool StartsWithNoCase(std::string_view text, std::string_view lower) {
-  return text.size() >= lower.size() && Lower(text.substr(0, lower.size())) == lower;
+  if (text.size() < lower.size()) return false;
+  for (std::size_t i = 0; i < lower.size(); ++i) {
+    if (LowerAscii(text[i]) != lower[i]) return false;
+  }
+  return true;
 }
 
 inline bool EqualsNoCase(std::string_view text, std::string_view lower) {

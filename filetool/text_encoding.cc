@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstdint>
+#include <cstring>
 
 #include "platform/cp437.h"
 
@@ -93,7 +94,13 @@ void AppendCp437AsUtf8(std::string& out, std::string_view bytes) {
 }
 
 bool IsValidUtf8(std::string_view text) {
-  for (std::size_t pos = 0; pos < text.size();) {
+  // Most text is ASCII: eight bytes at a time while it is.
+  std::size_t ascii = 0;
+  for (std::uint64_t word = 0; ascii + 8 <= text.size(); ascii += 8) {
+    std::memcpy(&word, text.data() + ascii, 8);
+    if ((word & 0x8080808080808080ULL) != 0) break;
+  }
+  for (std::size_t pos = ascii; pos < text.size();) {
     const CodePoint cp = DecodeUtf8(text, pos);
     if (!cp.valid) return false;
     pos += cp.length;
@@ -123,7 +130,7 @@ std::optional<std::string_view> Utf8OrWindows1252(std::string& text, bool& noted
   text = Windows1252ToUtf8(text);
   if (noted) return std::nullopt;
   noted = true;
-  return "not UTF-8: read as Windows-1252, as is all text of the file that is not UTF-8";
+  return kWindows1252Note;
 }
 
 std::optional<std::string> CharsetToUtf8(std::string_view bytes, std::string_view charset, bool& lossy) {

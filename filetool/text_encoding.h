@@ -46,6 +46,10 @@ bool IsValidUtf8(std::string_view text);
 // undefined become the control characters of the same value, as Windows reads them.
 std::string Windows1252ToUtf8(std::string_view bytes);
 
+// The note a reader makes, once a file, of text that is not UTF-8.
+inline constexpr std::string_view kWindows1252Note =
+    "not UTF-8: read as Windows-1252, as is all text of the file that is not UTF-8";
+
 // Text of a file made UTF-8: kept when it is valid UTF-8, else read as Windows-1252. Gives the note
 // a reader makes of that the first time in the file (`noted` false, and then set), else nothing.
 std::optional<std::string_view> Utf8OrWindows1252(std::string& text, bool& noted);

@@ -2,7 +2,9 @@
 #include "filetool/vcard_reader.h"
 
 #include <algorithm>
+#include <cstring>
 #include <ctime>
+#include <deque>
 #include <utility>
 #include <vector>
 
@@ -13,86 +15,203 @@
 #include "filetool/vcard_writer.h"
 
 namespace filetool {
+// What a line is parsed into; the reader keeps one of each for their room.
+namespace vcard_lines {
+
+// What the reader does with a property, by its name.
+enum class Kind {
+  kOther,   // named in the card's report of what the record cannot hold
+  kPassed,  // passed over without a word
+  kBegin,
+  kEnd,
+  kFn,
+  kN,
+  kAdr,
+  kTel,
+  kCategories,
+  kNote,
+  kOrg,
+  kRev,
+  kEmail,  // counted in the report, and the name of a card that has no other
+  kTelephoneFields,  // this program's own telephone fields
+};
+
+struct Property {
+  // The name in upper case: a view into the line, or into `upperName` where it is written in
+  // lower case.
+  std::string_view name;
+  std::string upperName;
+  Kind kind = Kind::kOther;
+  // The parameters, keys in any case: views into the line, or for a value written in double
+  // quotes into `unquoted`.
+  std::vector<std::pair<std::string_view, std::string_view>> parameters;
+  std::deque<std::string> unquoted;
+  // The value as written, a view into the line, or into `decoded` once it is decoded.
+  std::string_view value;
+  std::string decoded;
+};
+
+// A text value split at unescaped separators, when there is one, with its escapes undone (\n \,
+// \; and a doubled backslash) in each part: views into the value itself when it has no escape,
+// else into `unescaped`, whose room is kept from card to card.
+struct Components {
+  const std::vector<std::string_view>& Of(std::string_view value,
+                                          std::optional<char> separator = std::nullopt);
+  std::string_view operator[](std::size_t index) const {
+    return index < parts.size() ? parts[index] : std::string_view();
+  }
+
+  std::vector<std::string_view> parts;
+  std::string unescaped;
+};
+
+}  // namespace vcard_lines
+
+struct VcardReader::Scratch {
+  vcard_lines::Property property;
+  vcard_lines::Components parts;
+};
+
 namespace {
+
+using vcard_lines::Components;
+using vcard_lines::Kind;
+using vcard_lines::Property;
 
 constexpr int kNoPreference = 101;
 
-struct Property {
-  std::string name;
-  std::vector<std::pair<std::string, std::string>> parameters;
-  std::string value;
-};
+// The kind of each property the reader knows. Passed over without a word: the card's frame, what
+// it is kept as, the names and the date that the record does hold, and this program's own.
+Kind KindOf(std::string_view name) {
+  static constexpr std::pair<std::string_view, Kind> kKinds[] = {
+      {"FN", Kind::kFn},
+      {"N", Kind::kN},
+      {"ADR", Kind::kAdr},
+      {"TEL", Kind::kTel},
+      {"CATEGORIES", Kind::kCategories},
+      {"NOTE", Kind::kNote},
+      {"ORG", Kind::kOrg},
+      {"REV", Kind::kRev},
+      {"EMAIL", Kind::kEmail},
+      {kTelephoneProperty, Kind::kTelephoneFields},
+      {"BEGIN", Kind::kBegin},
+      {"END", Kind::kEnd},
+      {"VERSION", Kind::kPassed},
+      {"PRODID", Kind::kPassed},
+      {"UID", Kind::kPassed},
+      {"KIND", Kind::kPassed},
+      {"CLIENTPIDMAP", Kind::kPassed},
+      {"SORT-STRING", Kind::kPassed},
+      {"NAME", Kind::kPassed},
+      {"SOURCE", Kind::kPassed},
+      {"X-ABLABEL", Kind::kPassed},
+      {"X-ABADR", Kind::kPassed},
+      {"X-ABUID", Kind::kPassed},
+      {"X-ABSHOWAS", Kind::kPassed},
+  };
+  for (const auto& [known, kind] : kKinds) {
+    if (name == known) return kind;
+  }
+  return name.starts_with("X-MAPLECARDS-") ? Kind::kPassed : Kind::kOther;
+}
 
-// Splits at `separator` where it stands outside double quotes.
-std::vector<std::string_view> SplitOutsideQuotes(std::string_view text, char separator) {
-  std::vector<std::string_view> parts;
+// Whether the card's report counts the property: those the record holds one of, and the others.
+bool IsCounted(Kind kind) {
+  return kind == Kind::kAdr || kind == Kind::kTel || kind == Kind::kNote || kind == Kind::kOrg ||
+         kind == Kind::kEmail || kind == Kind::kOther;
+}
+
+// Calls take(part) for each part of the text between the separators that stand outside double
+// quotes.
+template <typename Take>
+void ForEachPartOutsideQuotes(std::string_view text, char separator, Take take) {
   bool quoted = false;
   std::size_t start = 0;
   for (std::size_t i = 0; i < text.size(); ++i) {
     if (text[i] == '"') quoted = !quoted;
     if (text[i] == separator && !quoted) {
-      parts.push_back(text.substr(start, i - start));
+      take(text.substr(start, i - start));
       start = i + 1;
     }
   }
-  parts.push_back(text.substr(start));
-  return parts;
+  take(text.substr(start));
 }
 
-// group.NAME;PARAM=VALUE;...:value. Returns false for a line without a colon.
+// group.NAME;PARAM=VALUE;...:value, as views into the line wherever they can be. Returns false
+// for a line without a colon.
 bool ParseProperty(std::string_view line, Property& property) {
-  bool quoted = false;
-  std::size_t colon = std::string_view::npos;
-  for (std::size_t i = 0; i < line.size() && colon == std::string_view::npos; ++i) {
-    if (line[i] == '"') quoted = !quoted;
-    if (line[i] == ':' && !quoted) colon = i;
+  std::size_t colon = line.find(':');
+  if (colon != std::string_view::npos && line.substr(0, colon).find('"') != std::string_view::npos) {
+    // A colon inside a quoted parameter value does not end the head.
+    bool quoted = false;
+    colon = std::string_view::npos;
+    for (std::size_t i = 0; i < line.size() && colon == std::string_view::npos; ++i) {
+      if (line[i] == '"') quoted = !quoted;
+      if (line[i] == ':' && !quoted) colon = i;
+    }
   }
   if (colon == std::string_view::npos) return false;
   property.value = line.substr(colon + 1);
-  const std::vector<std::string_view> head = SplitOutsideQuotes(line.substr(0, colon), ';');
-  std::string_view name = head.front();
-  if (const std::size_t dot = name.rfind('.'); dot != std::string_view::npos) name.remove_prefix(dot + 1);
-  property.name = Upper(name);
-  for (std::size_t i = 1; i < head.size(); ++i) {
-    const std::string_view parameter = head[i];
-    const std::size_t equals = parameter.find('=');
-    std::string key = equals == std::string_view::npos ? std::string() : Upper(parameter.substr(0, equals));
-    std::string value(equals == std::string_view::npos ? parameter : parameter.substr(equals + 1));
-    std::erase(value, '"');
+  property.parameters.clear();
+  property.unquoted.clear();
+  bool first = true;
+  ForEachPartOutsideQuotes(line.substr(0, colon), ';', [&](std::string_view part) {
+    if (first) {
+      first = false;
+      if (const std::size_t dot = part.rfind('.'); dot != std::string_view::npos) part.remove_prefix(dot + 1);
+      property.name = part;
+      if (std::any_of(part.begin(), part.end(), [](char c) { return c >= 'a' && c <= 'z'; })) {
+        property.upperName = Upper(part);
+        property.name = property.upperName;
+      }
+      property.kind = KindOf(property.name);
+      return;
+    }
+    const std::size_t equals = part.find('=');
+    std::string_view key = equals == std::string_view::npos ? std::string_view() : part.substr(0, equals);
+    std::string_view value = equals == std::string_view::npos ? part : part.substr(equals + 1);
+    if (value.find('"') != std::string_view::npos) {
+      std::string& unquoted = property.unquoted.emplace_back(value);
+      std::erase(unquoted, '"');
+      value = unquoted;
+    }
     if (key.empty()) {
       // vCard 2.1 names encodings and types without a key: TEL;HOME;VOICE;QUOTED-PRINTABLE:...
-      const std::string upper = Upper(value);
-      key = upper == "QUOTED-PRINTABLE" || upper == "BASE64" || upper == "8BIT" ? "ENCODING" : "TYPE";
+      const bool encoding = EqualsNoCase(value, "quoted-printable") || EqualsNoCase(value, "base64") ||
+                            EqualsNoCase(value, "8bit");
+      key = encoding ? "ENCODING" : "TYPE";
     }
-    property.parameters.emplace_back(std::move(key), std::move(value));
-  }
+    property.parameters.emplace_back(key, value);
+  });
   return true;
 }
 
-std::string Parameter(const Property& property, std::string_view key) {
-  for (const auto& [name, value] : property.parameters) {
-    if (name == key) return Upper(value);
+// The value of the first parameter of that key (`lower` in lower case), as written.
+std::string_view Parameter(const Property& property, std::string_view lower) {
+  for (const auto& [key, value] : property.parameters) {
+    if (EqualsNoCase(key, lower)) return value;
   }
   return {};
 }
 
-bool HasType(const Property& property, std::string_view type) {
-  for (const auto& [name, value] : property.parameters) {
-    if (name != "TYPE") continue;
-    for (const std::string_view one : SplitOutsideQuotes(value, ',')) {
-      if (Upper(one) == type) return true;
-    }
+// Whether a TYPE parameter names the type, `lower` in lower case.
+bool HasType(const Property& property, std::string_view lower) {
+  bool found = false;
+  for (const auto& [key, value] : property.parameters) {
+    if (!EqualsNoCase(key, "type")) continue;
+    ForEachPartOutsideQuotes(value, ',',
+                             [&](std::string_view one) { found = found || EqualsNoCase(one, lower); });
   }
-  return false;
+  return found;
 }
 
 // PREF=1 (4.0) or TYPE=pref (2.1, 3.0) first; the lower the more preferred.
 int Preference(const Property& property) {
-  const std::string pref = Parameter(property, "PREF");
+  const std::string_view pref = Parameter(property, "pref");
   const bool number = !pref.empty() && pref.size() <= 3 &&
                       std::all_of(pref.begin(), pref.end(), [](char c) { return c >= '0' && c <= '9'; });
-  if (number) return std::stoi(pref);
-  return HasType(property, "PREF") ? 1 : kNoPreference;
+  if (number) return std::stoi(std::string(pref));
+  return HasType(property, "pref") ? 1 : kNoPreference;
 }
 
 int HexValue(char c) {
@@ -117,81 +236,102 @@ std::string DecodeQuotedPrintable(std::string_view text, bool& broken) {
   return bytes;
 }
 
-// The value as UTF-8 text, still escaped; nothing for a base64 value, which only pictures and keys use.
-std::optional<std::string> DecodedValue(const Property& property, std::vector<std::string>& notes,
-                                        std::size_t line, bool& windows1252Noted) {
-  const std::string at = AtLine(line, property.name + ": ");
-  const std::string encoding = Parameter(property, "ENCODING");
-  if (encoding == "B" || encoding == "BASE64") {
-    notes.push_back(at + "a base64 value was not read");
-    return std::nullopt;
+// The value made UTF-8 text in place, still escaped; false for a base64 value, which only
+// pictures and keys use.
+bool DecodeValue(Property& property, std::vector<std::string>& notes, std::size_t line,
+                 bool& windows1252Noted) {
+  const auto at = [&] { return AtLine(line, std::string(property.name) + ": "); };
+  const std::string_view encoding = Parameter(property, "encoding");
+  if (EqualsNoCase(encoding, "b") || EqualsNoCase(encoding, "base64")) {
+    notes.push_back(at() + "a base64 value was not read");
+    return false;
   }
-  std::string value = property.value;
-  if (encoding == "QUOTED-PRINTABLE") {
+  std::string& decoded = property.decoded;
+  if (EqualsNoCase(encoding, "quoted-printable")) {
     bool broken = false;
-    value = DecodeQuotedPrintable(value, broken);
-    if (broken) notes.push_back(at + "a broken quoted-printable escape was kept as written");
+    decoded = DecodeQuotedPrintable(property.value, broken);
+    property.value = decoded;
+    if (broken) notes.push_back(at() + "a broken quoted-printable escape was kept as written");
   }
-  const std::string charset = Parameter(property, "CHARSET");
+  const std::string charset = Upper(Parameter(property, "charset"));
   if (!charset.empty() && charset != "UTF-8" && charset != "UTF8") {
     bool lossy = false;
-    if (std::optional<std::string> converted = CharsetToUtf8(value, charset, lossy)) {
-      if (lossy) notes.push_back(at + "bytes that are not " + QuoteInput(charset) + " were left out");
-      return converted;
+    if (std::optional<std::string> converted = CharsetToUtf8(property.value, charset, lossy)) {
+      if (lossy) notes.push_back(at() + "bytes that are not " + QuoteInput(charset) + " were left out");
+      decoded = std::move(*converted);
+      property.value = decoded;
+      return true;
     }
-    notes.push_back(at + "the character set " + QuoteInput(charset) + " is unknown; read as UTF-8");
+    notes.push_back(at() + "the character set " + QuoteInput(charset) + " is unknown; read as UTF-8");
   }
-  if (const std::optional<std::string_view> note = Utf8OrWindows1252(value, windows1252Noted)) {
-    notes.push_back(at + std::string(*note));
+  if (IsValidUtf8(property.value)) return true;
+  if (property.value.data() != decoded.data()) decoded.assign(property.value);
+  if (const std::optional<std::string_view> note = Utf8OrWindows1252(decoded, windows1252Noted)) {
+    notes.push_back(at() + std::string(*note));
   }
-  return value;
+  property.value = decoded;
+  return true;
 }
 
-// Splits a text value at unescaped separators, when there is one, and undoes the escapes \n \, \;
-// \\ in each part.
-std::vector<std::string> Components(std::string_view value, std::optional<char> separator = std::nullopt) {
-  std::vector<std::string> parts(1);
+}  // namespace
+
+const std::vector<std::string_view>& vcard_lines::Components::Of(std::string_view value,
+                                                                 std::optional<char> separator) {
+  parts.clear();
+  if (value.find('\\') == std::string_view::npos) {
+    std::size_t start = 0;
+    for (std::size_t at = 0; separator && (at = value.find(*separator, start)) != std::string_view::npos;
+         start = at + 1) {
+      parts.push_back(value.substr(start, at - start));
+    }
+    parts.push_back(value.substr(start));
+    return parts;
+  }
+  // Undoing escapes only shortens the text: with room for the whole value, the views stay valid.
+  // The bytes between two escapes or separators are appended in one piece.
+  unescaped.clear();
+  unescaped.reserve(value.size());
+  std::size_t partStart = 0;
+  std::size_t run = 0;
   for (std::size_t i = 0; i < value.size(); ++i) {
     const char c = value[i];
+    if (c != '\\' && c != separator) continue;
+    unescaped.append(value.substr(run, i - run));
+    run = i + 1;
     if (c == '\\' && i + 1 < value.size()) {
       const char next = value[++i];
-      parts.back().push_back(next == 'n' || next == 'N' ? '\n' : next);
-    } else if (c == separator) {
-      parts.emplace_back();
+      unescaped.push_back(next == 'n' || next == 'N' ? '\n' : next);
+      run = i + 1;
+    } else if (c == '\\') {
+      run = i;  // a backslash that ends the value stands for itself
     } else {
-      parts.back().push_back(c);
+      parts.emplace_back(unescaped.data() + partStart, unescaped.size() - partStart);
+      partStart = unescaped.size();
     }
   }
+  unescaped.append(value.substr(std::min(run, value.size())));
+  parts.emplace_back(unescaped.data() + partStart, unescaped.size() - partStart);
   return parts;
 }
 
-std::string Component(const std::vector<std::string>& parts, std::size_t index) {
-  return index < parts.size() ? parts[index] : std::string();
-}
-
-// Properties that say nothing a user would miss: the card's frame, what it is kept as, and the
-// names and the date that the record does hold.
-bool IsSilentlyPassed(std::string_view name) {
-  static constexpr std::string_view kPassed[] = {
-      "BEGIN", "END",    "VERSION",   "PRODID",     "UID",          "REV",
-      "FN",    "N",      "KIND",      "CATEGORIES", "CLIENTPIDMAP", "SORT-STRING",
-      "NAME",  "SOURCE", "X-ABLABEL", "X-ABADR",    "X-ABUID",      "X-ABSHOWAS"};
-  for (const std::string_view passed : kPassed) {
-    if (name == passed) return true;
-  }
-  return name.starts_with("X-MAPLECARDS-");
-}
+namespace {
 
 // The day of a REV timestamp (19950303T000000, 1995-03-03T00:00:00Z, 1995-03-03 ...) as
 // MM-DD-YYYY: the local day when the time is UTC or has an offset, else the day as written.
 std::optional<std::string> DateOfTimestamp(std::string_view value) {
-  const std::size_t t = std::min(value.find_first_of("Tt"), value.size());
-  std::string digits;
+  std::size_t t = 0;
+  while (t < value.size() && value[t] != 'T' && value[t] != 't') ++t;
+  char digitBytes[8];
+  std::size_t count = 0;
   for (const char c : value.substr(0, t)) {
-    if (c >= '0' && c <= '9') digits.push_back(c);
+    if (c < '0' || c > '9') continue;
+    if (count == sizeof digitBytes) return std::nullopt;
+    digitBytes[count++] = c;
   }
-  if (digits.size() != 8) return std::nullopt;
-  std::string date = digits.substr(4, 2) + "-" + digits.substr(6, 2) + "-" + digits.substr(0, 4);
+  if (count != sizeof digitBytes) return std::nullopt;
+  const std::string_view digits(digitBytes, sizeof digitBytes);
+  std::string date{digits[4], digits[5], '-',       digits[6], digits[7],
+                   '-',       digits[0], digits[1], digits[2], digits[3]};
   if (!IsDateText(date)) return std::nullopt;
   std::string_view time = t < value.size() ? value.substr(t + 1) : std::string_view();
   const std::size_t zone = std::min(time.find_first_of("Zz+-"), time.size());
@@ -209,9 +349,9 @@ std::optional<std::string> DateOfTimestamp(std::string_view value) {
     return date;
   }
   std::tm utc{};
-  utc.tm_year = std::stoi(digits.substr(0, 4)) - 1900;
-  utc.tm_mon = std::stoi(digits.substr(4, 2)) - 1;
-  utc.tm_mday = std::stoi(digits.substr(6, 2));
+  utc.tm_year = std::stoi(std::string(digits.substr(0, 4))) - 1900;
+  utc.tm_mon = std::stoi(std::string(digits.substr(4, 2))) - 1;
+  utc.tm_mday = std::stoi(std::string(digits.substr(6, 2)));
   utc.tm_hour = std::stoi(clock.substr(0, 2));
   utc.tm_min = std::stoi(clock.substr(2, 2));
   std::time_t instant = ::timegm(&utc);
@@ -243,7 +383,7 @@ struct CardDraft {
 
 constexpr std::size_t kNamesKept = 16;
 
-void Count(CardDraft& draft, const std::string& name) {
+void Count(CardDraft& draft, std::string_view name) {
   for (auto& [known, count] : draft.seen) {
     if (known == name) {
       ++count;
@@ -253,7 +393,7 @@ void Count(CardDraft& draft, const std::string& name) {
   if (draft.seen.size() == kNamesKept) {
     ++draft.othersSeen;
   } else {
-    draft.seen.emplace_back(name, 1);
+    draft.seen.emplace_back(std::string(name), 1);
   }
 }
 
@@ -279,62 +419,63 @@ std::vector<std::string> Unstored(const CardDraft& draft) {
   return items;
 }
 
-void TakeProperty(const Property& property, CardDraft& draft, std::size_t line, bool& windows1252Noted) {
-  const std::string& name = property.name;
-  if (!IsSilentlyPassed(name)) Count(draft, name);
-  const bool read = name == "FN" || name == "N" || name == "ADR" || name == "TEL" || name == "CATEGORIES" ||
-                    name == "NOTE" || name == "ORG" || name == "REV" || name == "EMAIL" ||
-                    name == kTelephoneProperty;
-  if (!read) return;
-  const std::optional<std::string> value = DecodedValue(property, draft.card.notes, line, windows1252Noted);
-  if (!value) return;
+// Takes what the card's record can hold from the property; `parts` holds the value's components
+// on the way.
+void TakeProperty(Property& property, CardDraft& draft, std::size_t line, bool& windows1252Noted,
+                  Components& parts) {
+  if (IsCounted(property.kind)) Count(draft, property.name);
+  if (property.kind == Kind::kOther || property.kind == Kind::kPassed || property.kind == Kind::kBegin ||
+      property.kind == Kind::kEnd || !DecodeValue(property, draft.card.notes, line, windows1252Noted)) {
+    return;
+  }
+  const std::string_view value = property.value;
   Card& card = draft.card;
-  if (name == "FN" && !draft.hasName) {
-    card.name = Components(*value).front();
+  if (property.kind == Kind::kFn && !draft.hasName) {
+    card.name = parts.Of(value).front();
     draft.hasName = !card.name.empty();
-  } else if (name == "N" && draft.structuredName.empty()) {
+  } else if (property.kind == Kind::kN && draft.structuredName.empty()) {
     // Family; given; additional; prefixes; suffixes, written in the order they are spoken.
-    const std::vector<std::string> parts = Components(*value, ';');
-    draft.structuredName = JoinNonBlank({Component(parts, 3), Component(parts, 1), Component(parts, 2),
-                                         Component(parts, 0), Component(parts, 4)},
-                                        " ");
-  } else if (name == "ADR" && Preference(property) < draft.addressPreference) {
+    parts.Of(value, ';');
+    draft.structuredName = JoinNonBlank({parts[3], parts[1], parts[2], parts[0], parts[4]}, " ");
+  } else if (property.kind == Kind::kAdr && Preference(property) < draft.addressPreference) {
     draft.addressPreference = Preference(property);
-    const std::vector<std::string> parts = Components(*value, ';');
-    card.street = JoinNonBlank({Component(parts, 2), Component(parts, 1), Component(parts, 0)}, ", ");
-    card.city = Component(parts, 3);
-    card.state = Component(parts, 4);
-    card.zip = Component(parts, 5);
-  } else if (name == "TEL") {
+    parts.Of(value, ';');
+    card.street = JoinNonBlank({parts[2], parts[1], parts[0]}, ", ");
+    card.city = parts[3];
+    card.state = parts[4];
+    card.zip = parts[5];
+  } else if (property.kind == Kind::kTel) {
     // A fax or pager number is taken only when the card has no other.
-    const bool dialsNoVoice = HasType(property, "FAX") || HasType(property, "PAGER");
+    const bool dialsNoVoice = HasType(property, "fax") || HasType(property, "pager");
     const int preference = Preference(property) + (dialsNoVoice ? kNoPreference : 0);
     if (preference < draft.telephonePreference) {
       draft.telephonePreference = preference;
-      card.telephone = Components(*value).front();
+      card.telephone = parts.Of(value).front();
     }
-  } else if (name == "CATEGORIES") {
-    for (const std::string& category : Components(*value, ',')) {
-      card.relation += (card.relation.empty() ? "" : ",") + category;
+  } else if (property.kind == Kind::kCategories) {
+    for (const std::string_view category : parts.Of(value, ',')) {
+      if (!card.relation.empty()) card.relation += ',';
+      card.relation += category;
     }
-  } else if (name == "NOTE" && !draft.hasComment) {
-    card.comment = Components(*value).front();
+  } else if (property.kind == Kind::kNote && !draft.hasComment) {
+    card.comment = parts.Of(value).front();
     draft.hasComment = true;
-  } else if (name == "ORG" && card.organisation.empty()) {
+  } else if (property.kind == Kind::kOrg && card.organisation.empty()) {
     // Organisation name; unit; ...: the name alone.
-    card.organisation = Components(*value, ';').front();
+    card.organisation = parts.Of(value, ';').front();
     card.organisationSource = "ORG";
-  } else if (name == "EMAIL" && card.email.empty()) {
-    card.email = Components(*value).front();
-  } else if (name == "REV") {
-    if (std::optional<std::string> date = DateOfTimestamp(*value)) {
+  } else if (property.kind == Kind::kEmail && card.email.empty()) {
+    card.email = parts.Of(value).front();
+  } else if (property.kind == Kind::kRev) {
+    if (std::optional<std::string> date = DateOfTimestamp(value)) {
       card.date = *date;
     } else {
-      card.notes.push_back(AtLine(line, "REV: " + QuoteInput(*value) + " is not a date; not read"));
+      card.notes.push_back(AtLine(line, "REV: " + QuoteInput(value) + " is not a date; not read"));
     }
-  } else if (name == kTelephoneProperty) {
-    const std::vector<std::string> parts = Components(*value, ';');
-    draft.exactTelephone = TelephoneParts{Component(parts, 0), Component(parts, 1), Component(parts, 2)};
+  } else if (property.kind == Kind::kTelephoneFields) {
+    parts.Of(value, ';');
+    draft.exactTelephone =
+        TelephoneParts{std::string(parts[0]), std::string(parts[1]), std::string(parts[2])};
   }
 }
 
@@ -354,71 +495,127 @@ Card Finished(CardDraft& draft) {
   return std::move(card);
 }
 
-bool IsBlank(std::string_view line) { return line.find_first_not_of(" \t") == std::string_view::npos; }
+bool IsBlank(std::string_view line) { return Trimmed(line).empty(); }
 
 bool IsQuotedPrintable(std::string_view line) {
-  const std::size_t colon = line.find(':');
-  return Upper(line.substr(0, colon)).find("QUOTED-PRINTABLE") != std::string::npos;
+  const std::string_view head = line.substr(0, line.find(':'));
+  for (std::size_t at = 0; at < head.size(); ++at) {
+    if (LowerAscii(head[at]) == 'q' && StartsWithNoCase(head.substr(at), "quoted-printable")) return true;
+  }
+  return false;
 }
 
 }  // namespace
 
-bool VcardReader::NextPhysicalLine(std::string& line) {
-  if (peeked_) {
-    peeked_ = false;
-    line = std::move(peekedLine_);
-    return true;
+VcardReader::VcardReader(std::istream& in, std::size_t linesBefore)
+    : in_(in), linesRead_(linesBefore), scratch_(std::make_unique<Scratch>()) {}
+
+VcardReader::~VcardReader() = default;
+
+bool VcardReader::ReadMore() {
+  if (ended_) return false;
+  constexpr std::size_t kPiece = 128 * 1024;
+  // What is not yet taken, and the line being read, move to the front; the buffer grows only for
+  // a line longer than it holds.
+  const std::size_t keptFrom = std::min(taken_, pinned_);
+  const std::size_t kept = read_ - keptFrom;
+  if (capacity_ - kept < kPiece) {
+    const std::size_t capacity = std::max(2 * capacity_, kept + kPiece);
+    std::unique_ptr<char[]> grown(new char[capacity]);
+    if (kept > 0) std::memcpy(grown.get(), buffer_.get() + keptFrom, kept);
+    buffer_ = std::move(grown);
+    capacity_ = capacity;
+  } else if (kept > 0) {
+    std::memmove(buffer_.get(), buffer_.get() + keptFrom, kept);
   }
-  line.clear();
-  std::streambuf* buffer = in_.rdbuf();
-  int c = buffer->sbumpc();
-  if (c == std::char_traits<char>::eof()) return false;
-  ++linesRead_;
-  while (c != std::char_traits<char>::eof() && c != '\n') {
-    if (line.size() == kMaxLineLength) throw ToolError(AtLine(linesRead_, "a line longer than 16 MiB"));
-    line.push_back(static_cast<char>(c));
-    c = buffer->sbumpc();
+  taken_ -= keptFrom;
+  if (pinned_ != kNotPinned) pinned_ -= keptFrom;
+  read_ = kept;
+  const std::streamsize got =
+      in_.rdbuf()->sgetn(buffer_.get() + read_, static_cast<std::streamsize>(capacity_ - read_));
+  if (got <= 0) {
+    ended_ = true;
+    return false;
   }
-  if (!line.empty() && line.back() == '\r') line.pop_back();
-  if (linesRead_ == 1 && line.starts_with("\xEF\xBB\xBF")) line.erase(0, 3);
+  read_ += static_cast<std::size_t>(got);
   return true;
 }
 
-bool VcardReader::NextContentLine(std::string& line, std::size_t& lineNumber) {
-  if (!NextPhysicalLine(line)) return false;
+bool VcardReader::NextPhysicalLine(std::string_view& line) {
+  if (peeked_) {
+    peeked_ = false;
+    line = peekedLine_;
+    return true;
+  }
+  const char* end = nullptr;
+  for (std::size_t searched = taken_;;) {
+    if (read_ > searched)
+      end = static_cast<const char*>(std::memchr(buffer_.get() + searched, '\n', read_ - searched));
+    if (end != nullptr) break;
+    if (read_ - taken_ > kMaxLineLength) throw ToolError(AtLine(linesRead_ + 1, "a line longer than 16 MiB"));
+    const std::size_t searchedOfLine = read_ - taken_;
+    if (!ReadMore()) break;
+    searched = taken_ + searchedOfLine;
+  }
+  if (end == nullptr && taken_ == read_) return false;
+  ++linesRead_;
+  const std::size_t stop = end != nullptr ? static_cast<std::size_t>(end - buffer_.get()) : read_;
+  if (stop - taken_ > kMaxLineLength) throw ToolError(AtLine(linesRead_, "a line longer than 16 MiB"));
+  line = std::string_view(buffer_.get() + taken_, stop - taken_);
+  taken_ = end != nullptr ? stop + 1 : stop;
+  if (line.ends_with('\r')) line.remove_suffix(1);
+  if (linesRead_ == 1 && line.starts_with("\xEF\xBB\xBF")) line.remove_prefix(3);
+  return true;
+}
+
+bool VcardReader::NextContentLine(std::string_view& line, std::size_t& lineNumber) {
+  pinned_ = kNotPinned;
+  std::string_view physical;
+  if (!NextPhysicalLine(physical)) return false;
   lineNumber = linesRead_;
-  const bool quotedPrintable = IsQuotedPrintable(line);
-  std::string next;
-  while (NextPhysicalLine(next)) {
-    const bool folded = !next.empty() && (next[0] == ' ' || next[0] == '\t');
-    const bool softBreak = quotedPrintable && !line.empty() && line.back() == '=';
-    if (!folded && !softBreak) {
+  // The line stays in the buffer while the lines after it are looked at, unless it is folded.
+  pinned_ = static_cast<std::size_t>(physical.data() - buffer_.get());
+  const std::size_t length = physical.size();
+  const auto pinnedLine = [&] { return std::string_view(buffer_.get() + pinned_, length); };
+  const bool quotedPrintable = IsQuotedPrintable(physical);
+  bool folded = false;
+  while (NextPhysicalLine(physical)) {
+    const std::string_view sofar = folded ? std::string_view(line_) : pinnedLine();
+    const bool continued = !physical.empty() && (physical[0] == ' ' || physical[0] == '\t');
+    const bool softBreak = quotedPrintable && !sofar.empty() && sofar.back() == '=';
+    if (!continued && !softBreak) {
       peeked_ = true;
-      peekedLine_ = std::move(next);
+      peekedLine_ = physical;
       break;
     }
-    if (softBreak) line.pop_back();
-    const std::string_view rest = std::string_view(next).substr(folded && !softBreak ? 1 : 0);
-    if (line.size() + rest.size() > kMaxLineLength) {
+    if (!folded) {
+      line_.assign(sofar);
+      folded = true;
+    }
+    if (softBreak) line_.pop_back();
+    const std::string_view rest = physical.substr(continued && !softBreak ? 1 : 0);
+    if (line_.size() + rest.size() > kMaxLineLength) {
       throw ToolError(AtLine(lineNumber, "a line longer than 16 MiB"));
     }
-    line.append(rest);
+    line_.append(rest);
   }
+  line = folded ? std::string_view(line_) : pinnedLine();
   return true;
 }
 
 std::optional<Card> VcardReader::Next() {
-  std::string line;
+  std::string_view line;
   std::size_t lineNumber = 0;
   std::optional<CardDraft> draft;
+  Property& property = scratch_->property;
+  Components& parts = scratch_->parts;
   while (NextContentLine(line, lineNumber)) {
-    Property property;
     const bool parsed = ParseProperty(line, property);
-    const bool begin = parsed && property.name == "BEGIN";
-    const bool end = parsed && property.name == "END";
+    const bool begin = parsed && property.kind == Kind::kBegin;
+    const bool end = parsed && property.kind == Kind::kEnd;
     if (!draft) {
       if (IsBlank(line)) continue;
-      if (!begin || Upper(Trimmed(property.value)) != "VCARD") {
+      if (!begin || !EqualsNoCase(Trimmed(property.value), "vcard")) {
         throw ToolError(AtLine(lineNumber, "not a vCard: BEGIN:VCARD expected, found " + QuoteInput(line)));
       }
       draft.emplace();
@@ -433,7 +630,7 @@ std::optional<Card> VcardReader::Next() {
     if (!parsed && !IsBlank(line)) {
       draft->card.notes.push_back(AtLine(lineNumber, "a line without ':' was not read"));
     } else if (parsed) {
-      TakeProperty(property, *draft, lineNumber, windows1252Noted_);
+      TakeProperty(property, *draft, lineNumber, windows1252Noted_, parts);
     }
   }
   if (draft) throw ToolError(AtLine(draft->card.line, "the card has no END:VCARD"));

@@ -8,12 +8,9 @@
 #include <cstdint>
 #include <cstring>
 
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
-
 #include "filetool/field_rules.h"
 #include "filetool/plain_text.h"
+#include "filetool/record_chunks.h"
 #include "filetool/text_encoding.h"
 #include "records/card_rules.h"
 
@@ -71,37 +68,20 @@ char* PutThrough(char* out, std::string_view bytes, const ByteTable& table) {
   return out;
 }
 
-// Text goes 16 bytes at a time where the processor has SSE2 (every x86-64): the fields are
-// mostly plain ASCII, which a table lookup per byte made the slowest part of an export.
-constexpr std::size_t kChunk = 16;
-
 #if defined(__SSE2__)
-__m128i LoadChunk(const char* at) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(at)); }
-
-// Bits 0 to count - 1 (count at most 16), for the bytes of a chunk that count.
-unsigned LowBits(std::size_t count) { return (1u << count) - 1; }
-
 // Stores the chunk at `from` whole and moves the pointer by the bytes up to `end` only.
 char* StoreChunk(char* out, const char* from, const char* end) {
   _mm_storeu_si128(reinterpret_cast<__m128i*>(out), LoadChunk(from));
   return out + (end - from);
 }
 
-// Bit masks of the bytes of a chunk: printable ASCII (signed compares: the bytes from 0x80 are
-// negative), and the \ , ; among them that a text value escapes.
+// Bit masks of the bytes of a chunk: printable ASCII, and the \ , ; among them that a text value
+// escapes.
 struct ChunkBytes {
   unsigned printable;
   unsigned escaped;
 };
-ChunkBytes Classify(__m128i chunk) {
-  const __m128i printable =
-      _mm_and_si128(_mm_cmpgt_epi8(chunk, _mm_set1_epi8(0x1F)), _mm_cmplt_epi8(chunk, _mm_set1_epi8(0x7F)));
-  const __m128i escaped = _mm_or_si128(
-      _mm_or_si128(_mm_cmpeq_epi8(chunk, _mm_set1_epi8('\\')), _mm_cmpeq_epi8(chunk, _mm_set1_epi8(','))),
-      _mm_cmpeq_epi8(chunk, _mm_set1_epi8(';')));
-  return {static_cast<unsigned>(_mm_movemask_epi8(printable)),
-          static_cast<unsigned>(_mm_movemask_epi8(escaped))};
-}
+ChunkBytes Classify(__m128i chunk) { return {PrintableBits(chunk), BitsOf(chunk, '\\', ',', ';')}; }
 #endif
 
 // Text as a text value through ValueTable or EscapeTable (which write printable ASCII as it is
@@ -157,43 +137,6 @@ char* PutValue(char* out, std::string_view text, const ByteTable& table) {
   return PutThrough(out, text, table);
 }
 
-// Put for text in a buffer that can be read a chunk past its end: whole chunks copied (what lies
-// past the text goes into the room after it, where the next text is written over it).
-char* PutPadded(char* out, std::string_view text) {
-  for (std::size_t at = 0; at < text.size(); at += kChunk) std::memcpy(out + at, text.data() + at, kChunk);
-  return out + text.size();
-}
-
-// A field of the padded copy of the record without the blanks that pad it, as TrimPadding.
-std::string_view KeptField(const char* field, std::size_t width) {
-#if defined(__SSE2__)
-  // From the last chunk back, one compare for the blanks of each.
-  for (std::size_t at = (width - 1) / kChunk * kChunk;; at -= kChunk) {
-    const auto blanks =
-        static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(LoadChunk(field + at), _mm_set1_epi8(' '))));
-    const unsigned kept = ~blanks & LowBits(std::min(kChunk, width - at));
-    if (kept != 0) return {field, at + static_cast<std::size_t>(std::bit_width(kept))};
-    if (at == 0) return {};
-  }
-#else
-  return TrimPadding(std::string_view(field, width));
-#endif
-}
-
-// The record's bytes with a chunk of blanks after them, so that its fields can be read a chunk at
-// a time.
-struct PaddedRecord {
-  explicit PaddedRecord(const records::AddressRecord& record) {
-    static_assert(sizeof record == records::kRecordLength);
-    std::memcpy(bytes, &record, records::kRecordLength);
-    std::memset(bytes + records::kRecordLength, ' ', kChunk);
-  }
-  std::string_view Field(records::FieldLayout layout) const {
-    return KeptField(bytes + layout.offset, layout.width);
-  }
-  char bytes[records::kRecordLength + kChunk];
-};
-
 // A text value from a field: UTF-8 and escaped, each byte on its own, as Escaped(Cp437ToUtf8(...)).
 const ByteTable& ValueTable() {
   static const ByteTable kValues =
@@ -208,6 +151,17 @@ const ByteTable& EscapeTable() {
   return kEscapes;
 }
 
+// Where a line longer than `room` bytes is cut: before the UTF-8 character that a cut at `room`
+// would split, else at `room`. A UID may hold any bytes, and bytes that make no character are cut
+// anywhere: a cut moves back three bytes at most, which MostBytes counts on.
+std::size_t CutAt(std::string_view line, std::size_t room) {
+  std::size_t lead = room;
+  while (room - lead < 3 && (static_cast<unsigned char>(line[lead]) & 0xC0u) == 0x80u) --lead;
+  const auto byte = static_cast<unsigned char>(line[lead]);
+  const std::size_t length = byte >= 0xF0 ? 4 : byte >= 0xE0 ? 3 : byte >= 0xC0 ? 2 : 1;
+  return lead + length > room ? lead : room;
+}
+
 // Ends the content line that starts at `start` and has been written up to `end`, folded so that
 // no line is longer than 75 bytes and no UTF-8 character is split between two lines (through
 // `scratch`; most lines are not folded); returns the new end.
@@ -218,8 +172,7 @@ char* EndLine(char* start, char* end, std::string& scratch) {
   char* out = start;
   std::size_t room = kFoldAt;
   while (line.size() > room) {
-    std::size_t cut = room;
-    while (cut > 0 && (static_cast<unsigned char>(line[cut]) & 0xC0u) == 0x80u) --cut;
+    const std::size_t cut = CutAt(line, room);
     out = Put(Put(out, line.substr(0, cut)), "\r\n ");
     line.remove_prefix(cut);
     room = kFoldAt - 1;
@@ -349,9 +302,11 @@ std::string VcardOf(const records::AddressRecord& record, std::int64_t recordNum
 std::size_t VcardWriter::MostBytes(std::string_view uid) {
   // The record's 181 bytes of text values are at most three bytes each (both names twice), the
   // telephone lines and the constant text well under a kilobyte, which leaves far more than the
-  // chunk that a text value's last store may write past its end; the UID is escaped (twice its
-  // bytes at most) and folded (three bytes every 74).
-  return 4096 + 3 * uid.size();
+  // chunk that a text value's last store may write past its end. The UID line: "UID:" and the
+  // UID escaped (two bytes a byte at most), and each of its folds adds three bytes to a line that
+  // carries at least 71 (CutAt).
+  const std::size_t line = 4 + 2 * uid.size();
+  return 4096 + line + 3 * (line / (kFoldAt - 1 - 3) + 1);
 }
 
 char* VcardWriter::Write(char* out, const records::AddressRecord& record, std::int64_t recordNumber,
@@ -398,7 +353,12 @@ char* VcardWriter::Write(char* out, const records::AddressRecord& record, std::i
 
   // REV is a timestamp; the record keeps only the day, so the time is midnight, local time.
   const std::string_view date = record.date;
-  if (IsDateText(date)) {
+  // The records of a file share few dates: the last one checked is kept with its verdict.
+  if (date != checkedDate_) {
+    checkedDate_.assign(date);
+    checkedDateIsDate_ = IsDateText(date);
+  }
+  if (checkedDateIsDate_) {
     const std::string_view year = date.substr(6, 4);
     const std::string_view month = date.substr(0, 2);
     const std::string_view day = date.substr(3, 2);

@@ -38,6 +38,8 @@ class VcardWriter {
  private:
   VcardVersion version_;
   std::string scratch_;
+  std::string checkedDate_;
+  bool checkedDateIsDate_ = false;
 };
 
 // The telephone fields as they stand in the record, padding trimmed, in UTF-8.

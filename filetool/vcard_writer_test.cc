@@ -115,10 +115,14 @@ TEST(VcardOf, FoldsLongLinesWithoutSplittingACharacter) {
   EXPECT_EQ(card.substr(note + 74, 3), "\r\n ") << "the fold falls before the é that would cross byte 75";
 }
 
-// A value as a vCard text value: \ , ; escaped.
+// A value as a vCard text value: \ , ; escaped, a line break as \n.
 std::string EscapedForTest(std::string_view text) {
   std::string out;
   for (const char c : text) {
+    if (c == '\n') {
+      out += "\\n";
+      continue;
+    }
     if (c == '\\' || c == ',' || c == ';') out.push_back('\\');
     out.push_back(c);
   }
@@ -191,12 +195,29 @@ TEST(VcardOf, WritesTelephoneTextForEveryShapeOfNumber) {
   }
 }
 
-TEST(VcardOf, WritesAUidOfAnyLength) {
-  // A card's UID comes from the vdir, where another program may have written a long one.
-  const std::string uid(3000, ',');
-  const std::string card = VcardOf(testing::Record("A"), 7, uid, VcardVersion::k4);
-  EXPECT_EQ(LineOf(card, "UID:"), "UID:" + EscapedForTest(uid));
-  EXPECT_TRUE(card.ends_with("\r\nX-MAPLECARDS-RECORD:7\r\nEND:VCARD\r\n"));
+// A card's UID comes from the vdir, where another program may have written any bytes: a long
+// one, one that is not UTF-8 (continuation bytes alone, leads without them, bytes no UTF-8 holds),
+// line breaks. Each is written whole, within the card's room, in lines of at most 75 bytes.
+TEST(VcardOf, WritesAUidOfAnyBytesAndLength) {
+  const std::string kUids[] = {
+      std::string(3000, ','),
+      std::string(200, '\x80'),
+      "\xF0" + std::string(300, '\xBF'),
+      std::string(500, '\xC3'),
+      std::string(250, '\xFF') + std::string(250, '\x80'),
+      std::string(100, '\n') + "\xE2\x82",
+      std::string(70, 'a') + "\xE2\x82\xAC" + std::string(200, '\xA0'),
+  };
+  for (const std::string& uid : kUids) {
+    SCOPED_TRACE(uid.substr(0, 8));
+    const std::string card = VcardOf(testing::Record("A"), 7, uid, VcardVersion::k4);
+    EXPECT_LE(card.size(), VcardWriter::MostBytes(uid));
+    EXPECT_EQ(LineOf(card, "UID:"), "UID:" + EscapedForTest(uid));
+    EXPECT_TRUE(card.ends_with("\r\nX-MAPLECARDS-RECORD:7\r\nEND:VCARD\r\n"));
+    for (std::size_t at = 0, end = 0; (end = card.find("\r\n", at)) != std::string::npos; at = end + 2) {
+      EXPECT_LE(end - at, 75u);
+    }
+  }
 }
 
 TEST(VcardOf, WritesRevOnlyForARealDate) {

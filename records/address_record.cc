@@ -40,11 +40,7 @@ static_assert(offsetof(AddressRecord, address) == kAddress.offset &&
 }  // namespace
 
 std::string EncodeRecord(const AddressRecord& record) {
-  std::string bytes(kRecordLength, ' ');
-  ForEachField(record, [&](const auto& field, FieldLayout layout) {
-    bytes.replace(layout.offset, layout.width, field.view());
-  });
-  return bytes;
+  return std::string(reinterpret_cast<const char*>(&record), kRecordLength);
 }
 
 AddressRecord DecodeRecord(std::string_view bytes) {

@@ -22,11 +22,6 @@ std::int64_t CountRecords(std::int64_t fileLength) {
 
 std::int64_t HeldRecords(std::int64_t fileLength) { return (fileLength + kLength - 1) / kLength; }
 
-bool IsTextCharacter(char c) {
-  return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || IsDigitCharacter(c) || c == ' ' ||
-         kCardPunctuation.find(c) != std::string_view::npos;
-}
-
 bool IsDigitsValue(std::string_view field) {
   const std::size_t digits = std::min(field.find_first_not_of("0123456789"), field.size());
   return field.find_first_not_of(' ', digits) == std::string_view::npos;

@@ -2,6 +2,7 @@
 // the program's editors and for maplecards-file alike.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <string_view>
 
@@ -20,9 +21,20 @@ std::int64_t HeldRecords(std::int64_t fileLength);
 inline constexpr std::string_view kCardPunctuation = ";,.?()!@#$%&*-+=/:";
 
 // Inline: the export checks every card's date with it.
-inline bool IsDigitCharacter(char c) { return c >= '0' && c <= '9'; }
-// A character the text editor lets the user type: letters, digits, the blank and kCardPunctuation.
-bool IsTextCharacter(char c);
+constexpr bool IsDigitCharacter(char c) { return c >= '0' && c <= '9'; }
+// The characters the text editor lets the user type: letters, digits, the blank and
+// kCardPunctuation, as a table made once from that rule.
+inline constexpr std::array<bool, 256> kTextCharacters = [] {
+  std::array<bool, 256> text{};
+  for (int b = 0; b < 256; ++b) {
+    const char c = static_cast<char>(b);
+    text[b] = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || IsDigitCharacter(c) || c == ' ' ||
+              kCardPunctuation.find(c) != std::string_view::npos;
+  }
+  return text;
+}();
+// Inline: an import tests every byte of every text with it.
+inline bool IsTextCharacter(char c) { return kTextCharacters[static_cast<unsigned char>(c)]; }
 // A digit field as the digit editor leaves it: digits from the left, then blanks.
 bool IsDigitsValue(std::string_view field);
 

@@ -1,6 +1,10 @@
 // Sample records for the tests, and address files made of them.
 #include "testing/sample_records.h"
 
+#include <cstdint>
+
+#include "records/card_rules.h"
+
 namespace test_support {
 
 std::string Padded(std::string_view text, std::size_t width) {
@@ -34,6 +38,27 @@ std::string RecordBytes(const RecordFields& f) {
 records::AddressRecord SampleRecord() {
   return MakeRecord({"JOHN Q PUBLIC", "12 MAPLE ST", "PLAINVILLE", "CT", "06062", "860", "555", "1234",
                      std::string(records::kFriend), "MET AT THE FAIR", "02-14-1995"});
+}
+
+std::string BenchmarkBook() {
+  std::string bytes;
+  for (std::int64_t n = 1; n <= records::kMaxRecords; ++n) {
+    const std::string number = std::to_string(n);
+    records::AddressRecord record;
+    record.payee = "CARDHOLDER NUMBER " + number + ", JR.";
+    record.address = number + " LONG STREET; APT 4";
+    record.city = "SPRINGFIELD";
+    record.state = "IL";
+    record.zip = std::to_string(10000 + n % 90000);
+    record.area = n % 7 == 0 ? "XXX" : "217";
+    record.prenum = "555";
+    record.phone = std::to_string(1000 + n % 9000);
+    record.relation = n % 2 == 0 ? records::kFriend : records::kBusiness;
+    record.comment = "MET AT THE FAIR (1995) - LIKES COFFEE & TEA: CALL AFTER 6 PM";
+    record.date = "03-03-1995";
+    bytes += records::EncodeRecord(record);
+  }
+  return bytes;
 }
 
 std::string Encoded(const std::vector<records::AddressRecord>& all) {

@@ -28,6 +28,11 @@ std::string RecordBytes(const RecordFields& fields);
 // A complete record of ordinary text, a friend with a telephone number.
 records::AddressRecord SampleRecord();
 
+// The full book the benchmarks time: 32,767 records (as many as the file can hold) of names,
+// streets and comments of ordinary length with a blank, a comma, a semicolon and an ampersand
+// among them, friends and businesses in turn, every seventh with the area code "XXX".
+std::string BenchmarkBook();
+
 // The records one after the other as the file holds them, and back (a partial last record is
 // left out).
 std::string Encoded(const std::vector<records::AddressRecord>& all);

@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <fstream>
 #include <regex>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -22,7 +23,7 @@ struct Call {
 };
 
 // The completed calls of a trace written with -f -y, in order (calls split by a signal or by
-// another process are left out: the programs here are single-threaded).
+// another process or thread are left out: the programs here make few calls at once).
 std::vector<Call> ReadTrace(const std::string& path) {
   static const std::regex kLine(R"(^(\d+)\s+(\w+)\((.*)\)\s+=\s+(.*)$)");
   std::vector<Call> calls;
@@ -42,11 +43,17 @@ std::vector<Call> CallsOf(const std::vector<Call>& calls, const std::string& pro
       pid = call.pid;
     }
   }
-  std::vector<Call> own;
+  // The program's own calls, and those of the threads it starts (clone returns a thread's id).
+  std::set<int> own = {pid};
+  std::vector<Call> ownCalls;
   for (const Call& call : calls) {
-    if (call.pid == pid) own.push_back(call);
+    if (!own.contains(call.pid)) continue;
+    ownCalls.push_back(call);
+    if (call.name.starts_with("clone") && call.arguments.find("CLONE_THREAD") != std::string::npos) {
+      own.insert(std::atoi(call.result.c_str()));
+    }
   }
-  return own;
+  return ownCalls;
 }
 
 // What fstat said of the address file, and how often it was opened.
@@ -152,7 +159,8 @@ TEST(SystemCalls, ExportWritesInLargePiecesAndLooksAtTheFileOnce) {
   constexpr int kCards = 5000;
   WriteFile(dir + "/address.dat", Records(kCards));
   const std::string command =
-      "cd " + dir + " && strace -f -y -o trace -e trace=execve,openat,write,writev,fstat,newfstatat " +
+      "cd " + dir +
+      " && strace -f -y -o trace -e trace=execve,clone,clone3,openat,write,writev,fstat,newfstatat " +
       MAPLECARDS_FILE_BINARY + " export --format vcard > cards.vcf";
   ASSERT_EQ(std::system(command.c_str()), 0);
   const std::string cards = ReadFile(dir + "/cards.vcf");
