@@ -56,8 +56,6 @@ install(FILES ${compressed_pages} DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
 install(FILES ${user_readme} DESTINATION ${CMAKE_INSTALL_DOCDIR})
 install(FILES ${debian_dir}/copyright ${PROJECT_BINARY_DIR}/compressed/changelog.Debian.gz
         DESTINATION ${CMAKE_INSTALL_DOCDIR} COMPONENT debian)
-install(FILES ${debian_dir}/lintian-overrides DESTINATION ${CMAKE_INSTALL_DATADIR}/lintian/overrides
-        RENAME maplecards COMPONENT debian)
 
 set(CPACK_GENERATOR DEB)
 set(CPACK_PACKAGE_NAME maplecards)

@@ -32,7 +32,7 @@ enum class Kind {
   kNote,
   kOrg,
   kRev,
-  kEmail,  // counted in the report, and the name of a card that has no other
+  kEmail,            // counted in the report, and the name of a card that has no other
   kTelephoneFields,  // this program's own telephone fields
 };
 

@@ -1,8 +1,7 @@
 #!/bin/sh
 # Builds the Debian package from the build tree and checks it as Debian would: lintian with
-# nothing to say (pedantic and informational tags included) but what the package's overrides
-# explain, hardening-check on both programs, the version the build carries, each dependency once,
-# the README for users.
+# nothing to say (pedantic and informational tags included), hardening-check on both programs,
+# the version the build carries, each dependency once, the README for users.
 # Exits 77 (skipped) when a checker is not installed.
 set -eu
 build="$1"
