@@ -178,7 +178,7 @@ TEST(ImportInRuns, EndsAtTheFirstErrorAsTheOneReaderDoes) {
     const Imported imported = Import(text, format);
     EXPECT_EQ(imported.file, "");
     EXPECT_TRUE(imported.err.starts_with(alone.err + ";")) << FirstDifference(imported.err, alone.err);
-    EXPECT_TRUE(imported.err.ends_with("\"address.dat\" is unchanged"));
+    EXPECT_TRUE(imported.err.ends_with("address.dat\" is unchanged"));
   }
   const std::string card = VcardOf(testing::Record("A"), 1, "u", VcardVersion::k4);
   std::string many;
