@@ -1,4 +1,4 @@
-// A test hook: the tool stops itself at a named moment of a write.
+// The test hooks as the test build of the command has them: it stops or kills itself at a moment.
 #include "filetool/test_hook.h"
 
 #include <csignal>

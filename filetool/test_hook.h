@@ -6,6 +6,10 @@
 
 namespace filetool {
 
+// The shipped command has these hooks empty (no_test_hook.cc, in mc_filetool), so that nothing in
+// its environment can stop or kill it; only the test build of the command, maplecards-file-for-tests,
+// links test_hook.cc in their place.
+
 // Test hook only: when MAPLECARDS_FILE_STOP_AT names `point` (a comma-separated list of "opened",
 // "locked", "before-rename", "renamed", and the sync's "cards-written", before its card files take
 // their names), the process stops itself with SIGSTOP there and goes on when it is continued.

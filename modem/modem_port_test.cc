@@ -78,31 +78,46 @@ TEST_F(ModemPortTest, AComFileThatCannotBeWrittenIsFatal) {
   EXPECT_THROW(SetModemPort(con_, modem_, 3), platform::FatalError);
 }
 
-TEST_F(ModemPortTest, ReadsTheFirstItemOfTheFirstLine) {
+// com.dat as anyone could have written it: the port is the first item of the first line, and
+// anything but a port digit is never kept, so never shown or dialled; the file stays as it was.
+TEST_F(ModemPortTest, ReadsThePortDigitOfTheFirstItemOfTheFirstLineAndNothingElse) {
   struct Case {
     std::string bytes;
     std::string port;
+    bool linked = false;  // com.dat is a symlink to a file holding the bytes
   } cases[] = {
       {"1\r\n", "1"},
       {"2\r\n", "2"},
       {"   1\r\n", "1"},
+      {"   2\r\n", "2"},
       {"1,2\r\n", "1"},
+      {"  2,$(touch y); touch x\x1b]0;owned\a\r\n", "2"},
       {"2", "2"},
       {"1\n2\n", "1"},
       {"\r\n2\r\n", ""},
-      // Anything but a port digit is never kept, so never shown.
       {"1; touch x\r\n", ""},
+      {"$(touch y)\r\n", ""},
       {"$(reboot)\r\n", ""},
       {"12\r\n", ""},
+      {std::string(1, '1').append(100000, '9').append("\r\n"), ""},
+      {std::string(4096, 'W') + "\r\n", ""},
       {"\x1b[2J\x1b]0;owned\a\r\n", ""},
       {"root:$6$salt$hash:19000:0:99999:7:::\n", ""},
+      {"root:SECRET-HASH:19000:0:99999:7:::\n", "", true},
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(c.bytes);
-    WriteComFile(c.bytes);
+    SCOPED_TRACE(c.bytes.substr(0, 16));
+    std::filesystem::remove(modem_.comPath);
+    if (c.linked) {
+      test_support::WriteBytes(scratch_.File("shadow"), c.bytes);
+      std::filesystem::create_symlink(scratch_.File("shadow"), modem_.comPath);
+    } else {
+      WriteComFile(c.bytes);
+    }
     modem_.modemPort = "stale";
     EXPECT_EQ(ReadModemPort(modem_), c.port);
     EXPECT_EQ(modem_.modemPort, c.port);
+    EXPECT_EQ(ComFile(), c.bytes);
   }
 }
 

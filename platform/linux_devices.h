@@ -6,6 +6,7 @@
 #include "platform/linux_printer.h"
 #include "platform/linux_serial.h"
 #include "platform/linux_terminal.h"
+#include "platform/own_terminal.h"
 
 namespace platform {
 
@@ -41,7 +42,7 @@ class LinuxDevices {
   LinuxDevices& operator=(const LinuxDevices&) = delete;
 
   // Whether there is a terminal to take over (without taking it).
-  static bool HasTerminal() { return TerminalSession::HasTerminal(); }
+  static bool HasTerminal() { return HasProgramTerminal(); }
 
   Devices& devices() { return devices_; }
   LinuxTerminal& terminal() { return terminal_; }

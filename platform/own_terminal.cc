@@ -1,12 +1,15 @@
-// The program's own terminal, which no printer or serial port may be.
+// The program's own terminal: where it is, and which descriptors are it.
 #include "platform/own_terminal.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
 #include <termios.h>
 #include <unistd.h>
 
 #include <array>
+
+#include "platform/fatal_error.h"
 
 namespace platform {
 namespace {
@@ -24,7 +27,27 @@ bool CharacterDevice(int fd, dev_t& device) {
   return true;
 }
 
+bool StandardStreamsAreATerminal() { return ::isatty(STDIN_FILENO) && ::isatty(STDOUT_FILENO); }
+
+UniqueFd OpenControllingTerminal() { return UniqueFd(::open("/dev/tty", O_RDWR | O_NOCTTY | O_CLOEXEC)); }
+
 }  // namespace
+
+bool HasProgramTerminal() { return StandardStreamsAreATerminal() || OpenControllingTerminal().valid(); }
+
+ProgramTerminal OpenProgramTerminal() {
+  ProgramTerminal terminal;
+  if (StandardStreamsAreATerminal()) {
+    terminal.inputFd = STDIN_FILENO;
+    terminal.outputFd = STDOUT_FILENO;
+  } else {
+    terminal.owned = OpenControllingTerminal();
+    if (!terminal.owned.valid()) throw FatalError("No terminal", "terminal");
+    terminal.inputFd = terminal.outputFd = terminal.owned.get();
+  }
+  NoteProgramTerminal(terminal.inputFd, terminal.outputFd);
+  return terminal;
+}
 
 void NoteProgramTerminal(int inputFd, int outputFd) {
   gNotedCount = 0;

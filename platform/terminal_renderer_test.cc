@@ -3,9 +3,7 @@
 // bytes of small updates stay few.
 #include "platform/terminal_renderer.h"
 
-#include <fcntl.h>
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <clocale>
 #include <cstdio>
@@ -16,21 +14,13 @@
 
 #include "platform/attribute.h"
 #include "platform/cp437.h"
+#include "platform/terminal_description_test_support.h"
 #include "testing/terminal_emulator.h"
 
 namespace platform {
 namespace {
 
 constexpr int kAnsi[8] = {0, 4, 2, 6, 1, 5, 3, 7};  // PC colour to ANSI colour
-
-// Loads a terminal's description as the session does, for a terminal on /dev/null.
-TerminalCapabilities Load(const std::string& term) {
-  const int fd = ::open("/dev/null", O_WRONLY | O_CLOEXEC);
-  const bool loaded = LoadTerminalDescription(term.c_str(), fd);
-  ::close(fd);
-  EXPECT_TRUE(loaded) << "no terminfo description of " << term << " (ncurses-term has the rarer ones)";
-  return TerminalCapabilities::FromLoadedDescription();
-}
 
 ColourMode ModeOf(const TerminalCapabilities& c, bool monochrome) {
   return ChooseColourMode(c.colours, c.SetsColours(), monochrome);
@@ -54,7 +44,7 @@ int ShownVideo(const TerminalCapabilities& c, ColourMode mode, int video) {
 // Everything the test draws with: the text screen, the pointer over it and the renderer.
 struct Rig {
   Rig(const std::string& term, bool inUtf8, bool monochrome)
-      : capabilities(Load(term)),
+      : capabilities(testing::LoadDescription(term)),
         mode(ModeOf(capabilities, monochrome)),
         utf8(inUtf8),
         renderer(capabilities, {mode, inUtf8, true}) {

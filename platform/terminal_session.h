@@ -1,5 +1,5 @@
-// The terminal session: raw mode, the terminal's description, the alternate screen and mouse
-// tracking, given back on every way out.
+// The terminal session: the one owner of the program's terminal, which takes it over and gives it
+// back on every way out.
 #pragma once
 
 #include <termios.h>
@@ -8,16 +8,13 @@
 #include <string_view>
 
 #include "platform/cell_look.h"
+#include "platform/own_terminal.h"
 #include "platform/session_signals.h"
 #include "platform/terminal_capabilities.h"
+#include "platform/terminal_size.h"
 #include "platform/unique_fd.h"
 
 namespace platform {
-
-struct TerminalSize {
-  int rows = 0;
-  int columns = 0;
-};
 
 // Sets the session up in its constructor and undoes it in Restore (also called by the destructor,
 // std::terminate, exit and the handler of every signal whose default ends the program, which
@@ -37,15 +34,12 @@ class TerminalSession {
   TerminalSession(const TerminalSession&) = delete;
   TerminalSession& operator=(const TerminalSession&) = delete;
 
-  // Whether stdin and stdout are a terminal, or /dev/tty can be opened.
-  static bool HasTerminal();
-
   // Leaves the terminal as it was found; later calls do nothing.
   void Restore() noexcept;
   bool Active() const { return active_; }
 
-  int InputFd() const { return inputFd_; }
-  int OutputFd() const { return outputFd_; }
+  int InputFd() const { return terminal_.inputFd; }
+  int OutputFd() const { return terminal_.outputFd; }
   // Readable when a signal has news: then DrainWake empties it, and TakeSignals tells the news
   // (from the handlers' flags, without a system call).
   int WakeFd() const { return wakePipe_[0].get(); }
@@ -75,18 +69,11 @@ class TerminalSession {
   void Resume();
 
  private:
-  void OpenTerminal();
-  void ReadDescription(bool monochromeWanted);
-  void SetRawMode();
-  // The bytes that give the terminal back, ready before any signal can need them.
-  void PrepareLeavingBytes();
-
   bool active_ = false;
-  UniqueFd ownedTty_;  // /dev/tty when stdin and stdout are not the terminal
-  int inputFd_ = -1;
-  int outputFd_ = -1;
+  ProgramTerminal terminal_;
   termios original_{};
   termios raw_{};
+  // The bytes that take the display and give it back, ready before any signal can need them.
   std::string starting_;
   std::string leaving_;
   UniqueFd wakePipe_[2];

@@ -16,12 +16,16 @@ std::string ShownTermName(const char* term) {
   return shown;
 }
 
-void RequireCursorAddressing(const TerminalCapabilities& capabilities) {
+TerminalCapabilities ReadTerminalType(int outputFd) {
+  if (!LoadTerminalDescription(outputFd))
+    throw FatalError("Unknown terminal type: " + ShownTermName(std::getenv("TERM")), "terminal");
+  TerminalCapabilities capabilities = TerminalCapabilities::FromLoadedDescription();
   if (capabilities.cup.empty()) {
     throw FatalError("Terminal without cursor addressing: " + ShownTermName(std::getenv("TERM")) +
                          "; MAPLECARDS needs a terminal that can move the cursor (such as xterm or linux)",
                      "terminal");
   }
+  return capabilities;
 }
 
 }  // namespace platform

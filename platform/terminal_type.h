@@ -10,8 +10,9 @@ namespace platform {
 // TERM as messages show it: printable ASCII only (anything else as '?'), at most 64 characters.
 std::string ShownTermName(const char* term);
 
-// A terminal type that cannot move the cursor (dumb) throws FatalError, since it would show a
-// scrambled screen. Nothing has been sent to the terminal yet.
-void RequireCursorAddressing(const TerminalCapabilities& capabilities);
+// The description of the terminal TERM names, for the terminal on `outputFd`, read once. Throws
+// FatalError, with nothing sent to the terminal, when terminfo has none for TERM, or for one that
+// cannot move the cursor (dumb), since that would show a scrambled screen.
+TerminalCapabilities ReadTerminalType(int outputFd);
 
 }  // namespace platform

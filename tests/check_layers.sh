@@ -11,31 +11,12 @@ core_list=$2
 source "$(dirname "$0")/source_files.sh"
 cd "$source_dir"
 mapfile -t files < <(source_files)
+# The lists that name the sources: those under cmake/ and the folders' CMakeLists.txt.
+lists=(cmake/*.cmake)
+for list in */CMakeLists.txt */*/CMakeLists.txt; do lists+=("$list"); done
 
-failures=0
-fail() {
-  echo "$1"
-  failures=$((failures + 1))
-}
-
-# Every source file is built from an explicit list: its folder's CMakeLists.txt, its top
-# folder's, or one under cmake/.
-for file in "${files[@]}"; do
-  folder=$(dirname "$file")
-  lists=(cmake/*.cmake)
-  [ -f "$folder/CMakeLists.txt" ] && lists+=("$folder/CMakeLists.txt")
-  [ -f "${file%%/*}/CMakeLists.txt" ] && lists+=("${file%%/*}/CMakeLists.txt")
-  if ! grep -qFw "$(basename "$file")" "${lists[@]}"; then
-    fail "$file: not named in any CMakeLists.txt source list"
-  fi
-done
-
-# "file included" pairs of the project's own includes.
-includes=$(for file in "${files[@]}"; do
-  sed -n 's|^[[:space:]]*#[[:space:]]*include[[:space:]]*"\([^"]*\)".*|\1|p' "$file" | sed "s|^|$file |"
-done)
-
-upward=$(awk -v coreList="$core_list" '
+# One awk reads the lists' names and then every source's includes: a single pass over the tree.
+awk -v coreList="$core_list" '
   BEGIN {
     # The layers: platform <- console <- menu, records, search, print, modem, help <- app. A
     # folder includes its own files and those of the folders named here; filetool and the test
@@ -62,8 +43,15 @@ upward=$(awk -v coreList="$core_list" '
       split(line, part, " ")
       library[part[2]] = part[1]
     }
+    failures = 0
+  }
+  function fail(message) {
+    print message
+    ++failures
   }
   function top(path) { sub(/\/.*/, "", path); return path }
+  function folderOf(path) { return sub(/\/[^\/]*$/, "", path) ? path : "." }
+  function baseOf(path) { sub(/.*\//, "", path); return path }
   function isTestCode(path) {
     return path ~ /_test\.cc$|_bench\.cc$|(^|\/)fuzz_[^\/]*\.cc$|_test_rig\.h$|test_support\.h$/
   }
@@ -74,41 +62,60 @@ upward=$(awk -v coreList="$core_list" '
     if (lib == "records_core") return library[header] == "platform_core" || library[header] == "records_core"
     return 1
   }
-  {
-    file = $1; header = $2
+  # Whether a list under cmake/, in the folder of the file or in its top folder names it.
+  function named(file, base) {
+    base = baseOf(file)
+    return (("cmake", base) in names) || ((folderOf(file), base) in names) || ((top(file), base) in names)
+  }
+  function checkInclude(file, header, from, to, test) {
     from = top(file); to = top(header)
-    if (!(to in known) || from == "bench" || from == "tests") next
+    if (!(to in known) || from == "bench" || from == "tests") return
     # Tests take the test support and the records they are made of from any folder.
     test = isTestCode(file)
-    if (test && (to == "testing" || to == "tests" || library[header] == "records_core")) next
+    if (test && (to == "testing" || to == "tests" || library[header] == "records_core")) return
     if (!((from, to) in may)) {
-      print file ": includes " header ", a higher layer"
-      next
+      fail(file ": includes " header ", a higher layer")
+      return
     }
     if (!coreAllows(library[file], header)) {
-      print file ": a core file includes " header ", which is not in the core"
-      next
+      fail(file ": a core file includes " header ", which is not in the core")
+      return
     }
     if ((from == "filetool" || from == "testing") && (to == "platform" || to == "records") &&
         library[header] !~ /_core$/ && !(test && library[header] == "platform_testing")) {
-      print file ": includes " header "; " from " takes only the platform and record cores"
-      next
+      fail(file ": includes " header "; " from " takes only the platform and record cores")
+      return
     }
     # Outside the platform folder the Linux side is for the program itself and the benchmarks;
     # the scripted devices are for tests.
     if (from != "platform" && to == "platform" && library[header] != "platform_core" &&
         file != "app/main.cc" && file !~ /_bench\.cc$/ && !(test && library[header] == "platform_testing")) {
-      print file ": includes " header ", which is the Linux side of the platform"
+      fail(file ": includes " header ", which is the Linux side of the platform")
     }
   }
-' <<<"$includes")
-if [ -n "$upward" ]; then
-  echo "$upward"
-  failures=$((failures + $(wc -l <<<"$upward")))
-fi
-
-if [ "$failures" -gt 0 ]; then
-  echo "$failures layer rule(s) broken"
-  exit 1
-fi
-echo "layers: ${#files[@]} files, every include goes down or stays"
+  # A list: every word of a path or a file name in it, kept by the folder it serves (one under
+  # cmake/ serves every folder).
+  FILENAME ~ /(^|\/)CMakeLists\.txt$|\.cmake$/ {
+    owner = FILENAME ~ /^cmake\// ? "cmake" : folderOf(FILENAME)
+    gsub(/[^A-Za-z0-9_.+-]+/, " ")
+    for (i = 1; i <= NF; ++i) names[owner, $i] = 1
+    next
+  }
+  /^[[:space:]]*#[[:space:]]*include[[:space:]]*"/ {
+    header = $0
+    sub(/^[^"]*"/, "", header)
+    sub(/".*/, "", header)
+    checkInclude(FILENAME, header)
+  }
+  END {
+    for (i = 1; i < ARGC; ++i) {
+      if (ARGV[i] ~ /\.(cc|h)$/ && !named(ARGV[i])) fail(ARGV[i] ": not named in any CMakeLists.txt source list")
+      sources += ARGV[i] ~ /\.(cc|h)$/
+    }
+    if (failures > 0) {
+      print failures " layer rule(s) broken"
+      exit 1
+    }
+    print "layers: " sources " files, every include goes down or stays"
+  }
+' "${lists[@]}" "${files[@]}"

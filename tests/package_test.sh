@@ -1,11 +1,14 @@
 #!/bin/sh
 # Builds the Debian package from the build tree and checks it as Debian would: lintian with
 # nothing to say (pedantic and informational tags included), hardening-check on both programs,
-# the version the build carries, each dependency once, the README for users.
+# the version the build carries, each dependency once, the README for users; and neither program,
+# in the package or in the build, answers to the test hooks that the test build of
+# maplecards-file (the third argument) has.
 # Exits 77 (skipped) when a checker is not installed.
 set -eu
 build="$1"
 version="$2"
+test_build="$3"
 for tool in cpack lintian hardening-check dpkg-deb; do
   command -v "$tool" >/dev/null 2>&1 || { echo "SKIPPED: $tool is not installed"; exit 77; }
 done
@@ -32,6 +35,13 @@ if ! grep -q "^## Cards on a phone$" "$readme" || grep -q "^## For developers$" 
   echo "the package's README is not the one for users"; exit 1
 fi
 programs="$scratch/root/usr/bin/maplecards $scratch/root/usr/bin/maplecards-file"
+# The variables that stop or kill the test build are in it, and in no program that is shipped.
+for hook in MAPLECARDS_FILE_STOP_AT MAPLECARDS_SYNC_STOP_AFTER; do
+  grep -qaF "$hook" "$test_build" || { echo "the test build $test_build has no $hook"; exit 1; }
+  for program in $programs "$build/maplecards" "$build/maplecards-file"; do
+    if grep -qaF "$hook" "$program"; then echo "$program answers to the test hook $hook"; exit 1; fi
+  done
+done
 for program in $programs; do
   if readelf -S "$program" | grep -q '\.comment'; then echo "$program keeps its .comment section"; exit 1; fi
 done

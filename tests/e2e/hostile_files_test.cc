@@ -178,43 +178,15 @@ TEST(HostileAddressFile, MoreRecordsThanTheCountHoldsIsFatalAndAFullFileTakesNoM
   }
 }
 
-struct ComFile {
-  const char* name;
-  std::string bytes;
-  const char* port1;  // what reaches serial port 1, and port 2
-  const char* port2;
-  const char* fatal;    // the report, when the dial cannot go on
-  bool linked = false;  // com.dat is a symlink to a file holding the bytes
-};
-
-void PrintTo(const ComFile& c, std::ostream* out) { *out << c.name; }
-
-std::vector<ComFile> ComFiles() {
-  return {
-      {"Empty", "", "", "", "Input past end of file in ReadModemPort"},
-      {"LeadingBlanks", "   2\r\n", "", "atdt5551234\r\n", nullptr},
-      {"ItemEndsAtAComma", "1,2\r\n", "atdt5551234\r\n", "", nullptr},
-      {"CommandAfterTheDigit", "1; touch x\r\n", "", "", nullptr},
-      {"CommandSubstitution", "$(touch y)\r\n", "", "", nullptr},
-      {"VeryLongLine", std::string(1, '1').append(100000, '9').append("\r\n"), "", "", nullptr},
-      {"LongLineOfText", std::string(4096, 'W') + "\r\n", "", "", nullptr},
-      {"TerminalEscapes", "\x1b[2J\x1b]0;owned\a\r\n", "", "", nullptr},
-      {"LinkToASecret", "root:SECRET-HASH:19000:0:99999:7:::\n", "", "", nullptr, true},
-  };
-}
-
-class HostileComFiles : public ::testing::TestWithParam<ComFile> {};
-
-TEST_P(HostileComFiles, DialSendsOnlyTheDialCommandToAPortItNames) {
-  const ComFile& c = GetParam();
-  const std::string dir = MakeScratchDir(std::string("com_") + c.name);
+// What the dial reads of com.dat is one function's table (modem/modem_port_test.cc); here the
+// real program dials from a com.dat that names port 2 among bytes meant to run, retitle the
+// terminal and show themselves: only the dial command reaches port 2, and nothing else of the file
+// is shown, run or changed.
+TEST(HostileComFile, TheDialSendsOnlyTheDialCommandToThePortItNames) {
+  const std::string dir = MakeScratchDir(CurrentTestName());
+  const std::string comFile = "  2,$(touch y); touch x\x1b]0;owned\a\x1b[2J\r\n1\r\n";
   WriteFile(dir + "/address.dat", Record("JOHN SMITH"));
-  if (c.linked) {
-    WriteFile(dir + "/shadow", c.bytes);
-    fs::create_symlink(dir + "/shadow", dir + "/com.dat");
-  } else {
-    WriteFile(dir + "/com.dat", c.bytes);
-  }
+  WriteFile(dir + "/com.dat", comFile);
   WriteFile(dir + "/com1.out", "");
   WriteFile(dir + "/com2.out", "");
   PtySession s(ProgramOptions(dir));
@@ -222,35 +194,26 @@ TEST_P(HostileComFiles, DialSendsOnlyTheDialCommandToAPortItNames) {
   ASSERT_TRUE(SearchEveryCard(s));
   ASSERT_TRUE(Shows(s, 23, 31, "F10 to Dial Modem"));
   s.Send(kF10);
-  if (c.fatal != nullptr) {
-    ASSERT_TRUE(Shows(s, 25, 1, kHitAnyKey));
-    EXPECT_EQ(ScreenText(s).find("DIALING"), std::string::npos) << "the report comes before DIALING...";
-    ExpectFatalReport(s, dir, c.fatal);
-  } else {
-    ASSERT_TRUE(Shows(s, 23, 31, "DIALING...       "));
-    s.Send("x");  // cuts the five seconds short and then asks for the next card
-    ASSERT_TRUE(Shows(s, 23, 31, "Pickup Phone Now "));
-    s.Send("x");
-    ASSERT_TRUE(AtTop(s));
-    // MODEM-SETUP, Esc shows the port the dial read: only ever a port digit.
-    const std::string port = *c.port1 != '\0' ? "1" : *c.port2 != '\0' ? "2" : "";
-    s.Send("m");
-    ASSERT_TRUE(Shows(s, 7, 42, "PORT NUMBER?"));
-    s.Send(kEsc);
-    ASSERT_TRUE(Shows(s, 8, 25, "MODEM Port Set at #" + port + std::string(36 - port.size(), ' ')));
-    EXPECT_EQ(ScreenText(s).find(c.bytes.substr(0, 8)), std::string::npos) << s.Dump();
-    ASSERT_TRUE(AtTop(s));
-    QuitAndExpectRestored(s, dir);
-  }
-  EXPECT_EQ(ReadFile(dir + "/com1.out"), c.port1);
-  EXPECT_EQ(ReadFile(dir + "/com2.out"), c.port2);
+  ASSERT_TRUE(Shows(s, 23, 31, "DIALING...       "));
+  s.Send("x");  // cuts the five seconds short and then asks for the next card
+  ASSERT_TRUE(Shows(s, 23, 31, "Pickup Phone Now "));
+  s.Send("x");
+  ASSERT_TRUE(AtTop(s));
+  // MODEM-SETUP, Esc shows the port the dial read: only the digit.
+  s.Send("m");
+  ASSERT_TRUE(Shows(s, 7, 42, "PORT NUMBER?"));
+  s.Send(kEsc);
+  ASSERT_TRUE(Shows(s, 8, 25, "MODEM Port Set at #2" + std::string(35, ' ')));
+  EXPECT_EQ(ScreenText(s).find("touch"), std::string::npos) << s.Dump();
+  EXPECT_EQ(s.Title(), "");
+  ASSERT_TRUE(AtTop(s));
+  QuitAndExpectRestored(s, dir);
+  EXPECT_EQ(ReadFile(dir + "/com1.out"), "");
+  EXPECT_EQ(ReadFile(dir + "/com2.out"), "atdt5551234\r\n");
   EXPECT_FALSE(fs::exists(dir + "/x"));
   EXPECT_FALSE(fs::exists(dir + "/y"));
-  EXPECT_EQ(ReadFile(dir + "/com.dat"), c.bytes);
+  EXPECT_EQ(ReadFile(dir + "/com.dat"), comFile);
 }
-
-INSTANTIATE_TEST_SUITE_P(Contents, HostileComFiles, ::testing::ValuesIn(ComFiles()),
-                         [](const ::testing::TestParamInfo<ComFile>& param) { return param.param.name; });
 
 }  // namespace
 }  // namespace e2e
