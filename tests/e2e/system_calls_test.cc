@@ -34,6 +34,10 @@ std::vector<Call> ReadTrace(const std::string& path) {
   return calls;
 }
 
+// strace before a program; where the programs are built with LeakSanitizer, it is off, since it
+// cannot look at a process that is being traced.
+constexpr std::string_view kStrace = "env ASAN_OPTIONS=detect_leaks=0 strace";
+
 // The calls of the process that executed `program`.
 std::vector<Call> CallsOf(const std::vector<Call>& calls, const std::string& program) {
   int pid = 0;
@@ -75,8 +79,8 @@ TEST(SystemCalls, KeysCostNoEmptyReadsAndEachOpenOfTheFileOneFstat) {
   const std::string dir = MakeScratchDir(CurrentTestName());
   WriteFile(dir + "/address.dat", Records(3));
   const std::string trace = dir + "/trace";
-  PtySession s(
-      WrappedOptions(dir, "strace -f -y -o " + trace + " -e trace=execve,openat,read,fstat,newfstatat"));
+  PtySession s(WrappedOptions(
+      dir, std::string(kStrace) + " -f -y -o " + trace + " -e trace=execve,openat,read,fstat,newfstatat"));
   ASSERT_TRUE(Shows(s, 5, 1, kMenuBar));
   // Keys in the SEARCH box, a search that finds every card and its browse, then quitting.
   s.Send("s");
@@ -122,7 +126,8 @@ TEST(SystemCalls, TheStartReadsTerminfoOnceAndSendsTheFirstScreenInOneWrite) {
   if (!OnPath("strace")) GTEST_SKIP() << "strace is not installed";
   const std::string dir = MakeScratchDir(CurrentTestName());
   const std::string trace = dir + "/trace";
-  PtySession s(WrappedOptions(dir, "strace -f -y -s 4096 -o " + trace + " -e trace=execve,openat,write"));
+  PtySession s(WrappedOptions(
+      dir, std::string(kStrace) + " -f -y -s 4096 -o " + trace + " -e trace=execve,openat,write"));
   ASSERT_TRUE(Shows(s, 5, 1, kMenuBar));
   QuitAndExpectRestored(s, dir);
 
@@ -151,9 +156,9 @@ TEST(SystemCalls, ExportWritesInLargePiecesAndLooksAtTheFileOnce) {
   const std::string dir = MakeScratchDir(CurrentTestName());
   constexpr int kCards = 5000;
   WriteFile(dir + "/address.dat", Records(kCards));
-  const std::string command =
-      "cd " + dir + " && strace -f -y -o trace -e trace=execve,openat,write,writev,fstat,newfstatat " +
-      MAPLECARDS_FILE_BINARY + " export --format vcard > cards.vcf";
+  const std::string command = "cd " + dir + " && " + std::string(kStrace) +
+                              " -f -y -o trace -e trace=execve,openat,write,writev,fstat,newfstatat " +
+                              MAPLECARDS_FILE_BINARY + " export --format vcard > cards.vcf";
   ASSERT_EQ(std::system(command.c_str()), 0);
   const std::string cards = ReadFile(dir + "/cards.vcf");
   ASSERT_NE(cards.find("CARD 5000"), std::string::npos);
