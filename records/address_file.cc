@@ -111,13 +111,16 @@ bool StillTheRecordRead(std::string_view now, std::string_view read) {
          now.find_first_not_of(' ', read.size()) == std::string_view::npos;
 }
 
+// What another program did to the record an edit read, in the refusal of its save.
+enum class Undone { kChanged, kCutOff, kReplaced };
+
 // The refusal of a rewrite, which names the record; the short words leave room on the screen's
 // one line for where it happened.
-[[noreturn]] void RefuseRewrite(const std::string& path, std::int32_t n, const char* how) {
+[[noreturn]] void RefuseRewrite(const std::string& path, std::int32_t n, Undone undone) {
   const std::string record = "record " + std::to_string(n);
-  const std::string what = std::string_view(how) == "replaced"
-                               ? path + " replaced, " + record + " moved or changed"
-                               : path + ": " + record + " " + how + " by another program";
+  const std::string what = undone == Undone::kReplaced ? path + " replaced, " + record + " moved or changed"
+                           : undone == Undone::kCutOff ? path + ": " + record + " cut off by another program"
+                                                       : path + ": " + record + " changed by another program";
   throw platform::FatalError("Not saved: " + what, kWriteWhere);
 }
 
@@ -143,13 +146,14 @@ std::int64_t TakeRewriteLock(RecordState& state, std::int32_t n, const LockWait&
     replacement.loaded() = loaded;
     state.file = std::move(replacement);
     // Only the record read can be known to be the same in another file.
-    if (!read) RefuseRewrite(state.path, n, "replaced");
+    if (!read) RefuseRewrite(state.path, n, Undone::kReplaced);
   }
   const std::int64_t needed = read ? static_cast<std::int64_t>(loaded->bytes.size()) : 1;
-  if (held.st_size < offset + needed) RefuseRewrite(state.path, n, replaced ? "replaced" : "cut off");
+  if (held.st_size < offset + needed)
+    RefuseRewrite(state.path, n, replaced ? Undone::kReplaced : Undone::kCutOff);
   if (read && !StillTheRecordRead(ReadAt(state.file.fd(), offset, kRecordLength, state.path, kWriteWhere),
                                   loaded->bytes)) {
-    RefuseRewrite(state.path, n, replaced ? "replaced" : "changed");
+    RefuseRewrite(state.path, n, replaced ? Undone::kReplaced : Undone::kChanged);
   }
   return held.st_size;
 }
