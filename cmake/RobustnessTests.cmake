@@ -26,11 +26,12 @@ if(IS_DIRECTORY /dev/shm)
 endif()
 
 # maplecards_fuzz_run(TARGET RUNS SEEDS...): a fixed number of executions from the seed files,
-# with libFuzzer's seed 1, so that every run of the test tries the same inputs.
+# with libFuzzer's seed 1, so that every run of the test tries the same inputs. Inputs are kept to
+# 4 KiB, where a card or a few records are long done.
 function(maplecards_fuzz_run target runs)
   list(JOIN ARGN "," seeds)
   add_test(NAME ${target}_run
-           COMMAND ${target} -runs=${runs} -seed=1 -seed_inputs=${seeds}
+           COMMAND ${target} -runs=${runs} -seed=1 -seed_inputs=${seeds} -max_len=4096
                    -artifact_prefix=${fuzz_artifacts}/${target}-)
   set_tests_properties(${target}_run PROPERTIES LABELS fuzz TIMEOUT 120 ENVIRONMENT "${fuzz_environment}")
   add_dependencies(robustness_checks ${target})
@@ -57,7 +58,7 @@ foreach(entry ${filetool_fuzz_entries})
   cmake_path(GET entry STEM target)
   if(TARGET ${target})
     filetool_fuzz_seed_dir(${target} seed_dir)
-    file(GLOB seeds CONFIGURE_DEPENDS ${seed_dir}/*)
+    file(GLOB seeds LIST_DIRECTORIES false CONFIGURE_DEPENDS ${seed_dir}/*)
     maplecards_fuzz_run(${target} 50000 ${seeds})
   endif()
 endforeach()

@@ -11,6 +11,7 @@
 #include "filetool/diagnostics.h"
 #include "filetool/vcard_writer.h"
 #include "records/address_record.h"
+#include "testing/sample_records.h"
 #include "tests/fuzz/fuzz_check.h"
 
 namespace {
@@ -19,23 +20,6 @@ using fuzzing::Check;
 
 // A card file of every kind of property fits; longer inputs only slow the run down.
 constexpr std::size_t kMostBytes = 2048;
-
-// A record of every field, for a card that stores none.
-records::AddressRecord SampleRecord() {
-  records::AddressRecord record;
-  record.payee = "ANN SMITH";
-  record.address = "1 MAIN ST";
-  record.city = "HARTFORD";
-  record.state = "CT";
-  record.zip = "06101";
-  record.area = "860";
-  record.prenum = "555";
-  record.phone = "1234";
-  record.relation = records::kFriend;
-  record.comment = "NO COMMENT";
-  record.date = "01-02-2026";
-  return record;
-}
 
 // The record with the part that `which` picks changed, as an edit in the program would change it.
 records::AddressRecord Changed(records::AddressRecord record, std::uint8_t which) {
@@ -79,7 +63,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::optional<records::AddressRecord> old =
       filetool::StoredCardOf(bytes, records::kFriend, "01-02-2026").record;
   const records::AddressRecord changed =
-      Changed(old.value_or(SampleRecord()), size == 0 ? 0 : data[size - 1]);
+      Changed(old.value_or(test_support::SampleRecord()), size == 0 ? 0 : data[size - 1]);
   const std::string recordCard = filetool::VcardOf(changed, 7, card.uid, card.version);
   const std::string merged = filetool::MergeRecordIntoCard(bytes, old, changed, recordCard);
   filetool::CardText again;
