@@ -36,7 +36,7 @@ std::vector<Call> ReadTrace(const std::string& path) {
 
 // strace before a program; where the programs are built with LeakSanitizer, it is off, since it
 // cannot look at a process that is being traced.
-constexpr std::string_view kStrace = "env ASAN_OPTIONS=detect_leaks=0 strace";
+const std::string kStrace = "env ASAN_OPTIONS=detect_leaks=0 strace";
 
 // The calls of the process that executed `program`.
 std::vector<Call> CallsOf(const std::vector<Call>& calls, const std::string& program) {
@@ -79,8 +79,8 @@ TEST(SystemCalls, KeysCostNoEmptyReadsAndEachOpenOfTheFileOneFstat) {
   const std::string dir = MakeScratchDir(CurrentTestName());
   WriteFile(dir + "/address.dat", Records(3));
   const std::string trace = dir + "/trace";
-  PtySession s(WrappedOptions(
-      dir, std::string(kStrace) + " -f -y -o " + trace + " -e trace=execve,openat,read,fstat,newfstatat"));
+  PtySession s(
+      WrappedOptions(dir, kStrace + " -f -y -o " + trace + " -e trace=execve,openat,read,fstat,newfstatat"));
   ASSERT_TRUE(Shows(s, 5, 1, kMenuBar));
   // Keys in the SEARCH box, a search that finds every card and its browse, then quitting.
   s.Send("s");
@@ -126,8 +126,7 @@ TEST(SystemCalls, TheStartReadsTerminfoOnceAndSendsTheFirstScreenInOneWrite) {
   if (!OnPath("strace")) GTEST_SKIP() << "strace is not installed";
   const std::string dir = MakeScratchDir(CurrentTestName());
   const std::string trace = dir + "/trace";
-  PtySession s(WrappedOptions(
-      dir, std::string(kStrace) + " -f -y -s 4096 -o " + trace + " -e trace=execve,openat,write"));
+  PtySession s(WrappedOptions(dir, kStrace + " -f -y -s 4096 -o " + trace + " -e trace=execve,openat,write"));
   ASSERT_TRUE(Shows(s, 5, 1, kMenuBar));
   QuitAndExpectRestored(s, dir);
 
