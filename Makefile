@@ -9,7 +9,8 @@ BUILD_PACKAGES := g++ cmake make pkg-config libncurses-dev libxxhash-dev
 TEST_PACKAGES := libgtest-dev libbenchmark-dev libvterm-dev tmux clang libclang-rt-14-dev radicale vdirsyncer vdirsyncer-doc khard abook lintian devscripts mandoc curl clang-format ncurses-term
 PACKAGES := $(BUILD_PACKAGES) $(TEST_PACKAGES)
 
-.PHONY: run install programs test build configure sanitize-build deps build-deps bench package clean
+.PHONY: run install programs test build configure sanitize-build sanitize-configure both-trees build-tree \
+        sanitize-tree deps build-deps bench package clean
 
 # Only the two programs and their documents: the tests and benchmarks are left to `make test`.
 programs: build-deps
@@ -24,9 +25,21 @@ install: programs
 	cmake --install $(BUILD) --prefix $(PREFIX) --component maplecards --strip
 	@case ":$$PATH:" in *":$(PREFIX)/bin:"*) ;; *) echo "note: $(PREFIX)/bin is not on PATH";; esac
 
-test: build sanitize-build
+# Every test twice: in the ordinary tree, and in the sanitizer tree but for those labelled
+# unsanitized (the Debian package, which is the hardened release build). The two trees are built
+# side by side on JOBS compile jobs in all, which this make's job server hands out to both.
+test: configure sanitize-configure
+	+$(MAKE) --no-print-directory -j $(JOBS) both-trees
 	ctest --test-dir $(BUILD) --output-on-failure -j $(JOBS)
-	ctest --test-dir $(SANITIZE_BUILD) -L sanitize --output-on-failure -j $(JOBS)
+	ctest --test-dir $(SANITIZE_BUILD) --label-exclude unsanitized --output-on-failure -j $(JOBS)
+
+both-trees: build-tree sanitize-tree
+
+# Built within a make that hands out the jobs: no -j of their own.
+build-tree:
+	+cmake --build $(BUILD)
+sanitize-tree:
+	+cmake --build $(SANITIZE_BUILD)
 
 build: configure
 	cmake --build $(BUILD) -j $(JOBS)
@@ -34,11 +47,13 @@ build: configure
 configure: deps
 	cmake -S . -B $(BUILD) -DMAPLECARDS_BUILD_TESTS=ON -DMAPLECARDS_BUILD_BENCHMARKS=ON
 
-# clang with AddressSanitizer and UndefinedBehaviorSanitizer: only what the soak test and the
-# short fuzz runs need, which `make test` then runs (ctest label sanitize).
-sanitize-build: deps
+# clang with AddressSanitizer and UndefinedBehaviorSanitizer: the whole program and every test,
+# the soak test and the short fuzz runs among them.
+sanitize-build: sanitize-configure
+	cmake --build $(SANITIZE_BUILD) -j $(JOBS)
+
+sanitize-configure: deps
 	cmake -S . -B $(SANITIZE_BUILD) -DCMAKE_CXX_COMPILER=clang++ -DMAPLECARDS_SANITIZE=ON -DMAPLECARDS_BUILD_TESTS=ON -DMAPLECARDS_BUILD_BENCHMARKS=OFF
-	cmake --build $(SANITIZE_BUILD) -j $(JOBS) --target sanitize_checks
 
 bench: build
 	bench/run_benchmarks.sh $(BUILD)

@@ -1,5 +1,5 @@
 # The soak test, and in the sanitizer build (cmake/Sanitize.cmake) the libFuzzer targets with a
-# short run of each. Included after the folders, whose libraries these link.
+# short run of each (ctest label fuzz). Included after the folders, whose libraries these link.
 if(NOT MAPLECARDS_BUILD_TESTS)
   return()
 endif()
@@ -13,10 +13,9 @@ set_tests_properties(Soak PROPERTIES TIMEOUT 120)
 if(NOT MAPLECARDS_SANITIZE)
   return()
 endif()
-set_tests_properties(Soak PROPERTIES LABELS sanitize)
 
-# What `make test` builds here: the soak and the fuzz targets, not every test.
-add_custom_target(sanitize_checks DEPENDS soak_test)
+# What bench/fuzz.sh builds for its long runs: the soak test and every fuzz target.
+add_custom_target(robustness_checks DEPENDS soak_test)
 
 # Inputs that make a target fail are kept here; the seeds are only read, never added to.
 set(fuzz_artifacts ${PROJECT_BINARY_DIR}/fuzz-artifacts)
@@ -27,14 +26,15 @@ if(IS_DIRECTORY /dev/shm)
 endif()
 
 # maplecards_fuzz_run(TARGET RUNS SEEDS...): a fixed number of executions from the seed files,
-# with libFuzzer's seed 1, so that every run of the test tries the same inputs.
+# with libFuzzer's seed 1, so that every run of the test tries the same inputs. Inputs are kept to
+# 4 KiB, where a card or a few records are long done.
 function(maplecards_fuzz_run target runs)
   list(JOIN ARGN "," seeds)
   add_test(NAME ${target}_run
-           COMMAND ${target} -runs=${runs} -seed=1 -seed_inputs=${seeds}
+           COMMAND ${target} -runs=${runs} -seed=1 -seed_inputs=${seeds} -max_len=4096
                    -artifact_prefix=${fuzz_artifacts}/${target}-)
-  set_tests_properties(${target}_run PROPERTIES LABELS sanitize TIMEOUT 120 ENVIRONMENT "${fuzz_environment}")
-  add_dependencies(sanitize_checks ${target})
+  set_tests_properties(${target}_run PROPERTIES LABELS fuzz TIMEOUT 120 ENVIRONMENT "${fuzz_environment}")
+  add_dependencies(robustness_checks ${target})
 endfunction()
 
 # maplecards_fuzz(NAME SOURCE RUNS LIBS...): the libFuzzer target fuzz_NAME from SOURCE and its
@@ -53,11 +53,13 @@ maplecards_fuzz(address_file ${PROJECT_SOURCE_DIR}/records/fuzz_address_file.cc 
 maplecards_fuzz(modem_port ${PROJECT_SOURCE_DIR}/modem/fuzz_modem_port.cc 50000 mc_modem mc_platform_testing
                 mc_test_support)
 
-# maplecards-file's readers, fuzzed from its test files (filetool/CMakeLists.txt defines them).
-file(GLOB filetool_seeds CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/filetool/testdata/*)
-foreach(target fuzz_vcard_reader fuzz_csv_reader)
+# maplecards-file's targets, from the seeds filetool/CMakeLists.txt gives them.
+foreach(entry ${filetool_fuzz_entries})
+  cmake_path(GET entry STEM target)
   if(TARGET ${target})
-    maplecards_fuzz_run(${target} 50000 ${filetool_seeds})
+    filetool_fuzz_seed_dir(${target} seed_dir)
+    file(GLOB seeds LIST_DIRECTORIES false CONFIGURE_DEPENDS ${seed_dir}/*)
+    maplecards_fuzz_run(${target} 50000 ${seeds})
   endif()
 endforeach()
 

@@ -5,6 +5,7 @@
 
 #include <chrono>
 #include <string>
+#include <vector>
 
 #include "platform/attribute.h"
 #include "platform/scripted_devices.h"
@@ -283,6 +284,31 @@ TEST_F(ConsoleTest, FatalReportNamesTheErrorAtTheBottomAndWaitsForAFreshKey) {
   EXPECT_EQ(rig.Row(25, 1, 31), "Hit any key to return to system");
   EXPECT_EQ(rig.Attr(25, 1), 0x07);
   EXPECT_TRUE(rig.ScriptDone()) << "the key typed before the report does not dismiss it";
+}
+
+TEST_F(ConsoleTest, AFatalReportWiderThanTheScreenIsBrokenAtBlanks) {
+  const std::string word(90, 'W');
+  const struct {
+    std::string what;
+    std::vector<std::string> rows;  // the report's rows above "Hit any key"
+  } kCases[] = {
+      {std::string(61, 'x') + " 2 4", {std::string(61, 'x') + " 2 4 in WriteRecord"}},
+      {std::string(72, 'x') + " fills the first row and more",
+       {std::string(72, 'x') + " fills", "the first row and more in WriteRecord"}},
+      {word, {word.substr(0, 80), word.substr(80) + " in WriteRecord"}},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.what);
+    console.ClearScreen();
+    rig.Type("k");
+    ShowFatalReport(console, platform::FatalError(c.what, "WriteRecord"));
+    const int first = 25 - static_cast<int>(c.rows.size());
+    for (std::size_t i = 0; i < c.rows.size(); ++i) {
+      EXPECT_EQ(rig.Row(first + static_cast<int>(i)), c.rows[i] + std::string(80 - c.rows[i].size(), ' '));
+    }
+    EXPECT_EQ(rig.Row(first - 1), std::string(80, ' '));
+    EXPECT_EQ(rig.Row(25, 1, 31), "Hit any key to return to system");
+  }
 }
 
 }  // namespace

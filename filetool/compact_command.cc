@@ -99,7 +99,7 @@ void CompactFile(const std::string& path, SortKey sort, std::ostream& err) {
         ReplaceAtomically(backup, old, OwnershipOf(real));
         return compacted;
       },
-      carryState);
+      carryState, err);
   if (!replaced) {
     Warn(err, QuoteName(path) + " is already compact; it was left as it was");
     return;

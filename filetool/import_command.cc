@@ -221,19 +221,22 @@ void ImportCards(const ImportOptions& options, std::istream& in, std::ostream& e
   RequireWarningsWritten(err);
   std::int64_t held = 0;
   std::int64_t partialBytes = 0;
-  RewriteLocked(options.path, [&](std::string_view current) -> std::optional<std::string> {
-    const FileShape shape = ShapeOf(static_cast<std::int64_t>(current.size()));
-    held = shape.HeldRecords();
-    partialBytes = shape.partialBytes;
-    if (held + accepted > kMaxRecords) {
-      throw ToolError(file + " holds " + std::to_string(held) + " records and has room for " +
-                      std::to_string(std::max<std::int64_t>(0, kMaxRecords - held)) + " more, not " +
-                      std::to_string(accepted) + unchanged);
-    }
-    std::string next(current);
-    AppendRecords(next, bytes);
-    return next;
-  });
+  RewriteLocked(
+      options.path,
+      [&](std::string_view current) -> std::optional<std::string> {
+        const FileShape shape = ShapeOf(static_cast<std::int64_t>(current.size()));
+        held = shape.HeldRecords();
+        partialBytes = shape.partialBytes;
+        if (held + accepted > kMaxRecords) {
+          throw ToolError(file + " holds " + std::to_string(held) + " records and has room for " +
+                          std::to_string(std::max<std::int64_t>(0, kMaxRecords - held)) + " more, not " +
+                          std::to_string(accepted) + unchanged);
+        }
+        std::string next(current);
+        AppendRecords(next, bytes);
+        return next;
+      },
+      {}, err);
   if (partialBytes != 0) {
     Warn(err, file + " ended in a partial record of " + std::to_string(partialBytes) +
                   " bytes; it is now record " + std::to_string(held) + ", padded with blanks");

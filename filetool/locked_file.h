@@ -7,7 +7,9 @@
 #include <string>
 #include <utility>
 
+#include "filetool/diagnostics.h"
 #include "platform/unique_fd.h"
+#include "records/file_protocol.h"
 
 namespace filetool {
 
@@ -18,7 +20,8 @@ enum class Access { kRead, kWrite, kWriteCreating };
 // Owns the descriptor and with it the lock; closing releases both. Movable, not copyable.
 class LockedFile {
  public:
-  // Opens and locks a regular file; waits while another process holds a conflicting lock.
+  // Opens and locks a regular file, the one the path names once the lock is held; waits while
+  // another process holds a conflicting lock.
   static LockedFile Open(const std::string& path, Access access);
 
   int fd() const { return fd_.get(); }
@@ -40,5 +43,16 @@ class LockedFile {
 
 // "address.dat: No such file or directory", from errno.
 std::string SystemErrorText(const std::string& path, int error);
+
+// Runs a step of the records core's file protocol, whose failures the tool reports as they are
+// worded there.
+template <typename Step>
+auto InToolWords(const Step& step) -> decltype(step()) {
+  try {
+    return step();
+  } catch (const records::ProtocolError& error) {
+    throw ToolError(error.what());
+  }
+}
 
 }  // namespace filetool

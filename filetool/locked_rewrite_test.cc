@@ -12,6 +12,8 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <sstream>
+
 #include "filetool/diagnostics.h"
 #include "filetool/test_support.h"
 #include "testing/scratch_files.h"
@@ -119,6 +121,28 @@ TEST(RewriteLocked, FollowsASymlinkAndKeepsIt) {
   EXPECT_THAT(testing::NamesIn(directory), ElementsAre("address.dat", "books"));
   EXPECT_EQ(FileNamedBy(link), real);
   EXPECT_EQ(FileNamedBy(real), real);
+}
+
+TEST(RewriteLocked, SaysOnceThatTheFilesOtherNamesKeepTheOldFile) {
+  testing::TestDirectory directory;
+  const std::string path = directory.File("address.dat");
+  WriteBytes(path, "OLD");
+  for (const char* other : {"other.dat", "third.dat"}) {
+    ASSERT_EQ(link(path.c_str(), directory.File(other).c_str()), 0);
+  }
+  std::ostringstream err;
+  EXPECT_FALSE(RewriteLocked(
+      path, [](std::string_view) { return std::nullopt; }, {}, err));
+  EXPECT_EQ(err.str(), "") << "a file left as it is keeps its names";
+  EXPECT_TRUE(RewriteLocked(
+      path, [](std::string_view current) { return std::string(current) + "+NEW"; }, {}, err));
+  EXPECT_EQ(err.str(),
+            "maplecards-file: \"" + path +
+                "\" has 2 other names (hard links), which keep the old file; only this name holds the "
+                "change\n");
+  EXPECT_EQ(ReadBytes(path), "OLD+NEW");
+  EXPECT_EQ(ReadBytes(directory.File("other.dat")), "OLD");
+  EXPECT_EQ(ReadBytes(directory.File("third.dat")), "OLD");
 }
 
 TEST(RewriteLocked, RemovesTheCopyAKilledRewriteLeftBehind) {

@@ -3,6 +3,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <cstdlib>
 #include <filesystem>
@@ -86,6 +87,34 @@ TEST_F(Reports, StandardInputThatCannotBeReadIsAFailureAndChangesNothing) {
                       directory_.path().string() + " 2>/dev/null"),
               1);
     EXPECT_EQ(ReadBytes(path_), old_);
+  }
+}
+
+// A copy put in place under the file's name leaves its other names (hard links) on the old file:
+// every copy-and-rename writer says so, once, and goes on.
+TEST_F(Reports, EveryWriterSaysOnceThatAHardLinkKeepsTheOldFile) {
+  const std::string linked = directory_.File("linked.dat");
+  const std::string messages = directory_.File("messages");
+  const std::string cardsDir = directory_.File("cards");
+  std::filesystem::create_directory(cardsDir);
+  // The card in the folder is new to the first sync, which appends it.
+  WriteBytes(cardsDir + "/new.vcf", ReadBytes(cards_));
+  for (const std::string& command : {"import --format vcard " + path_ + " < " + cards_, "compact " + path_,
+                                     "sync " + cardsDir + " " + path_}) {
+    SCOPED_TRACE(command);
+    WriteBytes(path_, old_);
+    std::filesystem::remove(linked);
+    ASSERT_EQ(link(path_.c_str(), linked.c_str()), 0);
+    EXPECT_EQ(RunTool(command + " 2> " + messages), 0) << ReadBytes(messages);
+    EXPECT_NE(ReadBytes(path_), old_);
+    EXPECT_EQ(ReadBytes(linked), old_);
+    const std::string said = ReadBytes(messages);
+    const std::string warning = "maplecards-file: \"" + path_ +
+                                "\" has another name (a hard link), which keeps the old file; only this name "
+                                "holds the change\n";
+    const std::size_t at = said.find(warning);
+    EXPECT_NE(at, std::string::npos) << said;
+    EXPECT_EQ(said.find(warning, at + 1), std::string::npos) << "said once: " << said;
   }
 }
 

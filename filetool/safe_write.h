@@ -1,31 +1,22 @@
-// Writing a file so that it is either replaced whole and on disk, or not at all.
+// Writing a file so that it is either replaced whole and on disk, or not at all (records/file_replace.h
+// does the work).
 #pragma once
 
-#include <signal.h>
 #include <sys/stat.h>
-#include <sys/types.h>
 
 #include <string>
 #include <string_view>
 
-#include "platform/held_signals.h"
 #include "platform/unique_fd.h"
+#include "records/file_replace.h"
 
 namespace filetool {
 
-// Holds back Ctrl-C, hang-up, quit and termination while a file is replaced; a signal that came
-// meanwhile takes effect when the file is whole again.
-class SignalsHeld : public platform::HeldSignals {
- public:
-  SignalsHeld() : HeldSignals({SIGINT, SIGTERM, SIGHUP, SIGQUIT}) {}
-};
+// Holds back Ctrl-C, hang-up, quit and termination while a file is replaced.
+using records::SignalsHeld;
 
 // What a replacement keeps of the file it replaces.
-struct Ownership {
-  uid_t owner = 0;
-  gid_t group = 0;
-  mode_t mode = 0;
-};
+using records::Ownership;
 
 // The owner, group and permission bits of the file the path names, or that fstat described.
 Ownership OwnershipOf(const std::string& path);
@@ -40,6 +31,6 @@ platform::UniqueFd ReplaceAtomically(const std::string& path, std::string_view b
 
 // Removes the new files that a replacement of `path` killed midway left beside it. Only for a
 // caller that holds the lock of the file `path` names, so that no replacement is under way.
-void RemoveLeftoverCopies(const std::string& path);
+using records::RemoveLeftoverCopies;
 
 }  // namespace filetool

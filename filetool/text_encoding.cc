@@ -166,7 +166,17 @@ std::optional<std::string> CharsetToUtf8(std::string_view bytes, std::string_vie
     --inLeft;
   }
   ::iconv_close(converter);
-  return out;
+  // glibc lets some sequences through that UTF-8 does not have (values past U+10FFFF from UTF-8
+  // itself): they are left out too, so that what comes back is UTF-8 as the readers take it.
+  if (IsValidUtf8(out)) return out;
+  lossy = true;
+  std::string valid;
+  for (std::size_t at = 0; at < out.size();) {
+    const CodePoint point = DecodeUtf8(out, at);
+    if (point.valid) valid.append(out, at, point.length);
+    at += point.length;
+  }
+  return valid;
 }
 
 }  // namespace filetool

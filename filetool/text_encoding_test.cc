@@ -73,6 +73,13 @@ TEST(CharsetToUtf8, ReadsAnyCharacterSetIconvKnows) {
                           "UTF-8", lossy),
             "ab");
   EXPECT_TRUE(lossy) << "bytes that are not of the set are left out";
+  lossy = false;
+  EXPECT_EQ(CharsetToUtf8("a\xF4\x90\x80\x80"
+                          "b",
+                          "UTF-8", lossy),
+            "ab")
+      << "iconv keeps a value past U+10FFFF, which UTF-8 does not have";
+  EXPECT_TRUE(lossy);
   for (const std::string_view refused : {"NO-SUCH-SET", "", "UTF-8//TRANSLIT", "../../tmp/x"}) {
     SCOPED_TRACE(refused);
     EXPECT_FALSE(CharsetToUtf8("x", refused, lossy));

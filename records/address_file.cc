@@ -15,6 +15,7 @@
 #include "platform/fatal_error.h"
 #include "platform/file_error.h"
 #include "platform/unique_fd.h"
+#include "records/file_lock.h"
 
 namespace records {
 namespace {
@@ -23,8 +24,8 @@ constexpr std::int64_t kLength = static_cast<std::int64_t>(kRecordLength);
 constexpr const char* kOpenWhere = "OpenAddressFile";
 constexpr const char* kReadWhere = "ReadRecord";
 constexpr const char* kWriteWhere = "WriteRecord";
-// How often an add opens the file again when it was replaced while the add waited for the lock.
-constexpr int kReopenAttempts = 5;
+// How often a save opens the file when it keeps being replaced while the save waits for the lock.
+constexpr int kOpens = 6;
 // About 64 KiB of records per read.
 constexpr std::size_t kReadAheadRecords = 376;
 
@@ -63,100 +64,98 @@ void WriteSynced(int fd, std::int64_t oldLength, std::int64_t offset, std::strin
   Fail(error, path, where);
 }
 
-// Takes the exclusive lock that every writer of the file holds while it writes. With `wait`,
-// each try that finds the lock held hands the time to it; without, flock blocks.
-void Lock(int fd, const std::string& path, const char* where, const LockWait& wait) {
-  const int operation = wait ? LOCK_EX | LOCK_NB : LOCK_EX;
-  while (flock(fd, operation) != 0) {
-    if (errno == EWOULDBLOCK && wait) {
-      wait();
-    } else if (errno != EINTR) {
-      Fail(errno, path, where);
-    }
-  }
-}
-
-// Whether the path names the file that fstat described as `held`.
-bool Names(const std::string& path, const struct stat& held) {
-  struct stat named {};
-  return stat(path.c_str(), &named) == 0 && held.st_dev == named.st_dev && held.st_ino == named.st_ino;
-}
-
-// Opens the path into `file`.
-void OpenDescriptor(AddressFile& file, const std::string& path, int flags, const char* where) {
+// Opens the path into `file` without a lock, and looks at it: anything but a regular file is
+// refused. The one fstat of an open tells the kind and the length.
+void OpenPath(AddressFile& file, const std::string& path, int flags, const char* where, struct stat& status) {
   platform::UniqueFd fd = platform::OpenRetrying(path, flags);
   if (!fd.valid()) Fail(errno, path, where);
   file.Reset(std::move(fd));
-}
-
-// What fstat says of the open file, into `status`; anything but a regular file is refused. The
-// one fstat of an open tells the kind and the length.
-void LookAt(const AddressFile& file, const std::string& path, const char* where, struct stat& status) {
   if (fstat(file.fd(), &status) != 0) Fail(errno, path, where);
   if (!S_ISREG(status.st_mode)) throw platform::FatalError("Not a regular file: " + path, where);
 }
 
-void OpenPath(AddressFile& file, const std::string& path, int flags, const char* where, struct stat& status) {
-  OpenDescriptor(file, path, flags, where);
-  LookAt(file, path, where, status);
-}
-
-// Opens the path and takes the lock, then looks at the file. A file replaced while this waited
-// (a compacted or imported copy put in place under the same name) is left for the one that now
-// bears the name; one that keeps being replaced is refused, since whatever went into a replaced
-// copy would be lost.
-void OpenLocked(AddressFile& file, const std::string& path, int flags, const char* where,
-                const LockWait& wait, struct stat& status) {
-  for (int attempt = 0;; ++attempt) {
-    OpenDescriptor(file, path, flags, where);
-    Lock(file.fd(), path, where, wait);
-    LookAt(file, path, where, status);
-    if (Names(path, status)) return;
-    if (attempt == kReopenAttempts) {
-      file.Reset();
-      throw platform::FatalError("File replaced: " + path +
-                                     " was replaced again and again by another program while the card waited;"
-                                     " the card was not saved",
-                                 where);
+// Runs a step of the lock protocol (records/file_lock.h), its failures worded as the program's.
+template <typename Step>
+auto InProgramWords(const std::string& path, const char* where, const Step& step) -> decltype(step()) {
+  try {
+    return step();
+  } catch (const ProtocolError& error) {
+    switch (error.kind()) {
+      case ProtocolError::Kind::kSystem:
+        Fail(error.error(), path, where);
+      case ProtocolError::Kind::kNotRegularFile:
+        throw platform::FatalError("Not a regular file: " + path, where);
+      case ProtocolError::Kind::kKeptReplaced:
+        throw platform::FatalError("Not saved: " + path + " kept being replaced by another program", where);
+      default:
+        throw platform::FatalError(error.what(), where);
     }
   }
 }
 
-[[noreturn]] void RefuseRewrite(const std::string& path, const char* what, const char* how) {
-  throw platform::FatalError(std::string(what) + ": " + path + " was " + how +
-                                 " by another program while the card was edited; the card was not saved",
-                             kWriteWhere);
+// Opens the path and takes the lock, on the file the path names once the lock is ours: a file
+// replaced while this waited (a compacted or imported copy put in place under the same name) is
+// left for the one that now bears the name.
+void OpenLocked(AddressFile& file, const std::string& path, int flags, const char* where,
+                const LockWait& wait, struct stat& status) {
+  LockedOpen opened = InProgramWords(
+      path, where, [&] { return records::OpenLocked(path, flags, LockKind::kExclusive, kOpens, wait); });
+  file.Reset(std::move(opened.fd));
+  status = opened.status;
+}
+
+// Whether the bytes now at a record's place are the bytes an edit read there: the same, or a
+// partial last record that an add has since made whole with blanks.
+bool StillTheRecordRead(std::string_view now, std::string_view read) {
+  return now.substr(0, read.size()) == read &&
+         now.find_first_not_of(' ', read.size()) == std::string_view::npos;
+}
+
+// What another program did to the record an edit read, in the refusal of its save.
+enum class Undone { kChanged, kCutOff, kReplaced };
+
+// The refusal of a rewrite, which names the record; the short words leave room on the screen's
+// one line for where it happened.
+[[noreturn]] void RefuseRewrite(const std::string& path, std::int32_t n, Undone undone) {
+  const std::string record = "record " + std::to_string(n);
+  const std::string what = undone == Undone::kReplaced ? path + " replaced, " + record + " moved or changed"
+                           : undone == Undone::kCutOff ? path + ": " + record + " cut off by another program"
+                                                       : path + ": " + record + " changed by another program";
+  throw platform::FatalError("Not saved: " + what, kWriteWhere);
 }
 
 // Under the lock of a rewrite: makes state.file the file the path names now and checks that
-// record n is still the one the edit read there. Where another program replaced the file, the
-// card is saved into the new file only when its record n holds exactly the bytes read; in the
-// same file, only a file cut short of the record refuses (a record number stays valid for the
-// life of the file, and the last save of a card wins). Returns the length of the file the save
-// goes into.
+// record n is still the one the edit read there. Where another program saved that record
+// meanwhile, or cut the file short of it, or put a copy in place in which record n holds other
+// bytes, the card is not saved: its save would undo the other one without a word. Returns the
+// length of the file the save goes into.
 std::int64_t TakeRewriteLock(RecordState& state, std::int32_t n, const LockWait& wait) {
   const std::optional<AddressFile::Loaded> loaded = state.file.loaded();
   const std::int64_t offset = (n - 1) * kLength;
   const bool read = loaded.has_value() && loaded->number == n;
-  Lock(state.file.fd(), state.path, kWriteWhere, wait);
-  // Whether the path still names the open file (it has not been replaced by a compacted copy),
-  // and how long the file is, from one fstat.
+  InProgramWords(state.path, kWriteWhere,
+                 [&] { LockFile(state.file.fd(), state.path, LockKind::kExclusive, wait); });
   struct stat held {};
-  if (fstat(state.file.fd(), &held) == 0 && Names(state.path, held)) {
-    const std::int64_t needed = read ? static_cast<std::int64_t>(loaded->bytes.size()) : 1;
-    if (held.st_size < offset + needed) RefuseRewrite(state.path, "Record gone", "shortened");
-    return held.st_size;
+  if (fstat(state.file.fd(), &held) != 0) Fail(errno, state.path, kWriteWhere);
+  // Whether the path still names the open file: it has not been replaced by a compacted copy.
+  const bool replaced = !StillNames(state.path, held);
+  if (replaced) {
+    AddressFile replacement;
+    OpenLocked(replacement, state.path, O_RDWR | O_CLOEXEC | O_NONBLOCK, kWriteWhere, wait, held);
+    replacement.set_access(state.file.access());
+    replacement.loaded() = loaded;
+    state.file = std::move(replacement);
+    // Only the record read can be known to be the same in another file.
+    if (!read) RefuseRewrite(state.path, n, Undone::kReplaced);
   }
-  AddressFile replacement;
-  struct stat status {};
-  OpenLocked(replacement, state.path, O_RDWR | O_CLOEXEC | O_NONBLOCK, kWriteWhere, wait, status);
-  replacement.set_access(state.file.access());
-  if (!read || ReadAt(replacement.fd(), offset, kRecordLength, state.path, kWriteWhere) != loaded->bytes) {
-    RefuseRewrite(state.path, "File replaced", "rewritten");
+  const std::int64_t needed = read ? static_cast<std::int64_t>(loaded->bytes.size()) : 1;
+  if (held.st_size < offset + needed)
+    RefuseRewrite(state.path, n, replaced ? Undone::kReplaced : Undone::kCutOff);
+  if (read && !StillTheRecordRead(ReadAt(state.file.fd(), offset, kRecordLength, state.path, kWriteWhere),
+                                  loaded->bytes)) {
+    RefuseRewrite(state.path, n, replaced ? Undone::kReplaced : Undone::kChanged);
   }
-  replacement.loaded() = loaded;
-  state.file = std::move(replacement);
-  return status.st_size;
+  return held.st_size;
 }
 
 void RequireOpen(const RecordState& state, const char* where) {

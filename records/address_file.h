@@ -2,7 +2,6 @@
 #pragma once
 
 #include <cstdint>
-#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -10,6 +9,7 @@
 #include "platform/unique_fd.h"
 #include "records/address_record.h"
 #include "records/card_rules.h"
+#include "records/file_protocol.h"
 
 namespace records {
 
@@ -17,11 +17,6 @@ namespace records {
 // holds an exclusive lock until the file is closed and appends after every byte already in the
 // file, a partial trailing record made whole (add).
 enum class Access { kReadWrite, kRead, kAppend };
-
-// Called each time a writer finds the lock held by another program: it lets a moment pass
-// (blocking, never spinning) and may show that the save waits. Without one, the writer blocks
-// in flock until the lock is free.
-using LockWait = std::function<void()>;
 
 // Owns the open file descriptor of address.dat; closes it when destroyed. Movable, not copyable.
 class AddressFile {
@@ -82,8 +77,9 @@ std::string_view RecordBytes(RecordState& state, std::int32_t n);
 // Writes currentRecord as record n: n = recordCount + 1 appends (on a file opened with kAppend
 // only), 1..recordCount rewrites in place (kReadWrite or kAppend).
 // A kReadWrite rewrite takes the lock first (waited for with `wait`) and refuses, with
-// FatalError and nothing written, where the record is no longer there: the file was cut short
-// of it, or another program replaced the file by one whose record n differs from the bytes read.
+// FatalError and nothing written, where record n is no longer the one read: another program
+// saved other bytes there, cut the file short of it, or replaced the file by one whose record n
+// differs from the bytes read. The other program's save is kept.
 // The record is synced to disk before it returns; a failed write throws FatalError and leaves the
 // file as it was.
 void WriteRecord(RecordState& state, std::int32_t n, const LockWait& wait = {});

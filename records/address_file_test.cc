@@ -330,8 +330,8 @@ TEST_F(AddressFileTest, AnAddWaitingForTheLockAppendsToTheFileThatReplacedTheOld
 struct ChangeDuringEdit {
   const char* what;
   std::string (*after)(const std::string& before);  // the file's bytes afterwards
-  bool replaced;  // put in place as a new file under the same name, else changed in place
-  bool saved;
+  bool replaced;        // put in place as a new file under the same name, else changed in place
+  const char* refusal;  // what the refusal says; none: the card is saved
 };
 
 std::string Named(std::initializer_list<const char*> names) {
@@ -341,23 +341,36 @@ std::string Named(std::initializer_list<const char*> names) {
 }
 
 const ChangeDuringEdit kChangesDuringEdit[] = {
-    {"cut short of the record", [](const std::string&) { return Named({"ONE"}); }, false, false},
-    {"cut inside the record", [](const std::string& b) { return b.substr(0, 174 + 100); }, false, false},
-    {"cut after the record", [](const std::string& b) { return b.substr(0, 2 * 174); }, false, true},
-    {"another card appended", [](const std::string& b) { return b + Named({"FOUR"}); }, false, true},
+    {"cut short of the record", [](const std::string&) { return Named({"ONE"}); }, false,
+     "record 2 cut off by another program"},
+    {"cut inside the record", [](const std::string& b) { return b.substr(0, 174 + 100); }, false,
+     "record 2 cut off by another program"},
+    {"the card saved by another program",
+     [](const std::string&) {
+       return Named({"ONE", "TWO!", "THREE"});
+     },
+     false, "record 2 changed by another program"},
+    {"cut after the record", [](const std::string& b) { return b.substr(0, 2 * 174); }, false, nullptr},
+    {"another card appended", [](const std::string& b) { return b + Named({"FOUR"}); }, false, nullptr},
+    {"another card saved",
+     [](const std::string&) {
+       return Named({"ONE!", "TWO", "THREE!"});
+     },
+     false, nullptr},
     {"replaced by a copy with a card appended", [](const std::string& b) { return b + Named({"FOUR"}); },
-     true, true},
+     true, nullptr},
     {"replaced by a copy with the card moved",
      [](const std::string&) {
        return Named({"ZERO", "ONE", "TWO"});
      },
-     true, false},
+     true, "replaced, record 2 moved or changed"},
     {"replaced by a copy with the card changed",
      [](const std::string&) {
        return Named({"ONE", "SOMEONE ELSE", "THREE"});
      },
-     true, false},
-    {"replaced by a copy without the card", [](const std::string&) { return Named({"ONE"}); }, true, false},
+     true, "replaced, record 2 moved or changed"},
+    {"replaced by a copy without the card", [](const std::string&) { return Named({"ONE"}); }, true,
+     "replaced, record 2 moved or changed"},
 };
 
 TEST_F(AddressFileTest, ARewriteGoesOnlyWhereTheEditedCardStillIs) {
@@ -380,18 +393,35 @@ TEST_F(AddressFileTest, ARewriteGoesOnlyWhereTheEditedCardStillIs) {
     std::string expected = after;
     try {
       WriteRecord(state, 2);
-      EXPECT_TRUE(c.saved) << "the card was written over what is there now";
+      EXPECT_EQ(c.refusal, nullptr) << "the card was written over what is there now";
       expected.replace(174, 174, EncodeRecord(state.currentRecord));
     } catch (const platform::FatalError& error) {
-      EXPECT_FALSE(c.saved) << error.what();
+      ASSERT_NE(c.refusal, nullptr) << error.what();
       EXPECT_EQ(error.where(), "WriteRecord");
-      EXPECT_NE(std::string(error.what()).find(c.replaced ? "File replaced" : "Record gone"),
-                std::string::npos)
-          << error.what();
+      EXPECT_EQ(std::string(error.what()),
+                "Not saved: " + state.path + (c.replaced ? " " : ": ") + c.refusal);
     }
     CloseAddressFile(state);
-    EXPECT_EQ(ReadBytes(state.path), expected);
+    EXPECT_EQ(ReadBytes(state.path), expected) << "the other program's bytes are kept";
   }
+}
+
+// A partial last record that another program's add made whole with blanks is still the record read.
+TEST_F(AddressFileTest, ARewriteOfAPartialRecordGoesOnAfterAnAddMadeItWhole) {
+  const std::string before = Named({"ONE"}) + Named({"TWO"}).substr(0, 100);
+  WriteBytes(state.path, before);
+  OpenAddressFile(state, Access::kReadWrite);
+  ReadRecord(state, 2);
+  RecordState adder;
+  adder.path = state.path;
+  OpenAddressFile(adder, Access::kAppend);
+  adder.currentRecord = NamedRecord("ADDED");
+  WriteRecord(adder, adder.recordCount + 1);
+  CloseAddressFile(adder);
+  state.currentRecord.city = "CHANGED";
+  WriteRecord(state, 2);
+  CloseAddressFile(state);
+  EXPECT_EQ(ReadBytes(state.path), Named({"ONE"}) + EncodeRecord(state.currentRecord) + Named({"ADDED"}));
 }
 
 TEST_F(AddressFileTest, AWriterHandsTheTimeToItsWaitWhileAnotherProgramHoldsTheLock) {
@@ -455,7 +485,8 @@ TEST_F(AddressFileTest, AWriterNeverSavesIntoACopyReplacedWhileItWaited) {
         }
       } catch (const platform::FatalError& error) {
         saved = false;
-        EXPECT_NE(std::string(error.what()).find("not saved"), std::string::npos) << error.what();
+        EXPECT_EQ(std::string(error.what()),
+                  "Not saved: " + state.path + " kept being replaced by another program");
       }
       CloseAddressFile(state);
       other.reset();

@@ -214,38 +214,84 @@ INSTANTIATE_TEST_SUITE_P(AddAndEdit, LockWait,
                            return param.param.name;
                          });
 
+// The fatal report of a refused save: "NOT SAVED!" on the card, and the report on one row of the
+// screen, naming the record and where the save was refused.
+void ExpectRefusedSave(PtySession& s, const std::string& dir, const std::string& report) {
+  ASSERT_TRUE(Shows(s, 25, 1, kHitAnyKey));
+  EXPECT_NE(ScreenText(s).find("NOT SAVED!"), std::string::npos) << s.Dump();
+  const std::string row = report + " in WriteRecord";
+  ASSERT_LE(row.size(), 80u);
+  EXPECT_EQ(s.Row(24), row + std::string(80 - row.size(), ' ')) << s.Dump();
+  ExpectFatalReport(s, dir, report);
+}
+
+// Two copies of the program on the edit card of one record: the first save is kept, and the
+// second is told and writes nothing.
+TEST(SharedFile, TwoInstancesEditingOneCardKeepTheFirstSaveAndTellTheSecond) {
+  const std::string dir = MakeScratchDir(CurrentTestName());
+  WriteFile(dir + "/address.dat", Records(3));
+  PtySession first(ProgramOptions(dir));
+  PtySession second(ProgramOptions(dir));
+  ASSERT_TRUE(Shows(first, 5, 1, kMenuBar));
+  ASSERT_TRUE(Shows(second, 5, 1, kMenuBar));
+  ASSERT_TRUE(OpenEditCard(first, 2));
+  ASSERT_TRUE(OpenEditCard(second, 2));
+  ASSERT_TRUE(EditCityToNewington(first));
+  second.Send("\r\r\r\r\rspringfield\r\r\r\r");
+  ASSERT_TRUE(Shows(second, 22, 35, "F or B?"));
+  second.Send("f");
+  ASSERT_TRUE(Shows(second, 22, 35, "OK? Y/N"));
+  first.Send("y");
+  ASSERT_TRUE(Shows(first, 22, 35, " SAVED! "));
+  second.Send("y");
+  ExpectRefusedSave(second, dir, "Not saved: address.dat: record 2 changed by another program");
+  first.Send(" ");
+  ASSERT_TRUE(AtTop(first));
+  QuitAndExpectRestored(first, dir);
+  EXPECT_EQ(ReadFile(dir + "/address.dat"), Record("CARD 1") + EditedRecord(2) + Record("CARD 3"));
+}
+
 // The file tool puts a new file in place of address.dat while a card is on the edit card: the
 // save goes into the new file where the card is still record 2 there, and is refused where not.
 TEST(SharedFile, AnEditSavesIntoTheFileThatReplacedItOnlyWhereTheCardIsStillThere) {
+  const std::string tool = "'" MAPLECARDS_FILE_BINARY "'";
   const struct {
     const char* what;
     std::string seed;
-    std::string tool;  // the file tool's command line, run in the folder
+    std::string before;  // run in the folder before the edit starts
+    std::string tool;    // run in the folder while the card is on the edit card
     bool saved;
   } kCases[] = {
-      {"an import appends a card", Records(3),
-       "printf 'BEGIN:VCARD\\r\\nVERSION:4.0\\r\\nFN:NEW CARD\\r\\nEND:VCARD\\r\\n' | "
-       "'" MAPLECARDS_FILE_BINARY "' import --format vcard --relation friend",
+      {"an import appends a card", Records(3), "true",
+       "printf 'BEGIN:VCARD\\r\\nVERSION:4.0\\r\\nFN:NEW CARD\\r\\nEND:VCARD\\r\\n' | " + tool +
+           " import --format vcard --relation friend",
        true},
       {"a compact drops the blank card before it",
-       std::string(kRecordBytes, ' ') + Records(3).substr(kRecordBytes),
-       "'" MAPLECARDS_FILE_BINARY "' compact", false},
+       std::string(kRecordBytes, ' ') + Records(3).substr(kRecordBytes), "true", tool + " compact", false},
+      {"a sync brings the card as changed on the phone", Records(3), tool + " sync cards",
+       "f=$(grep -l 'FN:CARD 2' cards/*.vcf) && sed -i 's/^FN:CARD 2/FN:CARD TWO/' \"$f\" && " + tool +
+           " sync cards",
+       false},
   };
   for (const auto& c : kCases) {
     SCOPED_TRACE(c.what);
     const std::string dir = MakeScratchDir("replaced_during_edit");
     WriteFile(dir + "/address.dat", c.seed);
+    const auto run = [&](const std::string& command) {
+      return std::system(("cd '" + dir + "' && " + command + " > /dev/null 2>&1").c_str());
+    };
+    ASSERT_EQ(run(c.before), 0);
     PtySession s(ProgramOptions(dir));
     ASSERT_TRUE(Shows(s, 5, 1, kMenuBar));
     ASSERT_TRUE(OpenEditCard(s, 2));
     ASSERT_TRUE(EditCityToNewington(s));
-    ASSERT_EQ(std::system(("cd '" + dir + "' && " + c.tool + " > /dev/null 2>&1").c_str()), 0);
+    ASSERT_EQ(run(c.tool), 0);
     const std::string replaced = ReadFile(dir + "/address.dat");
     ASSERT_NE(replaced, c.seed);
     s.Send("y");
     if (!c.saved) {
-      ExpectFatalReport(s, dir, "File replaced: address.dat was rewritten by another program");
-      EXPECT_EQ(ReadFile(dir + "/address.dat"), replaced);
+      ExpectRefusedSave(s, dir, "Not saved: address.dat replaced, record 2 moved or changed");
+      EXPECT_EQ(ReadFile(dir + "/address.dat"), replaced) << "the other program's save is kept";
       continue;
     }
     ASSERT_TRUE(Shows(s, 22, 35, " SAVED! "));
@@ -275,9 +321,7 @@ TEST(SharedFile, AnEditOfACardCutOffTheFileIsRefusedWhateverDescriptorsAreClosed
     ASSERT_TRUE(EditCityToNewington(s));
     ASSERT_EQ(truncate((dir + "/address.dat").c_str(), static_cast<off_t>(kRecordBytes)), 0);
     s.Send("y");
-    ASSERT_TRUE(Shows(s, 25, 1, kHitAnyKey));
-    EXPECT_NE(ScreenText(s).find("NOT SAVED!"), std::string::npos) << s.Dump();
-    ExpectFatalReport(s, dir, "Record gone: address.dat was shortened by another program");
+    ExpectRefusedSave(s, dir, "Not saved: address.dat: record 3 cut off by another program");
     EXPECT_EQ(ReadFile(dir + "/address.dat"), Records(1));
   }
 }

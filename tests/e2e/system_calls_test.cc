@@ -35,6 +35,10 @@ std::vector<Call> ReadTrace(const std::string& path) {
   return calls;
 }
 
+// strace before a program; where the programs are built with LeakSanitizer, it is off, since it
+// cannot look at a process that is being traced.
+const std::string kStrace = "env ASAN_OPTIONS=detect_leaks=0 strace";
+
 // The calls of the process that executed `program`.
 std::vector<Call> CallsOf(const std::vector<Call>& calls, const std::string& program) {
   int pid = 0;
@@ -83,7 +87,7 @@ TEST(SystemCalls, KeysCostNoEmptyReadsAndEachOpenOfTheFileOneFstat) {
   WriteFile(dir + "/address.dat", Records(3));
   const std::string trace = dir + "/trace";
   PtySession s(
-      WrappedOptions(dir, "strace -f -y -o " + trace + " -e trace=execve,openat,read,fstat,newfstatat"));
+      WrappedOptions(dir, kStrace + " -f -y -o " + trace + " -e trace=execve,openat,read,fstat,newfstatat"));
   ASSERT_TRUE(Shows(s, 5, 1, kMenuBar));
   // Keys in the SEARCH box, a search that finds every card and its browse, then quitting.
   s.Send("s");
@@ -129,7 +133,7 @@ TEST(SystemCalls, TheStartReadsTerminfoOnceAndSendsTheFirstScreenInOneWrite) {
   if (!OnPath("strace")) GTEST_SKIP() << "strace is not installed";
   const std::string dir = MakeScratchDir(CurrentTestName());
   const std::string trace = dir + "/trace";
-  PtySession s(WrappedOptions(dir, "strace -f -y -s 4096 -o " + trace + " -e trace=execve,openat,write"));
+  PtySession s(WrappedOptions(dir, kStrace + " -f -y -s 4096 -o " + trace + " -e trace=execve,openat,write"));
   ASSERT_TRUE(Shows(s, 5, 1, kMenuBar));
   QuitAndExpectRestored(s, dir);
 
@@ -158,10 +162,9 @@ TEST(SystemCalls, ExportWritesInLargePiecesAndLooksAtTheFileOnce) {
   const std::string dir = MakeScratchDir(CurrentTestName());
   constexpr int kCards = 5000;
   WriteFile(dir + "/address.dat", Records(kCards));
-  const std::string command =
-      "cd " + dir +
-      " && strace -f -y -o trace -e trace=execve,clone,clone3,openat,write,writev,fstat,newfstatat " +
-      MAPLECARDS_FILE_BINARY + " export --format vcard > cards.vcf";
+  const std::string command = "cd " + dir + " && " + std::string(kStrace) +
+                              " -f -y -o trace -e trace=execve,clone,clone3,openat,write,writev,fstat,newfstatat " +
+                              MAPLECARDS_FILE_BINARY + " export --format vcard > cards.vcf";
   ASSERT_EQ(std::system(command.c_str()), 0);
   const std::string cards = ReadFile(dir + "/cards.vcf");
   ASSERT_NE(cards.find("CARD 5000"), std::string::npos);
