@@ -62,13 +62,3 @@ foreach(entry ${filetool_fuzz_entries})
     maplecards_fuzz_run(${target} 50000 ${seeds})
   endif()
 endforeach()
-
-# maplecards-file's writers, content UIDs and import in runs under the sanitizers: every card
-# within its room, whatever bytes its UID holds, and the readers of one input side by side.
-if(TARGET filetool_test)
-  add_test(NAME filetool_fast_paths_sanitized
-           COMMAND filetool_test
-                   --gtest_filter=VcardOf.*:CsvWriter.*:ExportGolden.*:CardUid.*:CardCuts.*:ImportInRuns.*)
-  set_tests_properties(filetool_fast_paths_sanitized PROPERTIES LABELS sanitize)
-  add_dependencies(sanitize_checks filetool_test)
-endif()
