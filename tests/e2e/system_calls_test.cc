@@ -162,9 +162,10 @@ TEST(SystemCalls, ExportWritesInLargePiecesAndLooksAtTheFileOnce) {
   const std::string dir = MakeScratchDir(CurrentTestName());
   constexpr int kCards = 5000;
   WriteFile(dir + "/address.dat", Records(kCards));
-  const std::string command = "cd " + dir + " && " + std::string(kStrace) +
-                              " -f -y -o trace -e trace=execve,clone,clone3,openat,write,writev,fstat,newfstatat " +
-                              MAPLECARDS_FILE_BINARY + " export --format vcard > cards.vcf";
+  const std::string command =
+      "cd " + dir + " && " + std::string(kStrace) +
+      " -f -y -o trace -e trace=execve,clone,clone3,openat,write,writev,fstat,newfstatat " +
+      MAPLECARDS_FILE_BINARY + " export --format vcard > cards.vcf";
   ASSERT_EQ(std::system(command.c_str()), 0);
   const std::string cards = ReadFile(dir + "/cards.vcf");
   ASSERT_NE(cards.find("CARD 5000"), std::string::npos);
