@@ -97,8 +97,12 @@ bool LoadTerminalDescription(int fd) { return LoadTerminalDescription(nullptr, f
 
 bool LoadTerminalDescription(const char* term, int fd) {
   int error = 0;
+  TERMINAL* const previous = cur_term;
   // With somewhere to put the error, setupterm reports nothing itself.
-  return ::setupterm(term, fd, &error) == 0;
+  const bool loaded = ::setupterm(term, fd, &error) == 0;
+  // One description is loaded at a time: the one before is freed once another took its place.
+  if (loaded && previous != nullptr && previous != cur_term) ::del_curterm(previous);
+  return loaded;
 }
 
 std::string Bytes(const std::string& capability) {
