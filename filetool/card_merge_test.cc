@@ -106,7 +106,8 @@ TEST(MergeRecordIntoCard, ReplacesOnlyWhatChangedAndKeepsTheRest) {
   EXPECT_THAT(merged, HasSubstr("TEL;TYPE=CELL:+1 860 555 0001\r\n"));
   EXPECT_THAT(merged, HasSubstr("CATEGORIES:Family,friend\r\n"));
   EXPECT_THAT(merged, HasSubstr("NOTE:MOVED TO BOSTON\r\n"));
-  EXPECT_THAT(merged, HasSubstr("ADR:;;12 MAIN ST;BOSTON;MA;06101;\r\n"));
+  EXPECT_THAT(merged, HasSubstr("ADR;TYPE=HOME:;;12 Main St;BOSTON;MA;06101;USA\r\n"))
+      << "the street as the phone wrote it, the type and the country kept";
   EXPECT_THAT(merged, Not(HasSubstr("Hartford")));
   EXPECT_THAT(merged, HasSubstr("REV:2025-04-05T00:00:00\r\n"));
   EXPECT_THAT(merged, HasSubstr("X-MAPLECARDS-RECORD:7\r\n"));

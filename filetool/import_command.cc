@@ -15,7 +15,7 @@
 
 namespace filetool {
 
-void ImportCards(const ImportOptions& options, std::istream& in, std::ostream& err) {
+bool ImportCards(const ImportOptions& options, std::istream& in, std::ostream& err) {
   std::unique_ptr<CardReader> reader;
   if (options.format == CardFormat::kCsv) {
     reader = std::make_unique<CsvReader>(in);
@@ -28,15 +28,17 @@ void ImportCards(const ImportOptions& options, std::istream& in, std::ostream& e
   std::string bytes;
   std::int64_t accepted = 0;
   std::int64_t skipped = 0;
+  std::int64_t unnamed = 0;  // stored as friends for want of a relationship
   try {
     while (const std::optional<Card> card = reader->Next()) {
-      const StoredCard stored = StoreCard(*card, options.relation, options.date);
+      const StoredCard stored = StoreCard(*card, options.relation.value_or(records::kFriend), options.date);
       for (const std::string& message : stored.messages) Warn(err, message);
       if (!stored.unstored.empty() && !options.quiet) Warn(err, stored.unstored);
       if (!stored.record) {
         ++skipped;
         continue;
       }
+      if (!stored.relationNamed && !options.relation) ++unnamed;
       if (++accepted > kMaxRecords) {
         throw ToolError(AtLine(card->line, "more than " + std::to_string(kMaxRecords) +
                                                " cards, more than any address file can hold"));
@@ -49,10 +51,14 @@ void ImportCards(const ImportOptions& options, std::istream& in, std::ostream& e
     // A read error (a file buffer throws it) is no end of input: the cards read so far are no import.
     throw ToolError("standard input: " + error.code().message() + unchanged);
   }
+  if (unnamed > 0) {
+    Warn(err, std::to_string(unnamed) + (unnamed == 1 ? " card" : " cards") +
+                  " named no relationship: stored as friend; --relation chooses");
+  }
   const std::string skippedText = skipped == 0 ? "" : "; " + std::to_string(skipped) + " skipped";
   if (accepted == 0) {
     Warn(err, "no cards imported" + skippedText + unchanged);
-    return;
+    return skipped == 0;
   }
 
   RequireWarningsWritten(err);
@@ -80,6 +86,7 @@ void ImportCards(const ImportOptions& options, std::istream& in, std::ostream& e
                     : "records " + std::to_string(held + 1) + " to " + std::to_string(held + accepted);
   Warn(err, "imported " + std::to_string(accepted) + (accepted == 1 ? " card as " : " cards as ") + numbers +
                 skippedText);
+  return true;
 }
 
 }  // namespace filetool

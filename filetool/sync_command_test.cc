@@ -194,7 +194,7 @@ TEST_F(Sync, ChangesOnEitherSideGoAcrossInPlace) {
   EXPECT_EQ(records[0], alice);
   EXPECT_EQ(records[1].payee.view().substr(0, 8), "ANN LEE ");
   EXPECT_EQ(records[1].comment.view().substr(0, 9), "NEW NOTE ");
-  EXPECT_THAT(CardNamed(aliceCard), HasSubstr("ADR:;;12 MAIN ST;BOSTON;IL;62701;\r\n"));
+  EXPECT_THAT(CardNamed(aliceCard), HasSubstr("ADR;TYPE=home:;;12 MAIN ST;BOSTON;IL;62701;\r\n"));
 
   // The program changes Ann's comment: her card keeps what the record cannot hold.
   records::AddressRecord ann = records[1];
@@ -457,7 +457,8 @@ TEST_F(Sync, RefusesAStateOfAnotherFolder) {
 }
 
 // A phone's contact that is only an e-mail address or a number reads as a name, never as a blank
-// (deleted) record; one with nothing at all is reported and left alone.
+// (deleted) record; one with nothing at all is reported once and left alone, and no sync fails
+// for it.
 TEST_F(Sync, TakesACardWithoutANameByItsEmailOrNumberAndNeverDeletesIt) {
   const std::string mail = "BEGIN:VCARD\r\nVERSION:3.0\r\nUID:mail\r\nEMAIL:ann@example.org\r\nEND:VCARD\r\n";
   const std::string tel =
@@ -466,19 +467,32 @@ TEST_F(Sync, TakesACardWithoutANameByItsEmailOrNumberAndNeverDeletesIt) {
   PutCard("mail.vcf", mail);
   PutCard("tel.vcf", tel);
   PutCard("none.vcf", none);
+  const std::string notTaken =
+      "none.vcf\": not taken: line 1: skipped: the card has no name, organisation, e-mail address or "
+      "telephone number";
   for (int sync = 1; sync <= 2; ++sync) {
     SCOPED_TRACE(sync);
-    const Run run = Synced();
-    EXPECT_FALSE(run.ok);
-    EXPECT_THAT(run.err,
-                HasSubstr("none.vcf\": not taken: line 1: skipped: the card has no name, organisation, "
-                          "e-mail address or telephone number"));
+    const std::string said = SyncedCleanly();
+    if (sync == 1) {
+      EXPECT_THAT(said, AllOf(HasSubstr(notTaken), HasSubstr(": 2 records appended\n")));
+    } else {
+      EXPECT_THAT(said, AllOf(Not(HasSubstr(notTaken)),
+                              HasSubstr(": nothing to sync; 1 card not taken, as reported before\n")));
+    }
     ASSERT_THAT(Records(), SizeIs(2));
     EXPECT_EQ(Records()[0].payee.view().substr(0, 16), "ANN@EXAMPLE.ORG ");
     EXPECT_EQ(Records()[1].payee.view().substr(0, 15), "(860) 555-0142 ");
     EXPECT_EQ(Cards(),
               (std::map<std::string, std::string>{{"mail.vcf", mail}, {"none.vcf", none}, {"tel.vcf", tel}}));
   }
+  // Changed, and still not to be taken: said again, once.
+  PutCard("none.vcf", none + "\r\n");
+  EXPECT_THAT(SyncedCleanly(), HasSubstr(notTaken));
+  EXPECT_THAT(SyncedCleanly(), AllOf(Not(HasSubstr(notTaken)), HasSubstr("as reported before")));
+  // Mended on the phone: taken, and forgotten as a card not taken.
+  PutCard("none.vcf", "BEGIN:VCARD\r\nVERSION:3.0\r\nUID:none\r\nFN:Nora\r\nEND:VCARD\r\n");
+  EXPECT_THAT(SyncedCleanly(), HasSubstr(": 1 record appended\n"));
+  EXPECT_THAT(LoadSyncState(StatePathFor(path))->notTaken, IsEmpty());
 }
 
 // An earlier version stored such a card as a blank record; the sync takes it again, named, and

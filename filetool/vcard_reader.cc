@@ -15,8 +15,6 @@
 namespace filetool {
 namespace {
 
-constexpr int kNoPreference = 101;
-
 struct Property {
   std::string name;
   std::vector<std::pair<std::string, std::string>> parameters;
@@ -52,7 +50,7 @@ bool ParseProperty(std::string_view line, Property& property) {
   const std::vector<std::string_view> head = SplitOutsideQuotes(line.substr(0, colon), ';');
   std::string_view name = head.front();
   if (const std::size_t dot = name.rfind('.'); dot != std::string_view::npos) name.remove_prefix(dot + 1);
-  property.name = Upper(name);
+  property.name = Upper(Trimmed(name));
   for (std::size_t i = 1; i < head.size(); ++i) {
     const std::string_view parameter = head[i];
     const std::size_t equals = parameter.find('=');
@@ -84,6 +82,15 @@ bool HasType(const Property& property, std::string_view type) {
     }
   }
   return false;
+}
+
+CardTypes TypesOf(const Property& property) {
+  CardTypes types;
+  types.home = HasType(property, "HOME");
+  types.work = HasType(property, "WORK");
+  types.cell = HasType(property, "CELL") || HasType(property, "MOBILE");
+  types.noVoice = HasType(property, "FAX") || HasType(property, "PAGER");
+  return types;
 }
 
 // PREF=1 (4.0) or TYPE=pref (2.1, 3.0) first; the lower the more preferred.
@@ -229,8 +236,9 @@ std::optional<std::string> DateOfTimestamp(std::string_view value) {
 struct CardDraft {
   Card card;
   std::string structuredName;
-  int addressPreference = kNoPreference + 1;
-  int telephonePreference = kNoPreference + 1000;
+  // The ADR and TEL properties met so far, read or not: the ordinals a sync's merge counts.
+  std::size_t addressesMet = 0;
+  std::size_t telephonesMet = 0;
   bool hasName = false;
   bool hasComment = false;
   // This program's exact telephone fields, and the TEL they were written with.
@@ -282,6 +290,8 @@ std::vector<std::string> Unstored(const CardDraft& draft) {
 void TakeProperty(const Property& property, CardDraft& draft, std::size_t line, bool& windows1252Noted) {
   const std::string& name = property.name;
   if (!IsSilentlyPassed(name)) Count(draft, name);
+  if (name == "ADR") ++draft.addressesMet;
+  if (name == "TEL") ++draft.telephonesMet;
   const bool read = name == "FN" || name == "N" || name == "ADR" || name == "TEL" || name == "CATEGORIES" ||
                     name == "NOTE" || name == "ORG" || name == "REV" || name == "EMAIL" ||
                     name == kTelephoneProperty;
@@ -298,21 +308,26 @@ void TakeProperty(const Property& property, CardDraft& draft, std::size_t line, 
     draft.structuredName = JoinNonBlank({Component(parts, 3), Component(parts, 1), Component(parts, 2),
                                          Component(parts, 0), Component(parts, 4)},
                                         " ");
-  } else if (name == "ADR" && Preference(property) < draft.addressPreference) {
-    draft.addressPreference = Preference(property);
+  } else if (name == "ADR") {
+    // Post office box; extended address; street; locality; region; postal code; country.
     const std::vector<std::string> parts = Components(*value, ';');
-    card.street = JoinNonBlank({Component(parts, 2), Component(parts, 1), Component(parts, 0)}, ", ");
-    card.city = Component(parts, 3);
-    card.state = Component(parts, 4);
-    card.zip = Component(parts, 5);
+    card.addresses.push_back(
+        {JoinNonBlank({Component(parts, 2), Component(parts, 1), Component(parts, 0)}, ", "),
+         Component(parts, 3),
+         Component(parts, 4),
+         Component(parts, 5),
+         Component(parts, 6),
+         TypesOf(property),
+         Preference(property),
+         draft.addressesMet,
+         {}});
   } else if (name == "TEL") {
-    // A fax or pager number is taken only when the card has no other.
-    const bool dialsNoVoice = HasType(property, "FAX") || HasType(property, "PAGER");
-    const int preference = Preference(property) + (dialsNoVoice ? kNoPreference : 0);
-    if (preference < draft.telephonePreference) {
-      draft.telephonePreference = preference;
-      card.telephone = Components(*value).front();
-    }
+    card.telephones.push_back({Components(*value).front(),
+                               TypesOf(property),
+                               Preference(property),
+                               draft.telephonesMet,
+                               std::nullopt,
+                               {}});
   } else if (name == "CATEGORIES") {
     for (const std::string& category : Components(*value, ',')) {
       card.relation += (card.relation.empty() ? "" : ",") + category;
@@ -338,17 +353,24 @@ void TakeProperty(const Property& property, CardDraft& draft, std::size_t line, 
   }
 }
 
-// Ends the card: the name from N when FN gave none, this program's telephone fields when the TEL
-// is still the one they were written with (another program may have changed it), the report.
+// Ends the card: the name from N when FN gave none, this program's telephone fields with the TEL
+// that is still the one they were written with (another program may have changed it), or alone
+// on a card without TEL, the report.
 Card Finished(CardDraft& draft) {
   Card& card = draft.card;
   if (!draft.hasName) card.name = draft.structuredName;
   if (draft.exactTelephone) {
     bool exact = false;
     const std::string written = TelephoneText(*draft.exactTelephone, exact);
-    std::string_view telephone = card.telephone;
-    if (StartsWithNoCase(telephone, "tel:")) telephone.remove_prefix(4);
-    if (telephone == written) card.telephoneParts = std::move(draft.exactTelephone);
+    if (written.empty() && card.telephones.empty()) card.telephoneParts = std::move(draft.exactTelephone);
+    for (CardTelephone& telephone : card.telephones) {
+      std::string_view number = telephone.number;
+      if (StartsWithNoCase(number, "tel:")) number.remove_prefix(4);
+      if (!written.empty() && number == written) {
+        telephone.exact = std::move(draft.exactTelephone);
+        break;
+      }
+    }
   }
   card.unstored = Unstored(draft);
   return std::move(card);
@@ -362,6 +384,18 @@ bool IsQuotedPrintable(std::string_view line) {
 }
 
 }  // namespace
+
+std::optional<std::string> DecodedValueOf(std::string_view contentLine) {
+  Property property;
+  if (!ParseProperty(contentLine, property)) return std::nullopt;
+  std::vector<std::string> notes;
+  bool windows1252Noted = true;
+  return DecodedValue(property, notes, 0, windows1252Noted);
+}
+
+std::vector<std::string> UnescapedComponents(std::string_view value, char separator) {
+  return Components(value, separator);
+}
 
 bool VcardReader::NextPhysicalLine(std::string& line) {
   if (peeked_) {
