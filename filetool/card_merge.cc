@@ -26,15 +26,26 @@ std::string_view WithoutLineEnd(std::string_view line) {
   return line;
 }
 
-// The content line without its folds and its line end.
+// A line whose value is quoted-printable, where a '=' at the end joins the next line (as the
+// reader tells it).
+bool IsQuotedPrintable(std::string_view firstLine) {
+  return Upper(firstLine.substr(0, firstLine.find(':'))).find("QUOTED-PRINTABLE") != std::string::npos;
+}
+
+// The content line without its folds, its quoted-printable soft line breaks and its line end.
 std::string Unfolded(std::string_view raw) {
+  const bool quotedPrintable = IsQuotedPrintable(raw);
   std::string text;
   bool first = true;
   for (std::size_t at = 0; at < raw.size();) {
-    std::string_view line = PhysicalLine(raw, at);
-    at += line.size();
-    line = WithoutLineEnd(line);
-    if (!first && !line.empty() && (line[0] == ' ' || line[0] == '\t')) line.remove_prefix(1);
+    std::string_view line = WithoutLineEnd(PhysicalLine(raw, at));
+    at += PhysicalLine(raw, at).size();
+    const bool softBreak = !first && quotedPrintable && text.ends_with('=');
+    if (softBreak) {
+      text.pop_back();
+    } else if (!first && !line.empty() && (line[0] == ' ' || line[0] == '\t')) {
+      line.remove_prefix(1);
+    }
     text.append(line);
     first = false;
   }
@@ -197,8 +208,9 @@ std::string WithNumber(std::string_view raw, std::string_view writtenLine) {
 
 // An ADR line with the parts of the record's card (`writtenLine` its ADR) that changed from `old`
 // to `now`; the post office box, extended address and country stay. The street the record holds
-// is the card's street, extended address and post office box joined: a new one that still ends
-// with the last two keeps them, any other takes their place.
+// is the card's street, extended address and post office box joined (and cut to the field's
+// width): a new one that still ends with what the last two showed of it keeps them, any other
+// takes their place.
 std::string WithAddress(std::string_view raw, std::string_view writtenLine,
                         const std::optional<records::AddressRecord>& old, const records::AddressRecord& now) {
   const std::optional<std::string> decoded = DecodedValueOf(Unfolded(raw));
@@ -209,12 +221,15 @@ std::string WithAddress(std::string_view raw, std::string_view writtenLine,
     if (!old || (*old).*field != now.*field) parts[part] = part < fresh.size() ? fresh[part] : "";
   };
   if (!old || old->address != now.address) {
-    const std::string extra = JoinNonBlank(
-        {UnescapedComponents(parts[1], ';').front(), UnescapedComponents(parts[0], ';').front()}, ", ");
-    const std::string suffix = extra.empty() ? "" : TextAsStored(", " + extra);
+    const auto text = [&](std::size_t part) { return UnescapedComponents(parts[part], ';').front(); };
+    std::string shown = TextAsStored(JoinNonBlank({text(2), text(1), text(0)}, ", "));
+    shown.resize(std::min(shown.size(), records::kAddress.width));
+    // What the extended address and post office box showed in the record's street.
+    const std::string_view tail =
+        TrimPadding(std::string_view(shown).substr(std::min(shown.size(), TextAsStored(text(2)).size())));
     const std::string_view street = TrimPadding(now.address);
-    if (!suffix.empty() && street.size() > suffix.size() && street.ends_with(suffix)) {
-      parts[2] = EscapedComponent(Cp437ToUtf8(street.substr(0, street.size() - suffix.size())));
+    if (street.ends_with(tail) && street.size() > tail.size()) {
+      parts[2] = EscapedComponent(Cp437ToUtf8(TrimPadding(street.substr(0, street.size() - tail.size()))));
     } else {
       parts[0].clear();
       parts[1].clear();
@@ -351,7 +366,7 @@ CardText SplitCard(std::string_view bytes) {
     const std::size_t start = at;
     std::string_view first = PhysicalLine(bytes, at);
     at += first.size();
-    const bool quotedPrintable = Upper(Head(first)).find("QUOTED-PRINTABLE") != std::string::npos;
+    const bool quotedPrintable = IsQuotedPrintable(first);
     bool softBreak = quotedPrintable && WithoutLineEnd(first).ends_with('=');
     while (at < bytes.size()) {
       const std::string_view next = PhysicalLine(bytes, at);

@@ -209,6 +209,64 @@ TEST_F(Sync, ChangesOnEitherSideGoAcrossInPlace) {
   EXPECT_THAT(SyncedCleanly(), HasSubstr("nothing to sync"));
 }
 
+// An iPhone's card: three numbers (the home and the mobile one the same), a work address with a
+// post office box and a country.
+constexpr std::string_view kIphoneCard =
+    "BEGIN:VCARD\r\n"
+    "VERSION:3.0\r\n"
+    "UID:ann-iphone\r\n"
+    "N:Lee;Ann;;;\r\n"
+    "FN:Ann Lee\r\n"
+    "TEL;type=HOME;type=VOICE:(415) 555-0123\r\n"
+    "TEL;type=CELL;type=VOICE;type=pref:(415) 555-0123\r\n"
+    "item1.TEL:(415) 555-0177\r\n"
+    "item1.X-ABLabel:_$!<Other>!$_\r\n"
+    "item2.ADR;type=WORK;type=pref:PO Box 7;;1 Market St;San Francisco;CA;94105;USA\r\n"
+    "END:VCARD\r\n";
+
+// A record's edit rewrites the very number and address it came from: the state says which, even
+// where another property holds the same number; a state of an earlier version, which does not,
+// still syncs by the record's fields.
+TEST_F(Sync, AnEditInTheProgramKeepsThePhonesOtherNumbersAndTheTypes) {
+  PutCard("ann.vcf", std::string(kIphoneCard));
+  EXPECT_THAT(SyncedCleanly(), HasSubstr(": 1 record appended\n"));
+  const SyncEntry synced = LoadSyncState(StatePathFor(path))->entries.at(0);
+  EXPECT_EQ(synced.held, (HeldProperties{2, 1})) << "the preferred number";
+  EXPECT_THAT(ReadBytes(StatePathFor(path)), HasSubstr("\ttel=2\tadr=1\t"));
+
+  records::AddressRecord ann = Records()[0];
+  ann.phone = "0999";
+  ann.city = "OAKLAND";
+  SetRecord(1, ann);
+  EXPECT_THAT(SyncedCleanly(), HasSubstr(": 1 card file written\n"));
+  std::string expected(kIphoneCard);
+  expected.replace(expected.find("pref:(415) 555-0123"), 19, "pref:+1-415-555-0999");
+  expected.replace(expected.find("San Francisco"), 13, "OAKLAND");
+  expected.insert(expected.size() - 11, "X-MAPLECARDS-RECORD:1\r\n");
+  EXPECT_EQ(CardNamed("ann.vcf"), expected);
+  EXPECT_EQ(LoadSyncState(StatePathFor(path))->entries.at(0).held, (HeldProperties{2, 1}));
+
+  // The state as an earlier version wrote it: the number is found by the record's fields.
+  std::string state = ReadBytes(StatePathFor(path));
+  state.erase(state.find("\ttel=2\tadr=1"), 12);
+  WriteBytes(StatePathFor(path), state);
+  ann.phone = "0998";
+  SetRecord(1, ann);
+  SyncedCleanly();
+  expected.replace(expected.find("0999"), 4, "0998");
+  EXPECT_EQ(CardNamed("ann.vcf"), expected);
+  EXPECT_EQ(LoadSyncState(StatePathFor(path))->entries.at(0).held, (HeldProperties{2, 1}));
+
+  // The phone makes its home number the preferred one: the record takes it.
+  std::string card = CardNamed("ann.vcf");
+  card.replace(card.find("type=VOICE;type=pref:"), 21, "type=VOICE:");
+  card.replace(card.find("type=HOME;type=VOICE"), 20, "type=HOME;type=VOICE;type=pref");
+  PutCard("ann.vcf", card);
+  EXPECT_THAT(SyncedCleanly(), HasSubstr(": 1 record rewritten\n"));
+  EXPECT_EQ(Records()[0].phone.view(), "0123");
+  EXPECT_EQ(LoadSyncState(StatePathFor(path))->entries.at(0).held, (HeldProperties{1, 1}));
+}
+
 TEST_F(Sync, ACardChangedOnlyInWhatTheRecordCannotHoldLeavesTheRecord) {
   PutCard("ann.vcf", PhoneCard("phone-a", "Ann"));
   SyncedCleanly();
