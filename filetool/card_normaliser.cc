@@ -280,9 +280,10 @@ std::optional<TelephoneParts> SplitNumber(std::string_view number, FieldChanges&
   return parts;
 }
 
-// The card's numbers or addresses that hold something, in the order the record takes them:
-// the card's preference first, then the kind that fits the relationship (home for a friend,
-// work for a business card), then what `rank` says of the rest, then the card's own order.
+// The card's numbers or addresses in the order the record takes them: by the first of `rank`
+// (what comes last whatever the card prefers), then the card's preference, then the kind that
+// fits the relationship (home for a friend, work for a business card), then the second of
+// `rank`, then the card's own order.
 template <typename T, typename Rank>
 std::vector<const T*> Ranked(const std::vector<T>& items, bool business, Rank rank) {
   std::vector<const T*> ranked;
@@ -365,7 +366,7 @@ void StoreZip(records::AddressRecord& record, std::string_view code, FieldChange
   if (const std::optional<std::string> zip = ZipOf(code)) {
     record.zip = *zip;
     if (zip->size() < Trimmed(code).size())
-      changes.Add("the ZIP+4 code " + QuoteInput(code) + " stored as \"" + *zip + "\"");
+      changes.Add("the ZIP+4 code " + QuoteInput(Trimmed(code)) + " stored as \"" + *zip + "\"");
     return;
   }
   changes.Add(QuoteInput(Trimmed(code)) + " is not a ZIP code; " + KeptInComment(record, Trimmed(code)));

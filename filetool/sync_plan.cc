@@ -276,10 +276,10 @@ class Planner {
   // does not fail for it.
   void NotTaken(const VdirCard& card, const std::string& why) {
     const NotTakenCard notTaken{card.uid, card.hash};
-    if (std::find(plan_.notTaken.begin(), plan_.notTaken.end(), notTaken) != plan_.notTaken.end()) return;
+    if (std::ranges::find(plan_.notTaken, notTaken) != plan_.notTaken.end()) return;
     plan_.notTaken.push_back(notTaken);
-    const std::vector<NotTakenCard>& before = in_.state != nullptr ? in_.state->notTaken : plan_.notTaken;
-    if (in_.state != nullptr && std::find(before.begin(), before.end(), notTaken) != before.end()) {
+    if (in_.state != nullptr &&
+        std::ranges::find(in_.state->notTaken, notTaken) != in_.state->notTaken.end()) {
       ++plan_.notTakenBefore;
     } else {
       plan_.notTakenReports.push_back(in_.vdir->Named(card.fileName) + ": not taken: " + why);

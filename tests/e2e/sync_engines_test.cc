@@ -250,6 +250,22 @@ class SyncWithEngines : public ::testing::Test {
     QuitAndExpectRestored(s, dir);
   }
 
+  // Edits record n in the real program: `keys` walk the edit card up to the relationship question,
+  // `relation` answers it, and the card is saved.
+  void EditInTheProgram(int n, const std::string& keys, const std::string& relation) const {
+    PtySession s(ProgramOptions(dir));
+    ASSERT_TRUE(Shows(s, 5, 1, kMenuBar));
+    ASSERT_TRUE(OpenEditCard(s, n));
+    s.Send(keys);
+    ASSERT_TRUE(Shows(s, 22, 35, "F or B?"));
+    s.Send(relation);
+    ASSERT_TRUE(Shows(s, 22, 35, "OK? Y/N"));
+    s.Send("y");
+    ASSERT_TRUE(Shows(s, 22, 35, " SAVED! "));
+    ASSERT_TRUE(AtTop(s));
+    QuitAndExpectRestored(s, dir);
+  }
+
   std::string dir;
   int port = -1;
   pid_t radicale = -1;
@@ -287,19 +303,7 @@ TEST_F(SyncWithEngines, CardsGoToTheServerAndComeBackChanged) {
   EXPECT_EQ(Record(2), TypedRecord("bob stone"));
 
   // Edited in the program: the new city reaches the server, the phone's e-mail and photo stay.
-  {
-    PtySession s(ProgramOptions(dir));
-    ASSERT_TRUE(Shows(s, 5, 1, kMenuBar));
-    ASSERT_TRUE(OpenEditCard(s, 1));
-    s.Send("\r\r\r\r\rnewington\r\r\r\r");
-    ASSERT_TRUE(Shows(s, 22, 35, "F or B?"));
-    s.Send("b");
-    ASSERT_TRUE(Shows(s, 22, 35, "OK? Y/N"));
-    s.Send("y");
-    ASSERT_TRUE(Shows(s, 22, 35, " SAVED! "));
-    ASSERT_TRUE(AtTop(s));
-    QuitAndExpectRestored(s, dir);
-  }
+  EditInTheProgram(1, "\r\r\r\r\rnewington\r\r\r\r", "b");
   SyncAll();
   EXPECT_THAT(Get(alice), AllOf(HasSubstr("NEWINGTON"), HasSubstr("EMAIL;TYPE=INTERNET:walker@example.org"),
                                 HasSubstr("PHOTO;ENCODING=b;TYPE=PNG:iVBORw0KGgo="),
@@ -417,19 +421,8 @@ TEST_F(SyncWithEngines, APhonesCardKeepsItsTypesItsOtherNumbersAndItsCountry) {
   EXPECT_EQ(Record(2).substr(0, 9), "WEI CHEN ");
   EXPECT_EQ(Record(2).substr(81, 10), "4155550123");
 
-  {
-    PtySession s(ProgramOptions(dir));
-    ASSERT_TRUE(Shows(s, 5, 1, kMenuBar));
-    ASSERT_TRUE(OpenEditCard(s, 2));
-    s.Send("\r\r\r0999\roakland\r\r\r\r");  // name, area code, prefix kept; line number, city
-    ASSERT_TRUE(Shows(s, 22, 35, "F or B?"));
-    s.Send("f");
-    ASSERT_TRUE(Shows(s, 22, 35, "OK? Y/N"));
-    s.Send("y");
-    ASSERT_TRUE(Shows(s, 22, 35, " SAVED! "));
-    ASSERT_TRUE(AtTop(s));
-    QuitAndExpectRestored(s, dir);
-  }
+  // Name, area code and prefix kept; the line number (a full field moves on) and the city.
+  EditInTheProgram(2, "\r\r\r0999\roakland\r\r\r\r", "f");
   SyncAll();
   // The server writes the card its own way (parameters, order, case): its lines are compared.
   const std::string card = Get("wei-iphone");
