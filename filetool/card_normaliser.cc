@@ -287,37 +287,44 @@ std::optional<TelephoneParts> SplitNumber(std::string_view number, FieldChanges&
 template <typename T, typename Rank>
 std::vector<const T*> Ranked(const std::vector<T>& items, bool business, Rank rank) {
   std::vector<const T*> ranked;
+  ranked.reserve(items.size());
   for (const T& item : items) ranked.push_back(&item);
-  std::stable_sort(ranked.begin(), ranked.end(), [&](const T* a, const T* b) {
-    const auto key = [&](const T* item) {
-      const bool fits = business ? item->types.work : item->types.home;
-      return std::tuple(rank(*item).first, item->preference, fits ? 0 : 1, rank(*item).second);
-    };
-    return key(a) < key(b);
-  });
+  const auto key = [&](const T* item) {
+    const bool fits = business ? item->types.work : item->types.home;
+    return std::tuple(rank(*item).first, item->preference, fits ? 0 : 1, rank(*item).second, item);
+  };
+  std::sort(ranked.begin(), ranked.end(), [&](const T* a, const T* b) { return key(a) < key(b); });
   return ranked;
 }
+
+// The number the record takes, and the fields it gives with their changes (nothing for a number
+// of another country, or for given fields).
+struct TelephoneChoice {
+  const CardTelephone* telephone = nullptr;
+  std::optional<TelephoneParts> split;
+  FieldChanges changes;
+};
 
 // Of the card's numbers, the first one the record can hold exactly (fax and pager numbers last,
 // mobile ones after those that fit), else the first it holds with a change (an extension
 // dropped), else the first: another country's, which goes to the comment.
-const CardTelephone* ChosenTelephone(const std::vector<CardTelephone>& telephones, bool business) {
-  const CardTelephone* chosen = nullptr;
+TelephoneChoice ChosenTelephone(const std::vector<CardTelephone>& telephones, bool business) {
+  TelephoneChoice chosen;
   int chosenTier = 3;
   const auto rank = [](const CardTelephone& telephone) {
     return std::pair(telephone.types.noVoice ? 1 : 0, telephone.types.cell ? 0 : 1);
   };
   for (const CardTelephone* telephone : Ranked(telephones, business, rank)) {
-    if (Trimmed(WrittenNumber(telephone->number)).empty()) continue;
-    FieldChanges changes;
+    if (WrittenNumber(telephone->number).empty()) continue;
+    TelephoneChoice choice{telephone, std::nullopt, {}};
     int tier = 2;
     if (telephone->exact) {
       tier = 0;
-    } else if (SplitNumber(WrittenNumber(telephone->number), changes)) {
-      tier = changes.Empty() ? 0 : 1;
+    } else if ((choice.split = SplitNumber(WrittenNumber(telephone->number), choice.changes))) {
+      tier = choice.changes.Empty() ? 0 : 1;
     }
     if (tier < chosenTier) {
-      chosen = telephone;
+      chosen = std::move(choice);
       chosenTier = tier;
     }
     if (tier == 0) break;
@@ -502,11 +509,13 @@ StoredCard StoreCard(const Card& card, std::optional<std::string_view> relationF
     zipChanges.Report(messages, card.line, "Zip");
   }
 
-  FieldChanges telephoneChanges;
+  TelephoneChoice choice =
+      card.telephoneParts ? TelephoneChoice() : ChosenTelephone(card.telephones, business);
+  FieldChanges& telephoneChanges = choice.changes;
+  const CardTelephone* chosen = choice.telephone;
   TelephoneParts parts{std::string(records::kUnknownArea), "", ""};
   // The number as written, which names a card that has nothing else.
   std::string telephone;
-  const CardTelephone* chosen = card.telephoneParts ? nullptr : ChosenTelephone(card.telephones, business);
   if (card.telephoneParts) {
     parts = GivenParts(*card.telephoneParts, telephoneChanges);
     const bool area = !EqualsNoCase(Trimmed(card.telephoneParts->area), records::kUnknownArea);
@@ -515,18 +524,17 @@ StoredCard StoreCard(const Card& card, std::optional<std::string_view> relationF
         "-");
   } else if (chosen) {
     telephone = WrittenNumber(chosen->number);
-    std::optional<TelephoneParts> split;
     if (chosen->exact) {
       parts = GivenParts(*chosen->exact, telephoneChanges);
-    } else if ((split = SplitNumber(telephone, telephoneChanges))) {
-      parts = std::move(*split);
+    } else if (choice.split) {
+      parts = std::move(*choice.split);
     } else {
       // Another country's number: no made-up area code, prefix and line, but the whole number in
       // the comment when there is room.
       telephoneChanges.Add(QuoteInput(telephone) + " is not a North American number; " +
                            KeptInComment(record, telephone));
     }
-    if (chosen->exact || split) stored.held.telephone = chosen->ordinal;
+    if (chosen->exact || choice.split) stored.held.telephone = chosen->ordinal;
   }
   record.area = parts.area;
   record.prenum = parts.prenum;

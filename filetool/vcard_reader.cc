@@ -74,32 +74,33 @@ std::string Parameter(const Property& property, std::string_view key) {
   return {};
 }
 
-bool HasType(const Property& property, std::string_view type) {
+// What a property is typed as (TYPE=HOME,VOICE; TYPE=cell; the bare HOME of 2.1), and its
+// preference: PREF=1 (4.0), else 1 for TYPE=pref (2.1, 3.0); the lower the more preferred.
+struct Typed {
+  CardTypes types;
+  int preference = kNoPreference;
+};
+Typed TypedAs(const Property& property) {
+  Typed typed;
+  std::optional<int> pref;
+  bool typePref = false;
   for (const auto& [name, value] : property.parameters) {
+    const bool number = !value.empty() && value.size() <= 3 &&
+                        std::all_of(value.begin(), value.end(), [](char c) { return c >= '0' && c <= '9'; });
+    if (name == "PREF" && number && !pref) pref = std::stoi(value);
     if (name != "TYPE") continue;
     for (const std::string_view one : SplitOutsideQuotes(value, ',')) {
-      if (Upper(one) == type) return true;
+      const std::string type = Upper(one);
+      CardTypes& t = typed.types;
+      t.home = t.home || type == "HOME";
+      t.work = t.work || type == "WORK";
+      t.cell = t.cell || type == "CELL" || type == "MOBILE";
+      t.noVoice = t.noVoice || type == "FAX" || type == "PAGER";
+      typePref = typePref || type == "PREF";
     }
   }
-  return false;
-}
-
-CardTypes TypesOf(const Property& property) {
-  CardTypes types;
-  types.home = HasType(property, "HOME");
-  types.work = HasType(property, "WORK");
-  types.cell = HasType(property, "CELL") || HasType(property, "MOBILE");
-  types.noVoice = HasType(property, "FAX") || HasType(property, "PAGER");
-  return types;
-}
-
-// PREF=1 (4.0) or TYPE=pref (2.1, 3.0) first; the lower the more preferred.
-int Preference(const Property& property) {
-  const std::string pref = Parameter(property, "PREF");
-  const bool number = !pref.empty() && pref.size() <= 3 &&
-                      std::all_of(pref.begin(), pref.end(), [](char c) { return c >= '0' && c <= '9'; });
-  if (number) return std::stoi(pref);
-  return HasType(property, "PREF") ? 1 : kNoPreference;
+  typed.preference = pref ? *pref : typePref ? 1 : kNoPreference;
+  return typed;
 }
 
 int HexValue(char c) {
@@ -311,23 +312,21 @@ void TakeProperty(const Property& property, CardDraft& draft, std::size_t line, 
   } else if (name == "ADR") {
     // Post office box; extended address; street; locality; region; postal code; country.
     const std::vector<std::string> parts = Components(*value, ';');
+    const Typed typed = TypedAs(property);
     card.addresses.push_back(
         {JoinNonBlank({Component(parts, 2), Component(parts, 1), Component(parts, 0)}, ", "),
          Component(parts, 3),
          Component(parts, 4),
          Component(parts, 5),
          Component(parts, 6),
-         TypesOf(property),
-         Preference(property),
+         typed.types,
+         typed.preference,
          draft.addressesMet,
          {}});
   } else if (name == "TEL") {
-    card.telephones.push_back({Components(*value).front(),
-                               TypesOf(property),
-                               Preference(property),
-                               draft.telephonesMet,
-                               std::nullopt,
-                               {}});
+    const Typed typed = TypedAs(property);
+    card.telephones.push_back(
+        {Components(*value).front(), typed.types, typed.preference, draft.telephonesMet, std::nullopt, {}});
   } else if (name == "CATEGORIES") {
     for (const std::string& category : Components(*value, ',')) {
       card.relation += (card.relation.empty() ? "" : ",") + category;
