@@ -274,8 +274,8 @@ std::optional<Card> CsvReader::Next() {
     card.name = JoinNonBlank(
         {at(CsvColumn::kGivenName), at(CsvColumn::kAdditionalName), at(CsvColumn::kFamilyName)}, " ");
   }
-  // The home address and the work address, each where it has a value.
-  // The columns of one: street, second street, city, state, zip, country.
+  // The home address and the work address, each where it has a value; `c` are its columns:
+  // street, second street, city, state, zip, country.
   const auto address = [&](const std::array<CsvColumn, 6>& c, bool work) {
     CardAddress kept;
     kept.street = JoinNonBlank({at(c[0]), at(c[1])}, ", ");
