@@ -18,16 +18,63 @@ struct TelephoneParts {
   std::string phone;
 };
 
-struct Card {
-  // The input line the card starts on, for every message about it.
-  std::size_t line = 0;
-  std::string name;
+// The preference of a number or address that names none; PREF=1 is the most preferred.
+inline constexpr int kNoPreference = 101;
+
+// What a card's number or address is typed as: the vCard TYPE values, a CSV column's kind.
+struct CardTypes {
+  bool home = false;
+  bool work = false;
+  bool cell = false;
+  bool noVoice = false;  // a fax or a pager
+};
+
+// One of a card's telephone numbers, as written ("+1 (212) 555-0123", "tel:+1-212-555-0123").
+struct CardTelephone {
+  std::string number;
+  CardTypes types;
+  int preference = kNoPreference;
+  // Its place among the card's TEL properties, from 1; 0 in a CSV file.
+  std::size_t ordinal = 0;
+  // This program's own telephone fields, written with this number (X-MAPLECARDS-TELEPHONE).
+  std::optional<TelephoneParts> exact;
+  // What the report names when another number is taken ("\"Mobile Phone\""); empty when the
+  // reader has counted it among what the card holds.
+  std::string reportedAs;
+};
+
+// One of a card's addresses: street (with the extended address and post office box), city,
+// state, postal code and country.
+struct CardAddress {
   std::string street;
   std::string city;
   std::string state;
   std::string zip;
-  // A whole number as other programs write it ("+1 (212) 555-0123"), used when there are no parts.
-  std::string telephone;
+  std::string country;
+  CardTypes types;
+  int preference = kNoPreference;
+  std::size_t ordinal = 0;  // among the card's ADR properties, as for a telephone
+  std::string reportedAs;
+};
+
+// Which of a card's TEL and which of its ADR properties a record holds: their ordinals, from 1;
+// 0 for none.
+struct HeldProperties {
+  std::size_t telephone = 0;
+  std::size_t address = 0;
+
+  friend bool operator==(const HeldProperties&, const HeldProperties&) = default;
+};
+
+struct Card {
+  // The input line the card starts on, for every message about it.
+  std::size_t line = 0;
+  std::string name;
+  // Every address and number in the card's order; the record takes one of each (StoreCard).
+  std::vector<CardAddress> addresses;
+  std::vector<CardTelephone> telephones;
+  // The three telephone fields apart (this program's own CSV columns, or its own vCard property
+  // on a card without TEL), used before any number.
   std::optional<TelephoneParts> telephoneParts;
   // As written: "friend", "BUSINESS", ... or empty when the card names none.
   std::string relation;

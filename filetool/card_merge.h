@@ -34,13 +34,29 @@ CardText SplitCard(std::string_view bytes);
 // "no card") is the message.
 StoredCard StoredCardOf(std::string_view bytes, std::string_view relation, std::string_view date);
 
+// Which TEL and ADR a card that the writer made from the record has (VcardOf).
+HeldProperties HeldInRecordCard(const records::AddressRecord& record);
+
+struct MergedCard {
+  std::string bytes;
+  // The card's TEL and ADR that hold the record's fields now.
+  HeldProperties held;
+};
+
 // The card after a change of its record from `oldRecord` to `newRecord`: for each part of the
-// record that changed (name, address, telephone, relationship, comment, date), the properties
-// that hold it are replaced by those of `recordCard` (the writer's card of `newRecord`), and the
-// record number is brought up to date; every other property stays byte for byte. Without
-// `oldRecord` every part counts as changed. Of several ADR or TEL the one the record holds is
-// replaced; categories other than friend and business are kept. `recordCard` is best written in
-// the card's own version.
+// record that changed (name, address, telephone, relationship, comment, date), the value of the
+// property that holds it is rewritten from `recordCard` (the writer's card of `newRecord`), and
+// the record number brought up to date; the property keeps its group and its parameters (those
+// that said how the old value was encoded aside), an ADR keeps the parts the record has no field
+// for, and every other property stays byte for byte. Without `oldRecord` every part counts as
+// changed. Of several ADR or TEL the one `held` names is rewritten; without it, the one that gives
+// the old record's fields. A part the card has no property for gets the writer's; one the record
+// lost takes its property away. Categories other than friend and business are kept.
+// `recordCard` is best written in the card's own version.
+MergedCard MergeRecordIntoCard(std::string_view card, const std::optional<records::AddressRecord>& oldRecord,
+                               const records::AddressRecord& newRecord, std::string_view recordCard,
+                               const std::optional<HeldProperties>& held);
+// The same without the sync's knowledge of which TEL and ADR the record holds.
 std::string MergeRecordIntoCard(std::string_view card, const std::optional<records::AddressRecord>& oldRecord,
                                 const records::AddressRecord& newRecord, std::string_view recordCard);
 

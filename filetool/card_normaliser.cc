@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <charconv>
 #include <cstdio>
+#include <tuple>
 
 #include "filetool/diagnostics.h"
 #include "filetool/field_rules.h"
@@ -112,9 +113,10 @@ class FieldChanges {
   void Cut(std::size_t width) { cutWidth_ = width; }
 
   const std::vector<std::string>& List() const { return changes_; }
+  bool Empty() const { return changes_.empty() && cutWidth_ == 0; }
 
   void Report(std::vector<std::string>& messages, std::size_t line, std::string_view field) const {
-    if (changes_.empty() && cutWidth_ == 0) return;
+    if (Empty()) return;
     std::string message = AtLine(line, std::string(field) + ": ");
     for (std::size_t i = 0; i < changes_.size(); ++i) message += (i == 0 ? "" : ", ") + changes_[i];
     if (more_ > 0) message += " and " + std::to_string(more_) + " more";
@@ -265,18 +267,130 @@ std::string_view WrittenNumber(std::string_view utf8) {
   return utf8;
 }
 
+// The three fields as this program keeps them apart: kept as they are, a short area code too.
+TelephoneParts GivenParts(const TelephoneParts& given, FieldChanges& changes) {
+  TelephoneParts parts;
+  const bool noArea = Trimmed(given.area).empty() || EqualsNoCase(Trimmed(given.area), "xxx");
+  parts.area = noArea ? std::string(records::kUnknownArea)
+                      : CutToWidth(DigitsOf(given.area, changes), records::kArea.width, changes);
+  if (parts.area.empty()) parts.area = records::kUnknownArea;
+  parts.prenum = CutToWidth(DigitsOf(given.prenum, changes), records::kPrenum.width, changes);
+  parts.phone = CutToWidth(DigitsOf(given.phone, changes), records::kPhone.width, changes);
+  return parts;
+}
+
+// The fields a whole number gives, with the changes it needs; nothing for another country's.
+std::optional<TelephoneParts> SplitNumber(std::string_view number, FieldChanges& changes) {
+  std::optional<TelephoneParts> parts = SplitTelephone(number, changes);
+  if (parts) parts->area = StoredArea(parts->area, changes);
+  return parts;
+}
+
+// The card's numbers or addresses in the order the record takes them: by the first of `rank`
+// (what comes last whatever the card prefers), then the card's preference, then the kind that
+// fits the relationship (home for a friend, work for a business card), then the second of
+// `rank`, then the card's own order.
+template <typename T, typename Rank>
+std::vector<const T*> Ranked(const std::vector<T>& items, bool business, Rank rank) {
+  std::vector<const T*> ranked;
+  ranked.reserve(items.size());
+  for (const T& item : items) ranked.push_back(&item);
+  const auto key = [&](const T* item) {
+    const bool fits = business ? item->types.work : item->types.home;
+    return std::tuple(rank(*item).first, item->preference, fits ? 0 : 1, rank(*item).second, item);
+  };
+  std::sort(ranked.begin(), ranked.end(), [&](const T* a, const T* b) { return key(a) < key(b); });
+  return ranked;
+}
+
+// The number the record takes, and the fields it gives with their changes (nothing for a number
+// of another country, or for given fields).
+struct TelephoneChoice {
+  const CardTelephone* telephone = nullptr;
+  std::optional<TelephoneParts> split;
+  FieldChanges changes;
+};
+
+// Of the card's numbers, the first one the record can hold exactly (fax and pager numbers last,
+// mobile ones after those that fit), else the first it holds with a change (an extension
+// dropped), else the first: another country's, which goes to the comment.
+TelephoneChoice ChosenTelephone(const std::vector<CardTelephone>& telephones, bool business) {
+  TelephoneChoice chosen;
+  int chosenTier = 3;
+  const auto rank = [](const CardTelephone& telephone) {
+    return std::pair(telephone.types.noVoice ? 1 : 0, telephone.types.cell ? 0 : 1);
+  };
+  for (const CardTelephone* telephone : Ranked(telephones, business, rank)) {
+    if (WrittenNumber(telephone->number).empty()) continue;
+    TelephoneChoice choice{telephone, std::nullopt, {}};
+    int tier = 2;
+    if (telephone->exact) {
+      tier = 0;
+    } else if ((choice.split = SplitNumber(WrittenNumber(telephone->number), choice.changes))) {
+      tier = choice.changes.Empty() ? 0 : 1;
+    }
+    if (tier < chosenTier) {
+      chosen = std::move(choice);
+      chosenTier = tier;
+    }
+    if (tier == 0) break;
+  }
+  return chosen;
+}
+
+const CardAddress* ChosenAddress(const std::vector<CardAddress>& addresses, bool business) {
+  const auto rank = [](const CardAddress& address) {
+    const bool shown = !JoinNonBlank({address.street, address.city, address.state, address.zip}, "").empty();
+    return std::pair(shown ? 0 : 1, 0);
+  };
+  const std::vector<const CardAddress*> ranked = Ranked(addresses, business, rank);
+  return ranked.empty() ? nullptr : ranked.front();
+}
+
+// Puts the text at the end of the comment where the field has room (or finds it there already,
+// from an earlier import of the card); how the report says it.
+std::string KeptInComment(records::AddressRecord& record, std::string_view utf8) {
+  FieldChanges ignored;
+  const std::string kept = StoredTextField(utf8, record.comment.width(), ignored);
+  const std::string comment(TrimPadding(record.comment));
+  if (!kept.empty() && comment.find(kept) != std::string::npos) return "kept in the comment";
+  const std::string joined = comment + (comment.empty() ? "" : " ") + kept;
+  if (joined.size() > record.comment.width()) return "no room for it in the comment, not stored";
+  record.comment = joined;
+  return "kept in the comment";
+}
+
+bool AllDigits(std::string_view text) {
+  return std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; });
+}
+
+// The ZIP field of a postal code: up to five digits as the program stores them, or the first five
+// of a ZIP+4; nothing for any other code (Canada's H2X 1K4), which is never cut down to its digits.
+std::optional<std::string> ZipOf(std::string_view code) {
+  code = Trimmed(code);
+  if (code.size() <= records::kZip.width && AllDigits(code)) return std::string(code);
+  const bool zipPlusFour = (code.size() == 9 || (code.size() == 10 && (code[5] == '-' || code[5] == ' '))) &&
+                           AllDigits(code.substr(0, 5)) && AllDigits(code.substr(code.size() - 4));
+  if (zipPlusFour) return std::string(code.substr(0, 5));
+  return std::nullopt;
+}
+
+void StoreZip(records::AddressRecord& record, std::string_view code, FieldChanges& changes) {
+  if (const std::optional<std::string> zip = ZipOf(code)) {
+    record.zip = *zip;
+    if (zip->size() < Trimmed(code).size())
+      changes.Add("the ZIP+4 code " + QuoteInput(Trimmed(code)) + " stored as \"" + *zip + "\"");
+    return;
+  }
+  changes.Add(QuoteInput(Trimmed(code)) + " is not a ZIP code; " + KeptInComment(record, Trimmed(code)));
+}
+
 constexpr std::string_view kEmailStandIn = "e-mail address";
 
 // Names a card that has no name by its e-mail address, else by its telephone number as written;
 // what named it, or nothing when it has neither.
-std::string_view NameStandIn(const Card& card, records::AddressRecord& record,
+std::string_view NameStandIn(const Card& card, const std::string& telephone, records::AddressRecord& record,
                              std::vector<std::string>& messages) {
-  std::string telephone(WrittenNumber(card.telephone));
-  if (telephone.empty() && card.telephoneParts) {
-    const TelephoneParts& parts = *card.telephoneParts;
-    const bool area = !EqualsNoCase(Trimmed(parts.area), records::kUnknownArea);
-    telephone = JoinNonBlank({area ? parts.area : "", parts.prenum, parts.phone}, "-");
-  }
   const std::pair<std::string_view, std::string_view> standIns[] = {{kEmailStandIn, card.email},
                                                                     {"telephone number", telephone}};
   for (const auto& [what, text] : standIns) {
@@ -310,6 +424,11 @@ void CountEmailAsStored(std::vector<std::string>& unstored) {
 
 }  // namespace
 
+std::string TextAsStored(std::string_view utf8) {
+  FieldChanges ignored;
+  return StoredTextField(utf8, std::string::npos, ignored);
+}
+
 std::optional<std::string_view> RelationNamed(std::string_view text) {
   while (!text.empty()) {
     // Categories are separated by commas (vCard), semicolons (Outlook) or " ::: " (Google).
@@ -325,10 +444,12 @@ std::optional<std::string_view> RelationNamed(std::string_view text) {
 
 StoredCard StoreCard(const Card& card, std::optional<std::string_view> relationForUnnamed,
                      std::string_view date) {
-  StoredCard stored{std::nullopt, card.notes, {}};
+  StoredCard stored;
+  stored.messages = card.notes;
   std::vector<std::string>& messages = stored.messages;
 
   std::optional<std::string_view> relation = RelationNamed(card.relation);
+  stored.relationNamed = relation.has_value();
   if (!relation && !Trimmed(card.relation).empty()) {
     messages.push_back(AtLine(
         card.line, "Relationship: " + QuoteInput(card.relation) + " names neither friend nor business"));
@@ -344,11 +465,6 @@ StoredCard StoreCard(const Card& card, std::optional<std::string_view> relationF
   const auto text = [&](auto& field, std::string_view value, std::string_view name) {
     FieldChanges changes;
     field = StoredTextField(value, field.width(), changes);
-    changes.Report(messages, card.line, name);
-  };
-  const auto digits = [&](auto& field, std::string_view value, std::string_view name) {
-    FieldChanges changes;
-    field = CutToWidth(DigitsOf(value, changes), field.width(), changes);
     changes.Report(messages, card.line, name);
   };
 
@@ -380,50 +496,68 @@ StoredCard StoreCard(const Card& card, std::optional<std::string_view> relationF
   } else {
     nameChanges.Report(messages, card.line, "Name");
   }
-  text(record.address, card.street, "Street");
-  text(record.city, card.city, "City");
-  text(record.state, card.state, "State");
-  digits(record.zip, card.zip, "Zip");
+  const bool business = *relation == records::kBusiness;
+  std::vector<std::string> unstored = card.unstored;
+  const CardAddress* address = ChosenAddress(card.addresses, business);
+  if (address) {
+    text(record.address, address->street, "Street");
+    text(record.city, address->city, "City");
+    text(record.state, address->state, "State");
+    stored.held.address = address->ordinal;
+    if (!Trimmed(address->country).empty()) {
+      unstored.push_back("country " + QuoteInput(Trimmed(address->country)));
+    }
+  }
   text(record.comment, card.comment, "Comment");
+  if (address && !Trimmed(address->zip).empty()) {
+    FieldChanges zipChanges;
+    StoreZip(record, address->zip, zipChanges);
+    zipChanges.Report(messages, card.line, "Zip");
+  }
 
-  FieldChanges telephoneChanges;
-  TelephoneParts parts;
+  TelephoneChoice choice =
+      card.telephoneParts ? TelephoneChoice() : ChosenTelephone(card.telephones, business);
+  FieldChanges& telephoneChanges = choice.changes;
+  const CardTelephone* chosen = choice.telephone;
+  TelephoneParts parts{std::string(records::kUnknownArea), "", ""};
+  // The number as written, which names a card that has nothing else.
+  std::string telephone;
   if (card.telephoneParts) {
-    // The fields as this program keeps them apart: kept as they are, a short area code too.
-    const TelephoneParts& given = *card.telephoneParts;
-    const bool noArea = Trimmed(given.area).empty() || EqualsNoCase(Trimmed(given.area), "xxx");
-    parts.area = noArea ? std::string(records::kUnknownArea)
-                        : CutToWidth(DigitsOf(given.area, telephoneChanges), 3, telephoneChanges);
-    if (parts.area.empty()) parts.area = records::kUnknownArea;
-    parts.prenum =
-        CutToWidth(DigitsOf(given.prenum, telephoneChanges), record.prenum.width(), telephoneChanges);
-    parts.phone = CutToWidth(DigitsOf(given.phone, telephoneChanges), record.phone.width(), telephoneChanges);
-  } else if (const std::string_view number = WrittenNumber(card.telephone);
-             std::optional<TelephoneParts> split = SplitTelephone(number, telephoneChanges)) {
-    parts = std::move(*split);
-    parts.area = StoredArea(parts.area, telephoneChanges);
-  } else {
-    // Another country's number: no made-up area code, prefix and line, but the whole number in
-    // the comment when there is room.
-    parts.area = records::kUnknownArea;
-    FieldChanges ignored;
-    const std::string kept = StoredTextField(number, record.comment.width(), ignored);
-    const std::string comment(TrimPadding(record.comment));
-    const std::string joined = comment + (comment.empty() ? "" : " ") + kept;
-    const bool fits = joined.size() <= record.comment.width();
-    if (fits) record.comment = joined;
-    telephoneChanges.Add(QuoteInput(number) + " is not a North American number; " +
-                         (fits ? "kept in the comment" : "no room for it in the comment, not stored"));
+    parts = GivenParts(*card.telephoneParts, telephoneChanges);
+    const bool area = !EqualsNoCase(Trimmed(card.telephoneParts->area), records::kUnknownArea);
+    telephone = JoinNonBlank(
+        {area ? card.telephoneParts->area : "", card.telephoneParts->prenum, card.telephoneParts->phone},
+        "-");
+  } else if (chosen) {
+    telephone = WrittenNumber(chosen->number);
+    if (chosen->exact) {
+      parts = GivenParts(*chosen->exact, telephoneChanges);
+    } else if (choice.split) {
+      parts = std::move(*choice.split);
+    } else {
+      // Another country's number: no made-up area code, prefix and line, but the whole number in
+      // the comment when there is room.
+      telephoneChanges.Add(QuoteInput(telephone) + " is not a North American number; " +
+                           KeptInComment(record, telephone));
+    }
+    if (chosen->exact || choice.split) stored.held.telephone = chosen->ordinal;
   }
   record.area = parts.area;
   record.prenum = parts.prenum;
   record.phone = parts.phone;
   telephoneChanges.Report(messages, card.line, "Telephone");
+  // What the record did not take of a file whose columns name each.
+  for (const CardAddress& other : card.addresses) {
+    if (&other != address && !other.reportedAs.empty()) unstored.push_back(other.reportedAs);
+  }
+  for (const CardTelephone& other : card.telephones) {
+    if (&other != chosen && !other.reportedAs.empty()) unstored.push_back(other.reportedAs);
+  }
 
   // A record whose text fields are all blank reads as deleted, and a sync would delete its card:
   // such a card is named by its e-mail address or its telephone number, or not stored.
   const std::string_view standIn =
-      IsBlankRecord(record) ? NameStandIn(card, record, messages) : std::string_view();
+      IsBlankRecord(record) ? NameStandIn(card, telephone, record, messages) : std::string_view();
   if (IsBlankRecord(record)) {
     messages.push_back(AtLine(card.line,
                               "skipped: the card has no name, organisation, e-mail address or telephone "
@@ -440,7 +574,6 @@ StoredCard StoreCard(const Card& card, std::optional<std::string_view> relationF
         card.line, "Date: " + QuoteInput(card.date) + " is not MM-DD-YYYY; the day of the import stored"));
   }
 
-  std::vector<std::string> unstored = card.unstored;
   if (standIn == kEmailStandIn) CountEmailAsStored(unstored);
   // An organisation that only repeats the name (as phones write a firm's card) loses nothing.
   const bool organisationLost = !organisationUsed && !Trimmed(card.organisation).empty() &&

@@ -23,6 +23,23 @@ Card NamedCard(std::string name) {
   return card;
 }
 
+CardTelephone Number(std::string number, CardTypes types = {}, int preference = kNoPreference) {
+  CardTelephone telephone;
+  telephone.number = std::move(number);
+  telephone.types = types;
+  telephone.preference = preference;
+  return telephone;
+}
+
+CardAddress Address(std::string street, std::string city = "", std::string state = "", std::string zip = "") {
+  CardAddress address;
+  address.street = std::move(street);
+  address.city = std::move(city);
+  address.state = std::move(state);
+  address.zip = std::move(zip);
+  return address;
+}
+
 std::string Trimmed(std::string_view field) {
   return std::string(field.substr(0, field.find_last_not_of(' ') + 1));
 }
@@ -74,7 +91,7 @@ TEST(StoreCard, StoresTextFieldsAsTheAddCommandDoes) {
 TEST(StoreCard, CutsEachFieldToItsWidthAndSaysSoOnlyWhenTextIsLost) {
   Card card = NamedCard(std::string(35, 'a') + "   ");
   card.comment = std::string(64, 'c') + "de";
-  card.state = "Illinois";
+  card.addresses = {Address("", "", "Illinois")};
   const StoredCard stored = StoreCard(card, std::nullopt, kToday);
   ASSERT_TRUE(stored.record);
   EXPECT_EQ(stored.record->payee.view(), std::string(35, 'A'));
@@ -119,7 +136,7 @@ TEST(StoreCard, SplitsAWholeTelephoneNumber) {
   for (const auto& c : kCases) {
     SCOPED_TRACE(c.telephone);
     Card card = NamedCard("X");
-    card.telephone = c.telephone;
+    card.telephones = {Number(c.telephone)};
     const StoredCard stored = StoreCard(card, std::nullopt, kToday);
     ASSERT_TRUE(stored.record);
     EXPECT_EQ(Trimmed(stored.record->area), c.area);
@@ -136,7 +153,7 @@ TEST(StoreCard, SplitsAWholeTelephoneNumber) {
 
 TEST(StoreCard, KeepsAnotherCountrysNumberWholeInTheCommentWhereItFits) {
   Card card = NamedCard("X");
-  card.telephone = "+49 89 1234567";
+  card.telephones = {Number("+49 89 1234567")};
   card.comment = "Munich office";
   StoredCard stored = StoreCard(card, std::nullopt, kToday);
   ASSERT_TRUE(stored.record);
@@ -249,8 +266,8 @@ TEST(StoreCard, NamesACardThatWouldMakeABlankRecordByItsEmailOrTelephone) {
     SCOPED_TRACE(c.email + std::string("|") + c.telephone);
     Card card = NamedCard("");
     card.email = c.email;
-    card.telephone = c.telephone;
-    card.street = c.street;
+    card.telephones = {Number(c.telephone)};
+    card.addresses = {Address(c.street)};
     card.unstored = {"EMAIL"};
     const StoredCard stored = StoreCard(card, std::nullopt, kToday);
     EXPECT_EQ(stored.messages, c.messages);
@@ -286,23 +303,163 @@ TEST(StoreCard, KeepsTheCardsDateAndReportsWhatHasNoField) {
               ElementsAre("line 7: Date: \"1995-03-03\" is not MM-DD-YYYY; the day of the import stored"));
 }
 
-TEST(StoreCard, KeepsOnlyDigitsInTheDigitFields) {
+TEST(StoreCard, KeepsOnlyDigitsInTheTelephoneFields) {
   Card card = NamedCard("X");
-  card.zip = "K1A-0B1 99999";
   card.telephoneParts = TelephoneParts{"XXX", "5 5 5", "01x47"};
   const StoredCard stored = StoreCard(card, std::nullopt, kToday);
   ASSERT_TRUE(stored.record);
-  EXPECT_EQ(stored.record->zip.view(), "10199");
   EXPECT_EQ(stored.record->area.view(), "XXX");
   EXPECT_EQ(stored.record->prenum.view(), "555");
   EXPECT_EQ(stored.record->phone.view(), "0147");
-  EXPECT_THAT(
-      stored.messages,
-      ElementsAre(HasSubstr("Zip: \"K\" dropped, \"A\" dropped, \"-\" dropped, \"B\" dropped; cut to 5"),
-                  "line 7: Telephone: \"x\" dropped"));
+  EXPECT_THAT(stored.messages, ElementsAre("line 7: Telephone: \"x\" dropped"));
 }
 
-TEST(StoreCard, GivesTheRelationshipTheCardNamesOrTheOneAskedFor) {
+// A postal code is a ZIP code or goes whole to the comment: H2X 1K4 is never ZIP 214.
+TEST(StoreCard, StoresAZipCodeAndPutsAnyOtherPostalCodeInTheComment) {
+  struct {
+    std::string code;
+    std::string comment;  // before
+    std::string_view zip;
+    std::string storedComment;
+    std::string message;  // empty: none
+  } const kCases[] = {
+      {"62701", "", "62701", "", ""},
+      {" 021", "", "021  ", "", ""},  // fewer digits, as the ZIP field keeps them
+      {"10001-2345", "", "10001", "", "line 7: Zip: the ZIP+4 code \"10001-2345\" stored as \"10001\""},
+      {"100012345", "", "10001", "", "stored as \"10001\""},
+      {"H2X 1K4", "call first", "     ", "CALL FIRST H2X 1K4",
+       "line 7: Zip: \"H2X 1K4\" is not a ZIP code; kept in the comment"},
+      {"SW1A 1AA", "", "     ", "SW1A 1AA", "is not a ZIP code; kept in the comment"},
+      {"110001", "", "     ", "110001", "\"110001\" is not a ZIP code"},
+      {"K1A-0B1 99999", "", "     ", "K1A-0B1 99999", "is not a ZIP code"},
+      {"1234-5678", "", "     ", "1234-5678", "is not a ZIP code"},
+      // Taken again, the card finds the code in the comment already.
+      {"H2X 1K4", "CALL FIRST H2X 1K4", "     ", "CALL FIRST H2X 1K4", "kept in the comment"},
+      {"H2X 1K4", std::string(60, 'c'), "     ", std::string(60, 'C'),
+       "\"H2X 1K4\" is not a ZIP code; no room for it in the comment, not stored"},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.code + " | " + c.comment);
+    Card card = NamedCard("X");
+    card.comment = c.comment;
+    card.addresses = {Address("1 Rue Sherbrooke", "Montreal", "QC", c.code)};
+    const StoredCard stored = StoreCard(card, std::nullopt, kToday);
+    ASSERT_TRUE(stored.record);
+    EXPECT_EQ(stored.record->zip.view(), c.zip);
+    EXPECT_EQ(Trimmed(stored.record->comment), c.storedComment);
+    if (c.message.empty()) {
+      EXPECT_THAT(stored.messages, IsEmpty());
+    } else {
+      ASSERT_EQ(stored.messages.size(), 1u);
+      EXPECT_THAT(stored.messages[0], HasSubstr(c.message));
+    }
+  }
+}
+
+// Of several numbers the record takes the first it can hold exactly, in the order preferred,
+// fitting the relationship, mobile, any; another country's only when there is no other.
+TEST(StoreCard, ChoosesTheNumberTheRecordCanHoldExactly) {
+  const CardTypes home{true, false, false, false};
+  const CardTypes work{false, true, false, false};
+  const CardTypes cell{false, false, true, false};
+  const CardTypes fax{false, true, false, true};
+  struct {
+    const char* name;
+    std::vector<CardTelephone> numbers;
+    std::string_view relation;
+    std::string_view phone;  // the line number stored
+    std::size_t held;        // the ordinal of the TEL taken
+    std::string comment;     // stored
+  } const kCases[] = {
+      {"a foreign number first",
+       {Number("+44 20 7946 0018"), Number("(617) 555-0100")},
+       records::kFriend,
+       "0100",
+       2,
+       ""},
+      {"only foreign ones",
+       {Number("+44 20 7946 0018"), Number("+49 89 1234567")},
+       records::kFriend,
+       "    ",
+       0,
+       "+44 20 7946 0018"},
+      {"the preferred one",
+       {Number("555-0101", home), Number("555-0102", cell, 1)},
+       records::kFriend,
+       "0102",
+       2,
+       ""},
+      {"home for a friend",
+       {Number("555-0101", work), Number("555-0102", cell), Number("555-0103", home)},
+       records::kFriend,
+       "0103",
+       3,
+       ""},
+      {"work for a business card",
+       {Number("555-0101", home), Number("555-0102", cell), Number("555-0103", work)},
+       records::kBusiness,
+       "0103",
+       3,
+       ""},
+      {"mobile before any", {Number("555-0101"), Number("555-0102", cell)}, records::kFriend, "0102", 2, ""},
+      {"a fax only without another",
+       {Number("555-0101", fax, 1), Number("555-0102")},
+       records::kBusiness,
+       "0102",
+       2,
+       ""},
+      {"exactly before with a change",
+       {Number("555-0101 ext. 4", home), Number("555-0102")},
+       records::kFriend,
+       "0102",
+       2,
+       ""},
+      {"with a change before a foreign one",
+       {Number("+44 20 7946 0018"), Number("555-0101 ext. 4")},
+       records::kFriend,
+       "0101",
+       2,
+       ""},
+      {"a blank one passed over", {Number(" "), Number("555-0102")}, records::kFriend, "0102", 2, ""},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.name);
+    Card card = NamedCard("X");
+    card.relation = "";
+    card.telephones = c.numbers;
+    for (std::size_t i = 0; i < card.telephones.size(); ++i) card.telephones[i].ordinal = i + 1;
+    const StoredCard stored = StoreCard(card, c.relation, kToday);
+    ASSERT_TRUE(stored.record);
+    EXPECT_EQ(stored.record->phone.view(), c.phone);
+    EXPECT_EQ(stored.held.telephone, c.held);
+    EXPECT_EQ(Trimmed(stored.record->comment), c.comment);
+    EXPECT_FALSE(stored.relationNamed);
+  }
+}
+
+TEST(StoreCard, ChoosesTheAddressByPreferenceThenTypeAndNamesItsCountry) {
+  Card card = NamedCard("X");
+  card.relation = "";
+  card.addresses = {Address(""), Address("1 Home Rd", "Salem"), Address("2 Work St", "Lynn"),
+                    Address("3 Pref Ave", "Peabody")};
+  for (std::size_t i = 0; i < card.addresses.size(); ++i) card.addresses[i].ordinal = i + 1;
+  card.addresses[0].country = "France";  // a blank address: passed over
+  card.addresses[1].types.home = true;
+  card.addresses[2].types.work = true;
+  card.addresses[2].country = "United States";
+  StoredCard stored = StoreCard(card, records::kBusiness, kToday);
+  EXPECT_EQ(Trimmed(stored.record->city), "LYNN");
+  EXPECT_EQ(stored.held.address, 3u);
+  EXPECT_EQ(stored.unstored, "line 7: not stored, the record has no field for it: country \"United States\"");
+  EXPECT_EQ(Trimmed(StoreCard(card, records::kFriend, kToday).record->city), "SALEM");
+  card.addresses[3].preference = 1;
+  stored = StoreCard(card, records::kBusiness, kToday);
+  EXPECT_EQ(Trimmed(stored.record->city), "PEABODY");
+  EXPECT_EQ(stored.held.address, 4u);
+  EXPECT_EQ(stored.unstored, "");
+}
+
+TEST(StoreCard, GivesTheRelationshipTheCardNamesOrTheOneGiven) {
   struct {
     std::string named;
     std::optional<std::string_view> asked;

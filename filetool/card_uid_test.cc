@@ -122,7 +122,7 @@ class EarlierUids : public ::testing::Test {
 // A synced book keeps the UIDs its state holds: in the next syncs, after an edit, and in exports.
 TEST_F(EarlierUids, AStoredUidNeverChanges) {
   WriteEarlierCards();
-  SyncState state{"cards", {}};
+  SyncState state{"cards", {}, std::nullopt};
   for (std::size_t i = 0; i < book.size(); ++i) {
     const std::string name = earlier[i] + ".vcf";
     state.entries.push_back({earlier[i], static_cast<std::int64_t>(i + 1), records::EncodeRecord(book[i]),

@@ -29,9 +29,10 @@ constexpr std::string_view kUsage =
     "        for a formula\n"
     "  import --format vcard|csv [--relation friend|business] [--quiet] [FILE]\n"
     "        append the cards read from standard input, stored as the program's add stores\n"
-    "        them; --relation names the relationship of cards that name none (without it\n"
-    "        they are skipped); --quiet leaves out the list of what a card held that the\n"
-    "        record has no field for; nothing is appended unless every card can be\n"
+    "        them; --relation names the relationship of cards that name none (friend\n"
+    "        without it); --quiet leaves out the list of what a card held that the record\n"
+    "        has no field for; nothing is appended unless every card can be; exit status 1\n"
+    "        when the input held cards and none could be taken\n"
     "  check [FILE]\n"
     "        report the record count and every field that breaks the content rules; exit\n"
     "        status 0 only for a sound file\n"
@@ -238,8 +239,11 @@ int RunFileTool(const std::vector<std::string>& args, std::istream& in, std::ost
                       err);
         break;
       case Command::kImport:
-        ImportCards({*invocation.format, invocation.relation, invocation.path, TodayText(), invocation.quiet},
-                    in, err);
+        if (!ImportCards(
+                {*invocation.format, invocation.relation, invocation.path, TodayText(), invocation.quiet}, in,
+                err)) {
+          status = kExitFailure;
+        }
         break;
       case Command::kCheck:
         status = CheckFile(invocation.path, out) ? kExitSuccess : kExitFailure;

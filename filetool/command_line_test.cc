@@ -118,6 +118,12 @@ TEST(RunFileTool, ExitsWith1WhenACommandFails) {
   run = RunTool({"import", "--format", "csv", path}, "Name,Comment\n\"open");
   EXPECT_EQ(run.status, kExitFailure);
   EXPECT_THAT(run.err, HasSubstr("line 2: a quoted value that is never closed"));
+
+  // Cards, and not one of them could be taken.
+  run = RunTool({"import", "--format", "vcard", path}, "BEGIN:VCARD\r\nFN:王小明\r\nEND:VCARD\r\n");
+  EXPECT_EQ(run.status, kExitFailure);
+  EXPECT_THAT(run.err, HasSubstr("no cards imported; 1 skipped"));
+  EXPECT_EQ(RunTool({"import", "--format", "vcard", path}, "").status, kExitSuccess);
 }
 
 TEST(RunFileTool, ExportsOnlyTheRelationshipAskedForAndGuardsFormulasWhenAsked) {

@@ -2,11 +2,12 @@
 // column names.
 #include "filetool/csv_reader.h"
 
+#include <algorithm>
 #include <array>
+#include <charconv>
 #include <string_view>
 #include <utility>
 
-#include "filetool/card_normaliser.h"
 #include "filetool/diagnostics.h"
 #include "filetool/plain_text.h"
 #include "filetool/text_encoding.h"
@@ -61,14 +62,17 @@ constexpr std::array kColumnNames = {
     ColumnName{"home postal code", CsvColumn::kZip},
     ColumnName{"home zip code", CsvColumn::kZip},
     ColumnName{"home phone", CsvColumn::kHomePhone},
+    ColumnName{"country", CsvColumn::kCountry},
     // Thunderbird.
     ColumnName{"home address 2", CsvColumn::kStreet2},
     ColumnName{"home zipcode", CsvColumn::kZip},
+    ColumnName{"home country", CsvColumn::kCountry},
     ColumnName{"work address", CsvColumn::kWorkStreet},
     ColumnName{"work address 2", CsvColumn::kWorkStreet2},
     ColumnName{"work city", CsvColumn::kWorkCity},
     ColumnName{"work state", CsvColumn::kWorkState},
     ColumnName{"work zipcode", CsvColumn::kWorkZip},
+    ColumnName{"work country", CsvColumn::kWorkCountry},
     ColumnName{"work phone", CsvColumn::kWorkPhone},
     ColumnName{"mobile number", CsvColumn::kMobilePhone},
     ColumnName{"organization", CsvColumn::kOrganisation},
@@ -79,6 +83,8 @@ constexpr std::array kColumnNames = {
     ColumnName{"business city", CsvColumn::kWorkCity},
     ColumnName{"business state", CsvColumn::kWorkState},
     ColumnName{"business postal code", CsvColumn::kWorkZip},
+    ColumnName{"business country/region", CsvColumn::kWorkCountry},
+    ColumnName{"home country/region", CsvColumn::kCountry},
     ColumnName{"business phone", CsvColumn::kWorkPhone},
     ColumnName{"mobile phone", CsvColumn::kMobilePhone},
     ColumnName{"company", CsvColumn::kOrganisation},
@@ -90,17 +96,39 @@ constexpr std::array kColumnNames = {
     ColumnName{"address 1 - city", CsvColumn::kCity},
     ColumnName{"address 1 - region", CsvColumn::kState},
     ColumnName{"address 1 - postal code", CsvColumn::kZip},
-    ColumnName{"phone 1 - value", CsvColumn::kTelephone},
-    ColumnName{"phone 2 - value", CsvColumn::kTelephone},
-    ColumnName{"phone 3 - value", CsvColumn::kTelephone},
+    ColumnName{"address 1 - country", CsvColumn::kCountry},
 };
+
+// Google's numbered telephone columns, "Phone 1 - Value" and its "Phone 1 - Label" (or, in older
+// exports, "Phone 1 - Type"): the column and its number, 0 for any other name.
+std::pair<CsvColumn, int> PhoneColumn(std::string_view name) {
+  constexpr std::string_view kPhone = "phone ";
+  if (!name.starts_with(kPhone)) return {CsvColumn::kUnread, 0};
+  int number = 0;
+  const char* const end = name.data() + name.size();
+  const auto [rest, error] = std::from_chars(name.data() + kPhone.size(), end, number);
+  if (error != std::errc() || number <= 0) return {CsvColumn::kUnread, 0};
+  const std::string_view kind(rest, static_cast<std::size_t>(end - rest));
+  if (kind == " - value") return {CsvColumn::kTelephone, number};
+  if (kind == " - label" || kind == " - type") return {CsvColumn::kTelephoneLabel, number};
+  return {CsvColumn::kUnread, 0};
+}
 
 CsvColumn ColumnNamed(std::string_view header) {
   const std::string name = Lower(Trimmed(header));
   for (const ColumnName& known : kColumnNames) {
     if (known.name == name) return known.column;
   }
-  return CsvColumn::kUnread;
+  return PhoneColumn(name).first;
+}
+
+// A Google label as types: "Mobile", "Work Fax", "* Home" (the star marks the primary number).
+void ReadLabel(std::string_view label, CardTelephone& telephone) {
+  label = Trimmed(label);
+  if (label.starts_with("* ")) telephone.preference = 1;
+  const std::string words = Lower(label);
+  const auto has = [&](std::string_view word) { return words.find(word) != std::string::npos; };
+  telephone.types = {has("home"), has("work"), has("mobile") || has("cell"), has("fax") || has("pager")};
 }
 
 // Google Contacts writes several values of one column as "a ::: b"; the first is taken.
@@ -194,6 +222,7 @@ void CsvReader::ReadHeader() {
   for (const std::string& name : header) {
     const CsvColumn column = ColumnNamed(name);
     columns_.push_back(column);
+    phoneNumbers_.push_back(PhoneColumn(Lower(Trimmed(name))).second);
     anyKnown = anyKnown || column != CsvColumn::kUnread;
     hasTelephoneParts_ = hasTelephoneParts_ || column == CsvColumn::kAreaCode ||
                          column == CsvColumn::kPrefix || column == CsvColumn::kLineNumber;
@@ -235,6 +264,7 @@ std::optional<Card> CsvReader::Next() {
   std::array<std::string_view, kKinds> value;
   std::array<std::size_t, kKinds> from{};
   std::vector<std::size_t> telephones;
+  std::vector<std::size_t> labels;
   for (std::size_t i = 0; i < row.size() && i < columns_.size(); ++i) {
     const CsvColumn column = columns_[i];
     if (column == CsvColumn::kUnread || Trimmed(row[i]).empty()) continue;
@@ -244,6 +274,7 @@ std::optional<Card> CsvReader::Next() {
     const bool telephone = column == CsvColumn::kTelephone || column == CsvColumn::kHomePhone ||
                            column == CsvColumn::kMobilePhone || column == CsvColumn::kWorkPhone;
     if (telephone) telephones.push_back(i);
+    if (column == CsvColumn::kTelephoneLabel) labels.push_back(i);
     std::string_view& kept = value[static_cast<std::size_t>(column)];
     if (kept.empty()) {
       kept = first;
@@ -259,20 +290,29 @@ std::optional<Card> CsvReader::Next() {
     card.name = JoinNonBlank(
         {at(CsvColumn::kGivenName), at(CsvColumn::kAdditionalName), at(CsvColumn::kFamilyName)}, " ");
   }
-  // The home address, or the work address when there is no home address at all.
-  const bool home = !JoinNonBlank({at(CsvColumn::kStreet), at(CsvColumn::kStreet2), at(CsvColumn::kCity),
-                                   at(CsvColumn::kState), at(CsvColumn::kZip)},
-                                  "")
-                         .empty();
-  const auto pick = [&](CsvColumn homeColumn, CsvColumn workColumn) {
-    return at(home ? homeColumn : workColumn);
+  // The home address and the work address, each where it has a value; `c` are its columns:
+  // street, second street, city, state, zip, country.
+  const auto address = [&](const std::array<CsvColumn, 6>& c, bool work) {
+    CardAddress kept;
+    kept.street = JoinNonBlank({at(c[0]), at(c[1])}, ", ");
+    kept.city = at(c[2]);
+    kept.state = at(c[3]);
+    kept.zip = at(c[4]);
+    kept.country = at(c[5]);
+    const auto given =
+        std::find_if(c.begin(), c.end(), [&](CsvColumn column) { return !at(column).empty(); });
+    if (given == c.end()) return;
+    kept.types.home = !work;
+    kept.types.work = work;
+    kept.reportedAs = QuoteInput(columnNames_[from[static_cast<std::size_t>(*given)]]);
+    card.addresses.push_back(std::move(kept));
   };
-  card.street = JoinNonBlank(
-      {pick(CsvColumn::kStreet, CsvColumn::kWorkStreet), pick(CsvColumn::kStreet2, CsvColumn::kWorkStreet2)},
-      ", ");
-  card.city = pick(CsvColumn::kCity, CsvColumn::kWorkCity);
-  card.state = pick(CsvColumn::kState, CsvColumn::kWorkState);
-  card.zip = pick(CsvColumn::kZip, CsvColumn::kWorkZip);
+  address({CsvColumn::kStreet, CsvColumn::kStreet2, CsvColumn::kCity, CsvColumn::kState, CsvColumn::kZip,
+           CsvColumn::kCountry},
+          false);
+  address({CsvColumn::kWorkStreet, CsvColumn::kWorkStreet2, CsvColumn::kWorkCity, CsvColumn::kWorkState,
+           CsvColumn::kWorkZip, CsvColumn::kWorkCountry},
+          true);
   card.relation = at(CsvColumn::kRelationship);
   card.comment = at(CsvColumn::kComment);
   card.date = at(CsvColumn::kDate);
@@ -282,27 +322,28 @@ std::optional<Card> CsvReader::Next() {
         QuoteInput(columnNames_[from[static_cast<std::size_t>(CsvColumn::kOrganisation)]]);
   }
 
-  // One number: a business card's work number first, anyone else's home number first.
-  const bool business = RelationNamed(card.relation) == records::kBusiness;
-  const CsvColumn order[] = {business ? CsvColumn::kWorkPhone : CsvColumn::kHomePhone, CsvColumn::kTelephone,
-                             CsvColumn::kMobilePhone,
-                             business ? CsvColumn::kHomePhone : CsvColumn::kWorkPhone};
-  std::optional<std::size_t> chosen;
-  for (const CsvColumn column : order) {
-    if (!chosen && !at(column).empty()) {
-      chosen = from[static_cast<std::size_t>(column)];
-      card.telephone = at(column);
-    }
-  }
+  // Every number, typed by its column or by the label of the same number.
   for (const std::size_t i : telephones) {
-    if (i != chosen) card.unstored.push_back(QuoteInput(columnNames_[i]));
+    bool more = false;
+    CardTelephone telephone;
+    telephone.number = FirstValue(row[i], more);
+    telephone.reportedAs = QuoteInput(columnNames_[i]);
+    telephone.types.home = columns_[i] == CsvColumn::kHomePhone;
+    telephone.types.work = columns_[i] == CsvColumn::kWorkPhone;
+    telephone.types.cell = columns_[i] == CsvColumn::kMobilePhone;
+    for (const std::size_t label : labels) {
+      if (phoneNumbers_[label] == phoneNumbers_[i] && phoneNumbers_[i] != 0) {
+        ReadLabel(FirstValue(row[label], more), telephone);
+      }
+    }
+    card.telephones.push_back(std::move(telephone));
   }
 
   TelephoneParts parts{std::string(at(CsvColumn::kAreaCode)), std::string(at(CsvColumn::kPrefix)),
                        std::string(at(CsvColumn::kLineNumber))};
   const bool partsGiven =
       !Trimmed(parts.area).empty() || !Trimmed(parts.prenum).empty() || !Trimmed(parts.phone).empty();
-  if (hasTelephoneParts_ && (partsGiven || Trimmed(card.telephone).empty())) {
+  if (hasTelephoneParts_ && (partsGiven || card.telephones.empty())) {
     card.telephoneParts = std::move(parts);
   }
   return card;

@@ -15,8 +15,9 @@ namespace filetool {
 // The first row names the columns. Besides this program's own names (Name, Street, City, State,
 // Zip, Area Code, Prefix, Line Number, Relationship, Comment, Date) it knows the columns of
 // Thunderbird, Outlook and Google Contacts (see kColumnNames): names in parts, a home and a work
-// address (the work one only when the home one is empty), home, mobile and work telephones,
-// categories and labels, notes and the organisation. Other columns are not read; the first
+// address with their countries, home, mobile and work telephones (Google's with the label of
+// each), categories and labels, notes and the organisation; the record takes one address and one
+// number of them (StoreCard). Other columns are not read; the first
 // card's messages name them. Blank rows are passed over. Text that is not UTF-8 is read as
 // Windows-1252, as Outlook writes it.
 enum class CsvColumn {
@@ -35,6 +36,8 @@ enum class CsvColumn {
   kWorkCity,
   kWorkState,
   kWorkZip,
+  kCountry,
+  kWorkCountry,
   kAreaCode,
   kPrefix,
   kLineNumber,
@@ -42,6 +45,7 @@ enum class CsvColumn {
   kHomePhone,
   kMobilePhone,
   kWorkPhone,
+  kTelephoneLabel,  // the kind of the Phone column with the same number
   kRelationship,
   kComment,
   kOrganisation,
@@ -69,6 +73,8 @@ class CsvReader : public CardReader {
   bool headerRead_ = false;
   std::vector<CsvColumn> columns_;
   std::vector<std::string> columnNames_;
+  // For Google's "Phone 2 - Value" and "Phone 2 - Label": 2, which pairs them; 0 for the others.
+  std::vector<int> phoneNumbers_;
   bool windows1252Noted_ = false;
   bool hasTelephoneParts_ = false;
   std::vector<std::string> pendingNotes_;

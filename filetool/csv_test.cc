@@ -4,6 +4,7 @@
 
 #include <vector>
 
+#include "filetool/card_normaliser.h"
 #include "filetool/csv_reader.h"
 #include "filetool/csv_writer.h"
 #include "filetool/diagnostics.h"
@@ -16,6 +17,7 @@ using ::testing::ElementsAre;
 using ::testing::HasSubstr;
 
 std::vector<Card> ReadAll(const std::string& text) { return testing::ReadCards<CsvReader>(text); }
+using testing::Numbers;
 
 TEST(CsvWriter, WritesTheHeaderAndTrimmedValues) {
   EXPECT_EQ(CsvHeader(),
@@ -54,7 +56,8 @@ TEST(CsvReader, ReadsItsOwnExport) {
   ASSERT_EQ(cards.size(), 1u);
   EXPECT_EQ(cards[0].line, 2u);
   EXPECT_EQ(cards[0].name, "JOHN SMITH");
-  EXPECT_EQ(cards[0].zip, "62701");
+  ASSERT_EQ(cards[0].addresses.size(), 1u);
+  EXPECT_EQ(cards[0].addresses[0].zip, "62701");
   ASSERT_TRUE(cards[0].telephoneParts);
   EXPECT_EQ(cards[0].telephoneParts->area, "217");
   EXPECT_EQ(cards[0].telephoneParts->phone, "0134");
@@ -66,9 +69,10 @@ TEST(CsvReader, ReadsAnOutlookExportWithQuotedCommasAndLineBreaks) {
   const std::vector<Card> cards = ReadAll(testing::Fixture("outlook.csv"));
   ASSERT_EQ(cards.size(), 3u);
   EXPECT_EQ(cards[0].name, "Ann Lee");
-  EXPECT_EQ(cards[0].street, "12 Oak St, Apt 2");
-  EXPECT_EQ(cards[0].zip, "62701");
-  EXPECT_EQ(cards[0].telephone, "(217) 555-0134");
+  ASSERT_EQ(cards[0].addresses.size(), 1u);
+  EXPECT_EQ(cards[0].addresses[0].street, "12 Oak St, Apt 2");
+  EXPECT_EQ(cards[0].addresses[0].zip, "62701");
+  EXPECT_THAT(Numbers(cards[0]), ElementsAre("home (217) 555-0134"));
   EXPECT_FALSE(cards[0].telephoneParts);
   EXPECT_EQ(cards[0].comment, "Met at \"the\" club,\r\nsecond line");
   EXPECT_EQ(cards[0].relation, "Friend");
@@ -83,21 +87,36 @@ TEST(CsvReader, ReadsAThunderbirdExport) {
   const std::vector<Card> cards = ReadAll(testing::Fixture("thunderbird.csv"));
   ASSERT_EQ(cards.size(), 3u);
   EXPECT_EQ(cards[0].name, "Ann Lee");
-  EXPECT_EQ(cards[0].street, "12 Oak St, Apt 2") << "the home address, not the work one";
-  EXPECT_EQ(cards[0].zip, "62701");
-  EXPECT_EQ(cards[0].telephone, "217-555-0134") << "the home number first";
-  EXPECT_THAT(cards[0].unstored, ElementsAre("\"Work Phone\"", "\"Mobile Number\""));
+  ASSERT_EQ(cards[0].addresses.size(), 2u);
+  EXPECT_EQ(cards[0].addresses[0].street, "12 Oak St, Apt 2");
+  EXPECT_EQ(cards[0].addresses[0].zip, "62701");
+  EXPECT_TRUE(cards[0].addresses[0].types.home);
+  EXPECT_EQ(cards[0].addresses[1].street, "1 Capitol Ave");
+  EXPECT_TRUE(cards[0].addresses[1].types.work);
+  EXPECT_THAT(Numbers(cards[0]), ElementsAre("work 217-555-0100", "home 217-555-0134", "cell 217-555-0199"));
   ASSERT_EQ(cards[0].notes.size(), 1u);
   EXPECT_THAT(cards[0].notes[0], HasSubstr("columns not read: \"Nickname\", \"Primary Email\""));
+  // A friend: the home address and number; a business card the work ones.
+  StoredCard stored = StoreCard(cards[0], records::kFriend, "12-24-2026");
+  ASSERT_TRUE(stored.record);
+  EXPECT_EQ(stored.record->address.view().substr(0, 17), "12 OAK ST, APT 2 ");
+  EXPECT_EQ(stored.record->phone.view(), "0134");
+  EXPECT_EQ(stored.unstored,
+            "line 2: not stored, the record has no field for it: \"Work Address\", \"Work Phone\", "
+            "\"Mobile Number\"");
+  stored = StoreCard(cards[0], records::kBusiness, "12-24-2026");
+  EXPECT_EQ(stored.record->address.view().substr(0, 14), "1 CAPITOL AVE ");
+  EXPECT_EQ(stored.record->phone.view(), "0100");
   EXPECT_EQ(cards[1].name, "");
   EXPECT_EQ(cards[1].organisation, "Acme Plumbing");
-  EXPECT_EQ(cards[1].street, "400 Main St") << "the work address where there is no home one";
-  EXPECT_EQ(cards[1].city, "Peoria");
-  EXPECT_EQ(cards[1].state, "IL");
-  EXPECT_EQ(cards[1].zip, "61602");
-  EXPECT_EQ(cards[1].telephone, "309-555-0100");
+  ASSERT_EQ(cards[1].addresses.size(), 1u);
+  EXPECT_EQ(cards[1].addresses[0].street, "400 Main St");
+  EXPECT_EQ(cards[1].addresses[0].city, "Peoria");
+  EXPECT_EQ(cards[1].addresses[0].state, "IL");
+  EXPECT_EQ(cards[1].addresses[0].zip, "61602");
+  EXPECT_THAT(Numbers(cards[1]), ElementsAre("work 309-555-0100"));
   EXPECT_EQ(cards[2].name, "Иван Петров");
-  EXPECT_EQ(cards[2].telephone, "+7 495 123-45-67");
+  EXPECT_THAT(Numbers(cards[2]), ElementsAre("cell +7 495 123-45-67"));
 }
 
 TEST(CsvReader, ReadsAnOutlookExportInWindows1252) {
@@ -106,15 +125,19 @@ TEST(CsvReader, ReadsAnOutlookExportInWindows1252) {
   EXPECT_EQ(cards[0].name, "François Dupré");
   EXPECT_EQ(cards[0].comment, "Met at the café – call after 6");
   EXPECT_EQ(cards[0].relation, "Friends;Holiday Card");
-  EXPECT_EQ(cards[0].street, "12 Beacon St");
-  EXPECT_EQ(cards[0].telephone, "(617) 555-0188");
+  ASSERT_EQ(cards[0].addresses.size(), 1u);
+  EXPECT_EQ(cards[0].addresses[0].street, "12 Beacon St");
+  EXPECT_EQ(cards[0].addresses[0].country, "United States");
+  EXPECT_THAT(Numbers(cards[0]), ElementsAre("home (617) 555-0188", "cell (617) 555-0199"));
   EXPECT_THAT(cards[0].notes, ::testing::Contains(HasSubstr("line 2: not UTF-8: read as Windows-1252")));
   EXPECT_EQ(cards[1].name, "Šárka Žáková");
   EXPECT_EQ(cards[1].organisation, "Harbor Supply Co.");
   EXPECT_EQ(cards[1].organisationSource, "\"Company\"");
-  EXPECT_EQ(cards[1].street, "1 Harbor St");
-  EXPECT_EQ(cards[1].zip, "02110");
-  EXPECT_EQ(cards[1].telephone, "(617) 555-0100");
+  ASSERT_EQ(cards[1].addresses.size(), 1u);
+  EXPECT_EQ(cards[1].addresses[0].street, "1 Harbor St");
+  EXPECT_EQ(cards[1].addresses[0].zip, "02110");
+  EXPECT_TRUE(cards[1].addresses[0].types.work);
+  EXPECT_THAT(Numbers(cards[1]), ElementsAre("work (617) 555-0100"));
   EXPECT_THAT(cards[1].notes, ElementsAre()) << "the file is said to be Windows-1252 once";
 }
 
@@ -123,11 +146,14 @@ TEST(CsvReader, ReadsAGoogleContactsExport) {
   ASSERT_EQ(cards.size(), 2u);
   EXPECT_EQ(cards[0].name, "Jürgen Müller");
   EXPECT_EQ(cards[0].relation, "* myContacts ::: Friends");
-  EXPECT_EQ(cards[0].telephone, "+1 212-555-0147") << "the first of several values";
-  EXPECT_THAT(cards[0].unstored, ElementsAre("more values of \"Phone 1 - Value\"", "\"Phone 2 - Value\""));
-  EXPECT_EQ(cards[0].street, "12 W 4th St");
-  EXPECT_EQ(cards[0].city, "New York");
-  EXPECT_EQ(cards[0].zip, "10012");
+  EXPECT_THAT(Numbers(cards[0]), ElementsAre("cell +1 212-555-0147", "home (212) 555-0199"))
+      << "the first of several values, typed by the label of the same number";
+  EXPECT_THAT(cards[0].unstored, ElementsAre("more values of \"Phone 1 - Value\""));
+  ASSERT_EQ(cards[0].addresses.size(), 1u);
+  EXPECT_EQ(cards[0].addresses[0].street, "12 W 4th St");
+  EXPECT_EQ(cards[0].addresses[0].city, "New York");
+  EXPECT_EQ(cards[0].addresses[0].zip, "10012");
+  EXPECT_EQ(cards[0].addresses[0].country, "US");
   EXPECT_EQ(cards[1].name, "小明 王");
   EXPECT_EQ(cards[1].organisation, "Acme Trading");
 }
@@ -142,9 +168,9 @@ TEST(CsvReader, TakesByteOrderMarkBareLineEndsAndShortRows) {
   const std::vector<Card> cards = ReadAll("\xEF\xBB\xBF\"Name\",Phone\nAnn\r\"Bob\",555-0100,extra\n");
   ASSERT_EQ(cards.size(), 2u);
   EXPECT_EQ(cards[0].name, "Ann");
-  EXPECT_EQ(cards[0].telephone, "");
+  EXPECT_THAT(Numbers(cards[0]), ElementsAre());
   EXPECT_EQ(cards[1].name, "Bob");
-  EXPECT_EQ(cards[1].telephone, "555-0100");
+  EXPECT_THAT(Numbers(cards[1]), ElementsAre("555-0100"));
 }
 
 TEST(CsvReader, GivesNothingForAnEmptyInput) {

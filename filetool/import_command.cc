@@ -66,7 +66,8 @@ StoredRun StoreRun(std::string_view text, const CardRun& run, const ImportOption
       reader = std::make_unique<CsvReader>(in);
     }
     while (const std::optional<Card> card = reader->Next()) {
-      stored.cards.emplace_back(card->line, StoreCard(*card, options.relation, options.date));
+      stored.cards.emplace_back(card->line,
+                                StoreCard(*card, options.relation.value_or(records::kFriend), options.date));
     }
   } catch (...) {
     stored.error = std::current_exception();
@@ -117,7 +118,7 @@ struct CsvHeader {
 
 }  // namespace
 
-void ImportCards(const ImportOptions& options, std::istream& in, std::ostream& err) {
+bool ImportCards(const ImportOptions& options, std::istream& in, std::ostream& err) {
   const std::string file = QuoteName(options.path);
   const std::string unchanged = "; " + file + " is unchanged";
   const std::size_t readers = std::clamp<std::size_t>(std::thread::hardware_concurrency(), 1, kMostReaders);
@@ -125,6 +126,7 @@ void ImportCards(const ImportOptions& options, std::istream& in, std::ostream& e
   std::string bytes;
   std::int64_t accepted = 0;
   std::int64_t skipped = 0;
+  std::int64_t unnamed = 0;  // stored as friends for want of a relationship
   bool windows1252Noted = false;
   // Each card as it was stored: its messages (the note of text that is not UTF-8 once a file, as
   // one reader of the whole input gives it), then the record.
@@ -141,6 +143,7 @@ void ImportCards(const ImportOptions& options, std::istream& in, std::ostream& e
       ++skipped;
       return;
     }
+    if (!stored.relationNamed && !options.relation) ++unnamed;
     if (++accepted > kMaxRecords) {
       throw ToolError(AtLine(
           line, "more than " + std::to_string(kMaxRecords) + " cards, more than any address file can hold"));
@@ -212,10 +215,14 @@ void ImportCards(const ImportOptions& options, std::istream& in, std::ostream& e
     // A read error (a file buffer throws it) is no end of input: the cards read so far are no import.
     throw ToolError("standard input: " + error.code().message() + unchanged);
   }
+  if (unnamed > 0) {
+    Warn(err, std::to_string(unnamed) + (unnamed == 1 ? " card" : " cards") +
+                  " named no relationship: stored as friend; --relation chooses");
+  }
   const std::string skippedText = skipped == 0 ? "" : "; " + std::to_string(skipped) + " skipped";
   if (accepted == 0) {
     Warn(err, "no cards imported" + skippedText + unchanged);
-    return;
+    return skipped == 0;
   }
 
   RequireWarningsWritten(err);
@@ -246,6 +253,7 @@ void ImportCards(const ImportOptions& options, std::istream& in, std::ostream& e
                     : "records " + std::to_string(held + 1) + " to " + std::to_string(held + accepted);
   Warn(err, "imported " + std::to_string(accepted) + (accepted == 1 ? " card as " : " cards as ") + numbers +
                 skippedText);
+  return true;
 }
 
 }  // namespace filetool

@@ -13,7 +13,8 @@ namespace filetool {
 
 struct ImportOptions {
   CardFormat format = CardFormat::kVcard;
-  // "FRIEND  " or "BUSINESS" for the cards that name no relationship; without it they are skipped.
+  // "FRIEND  " or "BUSINESS" for the cards that name no relationship; without it they are friends,
+  // and the report counts them.
   std::optional<std::string_view> relation;
   std::string path = "address.dat";
   // The date of a new record whose card carries none (a vCard REV, a CSV Date), MM-DD-YYYY.
@@ -24,7 +25,8 @@ struct ImportOptions {
 
 // Reads every card first, then puts the records after the file's own, under its lock, by a new copy
 // renamed into place. A broken input, a full file, a failed write or a kill at any instant leaves
-// the file exactly as it was; otherwise it holds every card.
-void ImportCards(const ImportOptions& options, std::istream& in, std::ostream& err);
+// the file exactly as it was; otherwise it holds every card that makes a record. False when the
+// input held cards and none of them did.
+bool ImportCards(const ImportOptions& options, std::istream& in, std::ostream& err);
 
 }  // namespace filetool

@@ -30,6 +30,7 @@ using testing::Decoded;
 using ::testing::ElementsAre;
 using testing::Encoded;
 using ::testing::HasSubstr;
+using ::testing::Not;
 using testing::ReadBytes;
 using testing::Record;
 using testing::WriteBytes;
@@ -175,7 +176,8 @@ TEST(Import, StoresTheCardsOfOutlookAndGoogleExports) {
   const std::string outlook = directory.File("outlook.dat");
   const std::string err = Import(outlook, CardFormat::kCsv, testing::Fixture("outlook_windows1252.csv"));
   EXPECT_THAT(err, HasSubstr("line 2: not UTF-8: read as Windows-1252"));
-  EXPECT_THAT(err, HasSubstr("line 2: not stored, the record has no field for it: \"Mobile Phone\"\n"));
+  EXPECT_THAT(err, HasSubstr("line 2: not stored, the record has no field for it: country \"United States\", "
+                             "\"Mobile Phone\"\n"));
   EXPECT_THAT(err,
               HasSubstr("line 4: Telephone: \"+49 89 1234567\" is not a North American number; kept in the "
                         "comment"));
@@ -271,15 +273,47 @@ TEST(Import, ChangesNothingWhenStandardInputCannotBeRead) {
   }
 }
 
-TEST(Import, SkipsCardsWithoutRelationshipAndWritesNothingWhenNoneIsLeft) {
+// Thunderbird's CSV and an Android phone's vCards name no category: such cards are friends, as a
+// sync stores them, and the report says once for the file how many were.
+TEST(Import, StoresCardsThatNameNoRelationshipAsFriendsAndSaysSoOnce) {
+  testing::TestDirectory directory;
+  const std::string csv = "Name,Categories\r\nAnn,\r\nBob,Business\r\nCarol,Family\r\n";
+  const std::string path = directory.File("address.dat");
+  const std::string said = Import(path, CardFormat::kCsv, csv);
+  EXPECT_THAT(said,
+              HasSubstr("\nmaplecards-file: 2 cards named no relationship: stored as friend; --relation "
+                        "chooses\nmaplecards-file: imported 3 cards as records 1 to 3\n"));
+  std::vector<records::AddressRecord> stored = Decoded(ReadBytes(path));
+  ASSERT_EQ(stored.size(), 3u);
+  EXPECT_EQ(stored[0].relation.view(), records::kFriend);
+  EXPECT_EQ(stored[1].relation.view(), records::kBusiness);
+  EXPECT_EQ(stored[2].relation.view(), records::kFriend);
+
+  const std::string chosen = directory.File("chosen.dat");
+  EXPECT_THAT(Import(chosen, CardFormat::kCsv, csv, records::kBusiness),
+              Not(HasSubstr("named no relationship")));
+  stored = Decoded(ReadBytes(chosen));
+  EXPECT_EQ(stored[0].relation.view(), records::kBusiness);
+  EXPECT_EQ(stored[2].relation.view(), records::kBusiness);
+  EXPECT_EQ(Import(directory.File("one.dat"), CardFormat::kCsv, "Name\r\nAnn\r\n"),
+            "maplecards-file: 1 card named no relationship: stored as friend; --relation chooses\n"
+            "maplecards-file: imported 1 card as record 1\n");
+}
+
+// An import that took nothing from input that held cards failed; one of no cards did not.
+TEST(Import, SaysWhetherItTookACardFromInputThatHeldSome) {
   testing::TestDirectory directory;
   const std::string path = directory.File("address.dat");
   WriteBytes(path, "");
-  EXPECT_EQ(Import(path, CardFormat::kCsv, "Name\r\nAnn\r\n"),
-            "maplecards-file: line 2: skipped: the card names no relationship (--relation friend|business "
-            "stores it)\n"
-            "maplecards-file: no cards imported; 1 skipped; \"" +
-                path + "\" is unchanged\n");
+  const auto imported = [&](const std::string& text, std::ostringstream& err) {
+    std::istringstream in(text);
+    return ImportCards({CardFormat::kVcard, std::nullopt, path, kToday}, in, err);
+  };
+  std::ostringstream err;
+  EXPECT_FALSE(imported("BEGIN:VCARD\r\nFN:山田太郎\r\nEND:VCARD\r\n", err));
+  EXPECT_THAT(err.str(),
+              HasSubstr("maplecards-file: no cards imported; 1 skipped; \"" + path + "\" is unchanged\n"));
+  EXPECT_TRUE(imported("", err));
   EXPECT_EQ(ReadBytes(path), "");
 }
 

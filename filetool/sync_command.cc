@@ -49,7 +49,11 @@ std::string Summary(const std::string& file, const std::string& dir, const SyncP
       "records rewritten");
   add(static_cast<std::size_t>(plan.blanked), "record blanked", "records blanked");
   add(plan.appends.size(), "record appended", "records appended");
-  return QuoteName(file) + " and " + QuoteName(dir) + ": " + (done.empty() ? "nothing to sync" : done);
+  const std::string notTaken = plan.notTakenBefore == 0 ? ""
+                                                        : "; " + Count(plan.notTakenBefore, "card", "cards") +
+                                                              " not taken, as reported before";
+  return QuoteName(file) + " and " + QuoteName(dir) + ": " + (done.empty() ? "nothing to sync" : done) +
+         notTaken;
 }
 
 // The path made absolute, its symlinks followed as far as it exists.
@@ -132,8 +136,8 @@ void CommitCards(const Vdir& vdir, const SyncState& pending, const SyncPlan& pla
     vdir.Commit(plan.cardWrites, plan.cardRemovals, &cardsMade);
   } catch (const ToolError&) {
     try {
-      storeState(
-          {pending.dir, SettledEntries(pending, FirstWritesMade(*pending.pending, cardsMade)), std::nullopt});
+      storeState({pending.dir, SettledEntries(pending, FirstWritesMade(*pending.pending, cardsMade)),
+                  std::nullopt, pending.notTaken});
     } catch (const ToolError&) {
       // The next sync tells from the folder what was written.
     }
@@ -152,7 +156,7 @@ bool SyncWithFolder(const SyncOptions& options, std::ostream& err) {
       std::filesystem::path(vdir.path()).lexically_proximate(AbsolutePath(statePath).parent_path()).string();
   struct stat status {};
   const bool created = stat(options.path.c_str(), &status) != 0 && errno == ENOENT;
-  SyncState after{pairedDir, {}, std::nullopt};
+  SyncState after{pairedDir, {}, std::nullopt, {}};
   std::optional<SyncPlan> plan;
   const auto storeState = [&](const SyncState& state) {
     StoreSyncState(statePath, state, OwnershipOf(FileNamedBy(options.path)));
@@ -178,8 +182,10 @@ bool SyncWithFolder(const SyncOptions& options, std::ostream& err) {
         const std::vector<std::string_view> records = WholeRecords(current);
         // A sync stopped among its writes: each card as far as that sync got with it.
         SyncState settled;
-        if (state)
-          settled = {pairedDir, SettledEntries(*state, WritesMadeBy(*state, records, scan)), std::nullopt};
+        if (state) {
+          settled = {pairedDir, SettledEntries(*state, WritesMadeBy(*state, records, scan)), std::nullopt,
+                     state->notTaken};
+        }
 
         SyncInput input;
         input.records = records;
@@ -193,12 +199,22 @@ bool SyncWithFolder(const SyncOptions& options, std::ostream& err) {
         RefuseDamage(shape, *plan, state.has_value(), names);
         if (!options.allowDeletes) RefuseManyDeletions(*plan, input, names);
 
+        // Said before the state remembers them: a card not taken is reported once.
+        for (const std::string& report : plan->notTakenReports) Warn(err, report);
+        if (!plan->notTakenReports.empty()) RequireWarningsWritten(err);
+
         after.entries = plan->entries;
+        after.notTaken = plan->notTaken;
         const bool writes = plan->ChangesCards() || plan->ChangesRecords();
-        if (writes)
-          CommitCards(vdir, {pairedDir, plan->before, PendingOf(*plan, records)}, *plan, storeState);
+        if (writes) {
+          CommitCards(vdir, {pairedDir, plan->before, PendingOf(*plan, records), plan->notTaken}, *plan,
+                      storeState);
+        }
         if (plan->ChangesRecords()) return Applied(current, *plan);
-        if (writes || !state || state->pending || settled.entries != after.entries) storeState(after);
+        if (writes || !state || state->pending || settled.entries != after.entries ||
+            state->notTaken != after.notTaken) {
+          storeState(after);
+        }
         return std::nullopt;
       },
       [&] {

@@ -22,8 +22,9 @@ struct SyncOptions {
 
 // Syncs the file and the folder under the file's lock: the state file with the writes it is about
 // to make, the card files, the address file, then the state file again, so that a sync stopped at
-// any point is finished by the next as if it had not been. False when a conflict or a card that
-// could not be read is left (both reported); a failure, or a sync refused because the file is
+// any point is finished by the next as if it had not been. False when a conflict or a card file
+// that could not be read is left (both reported); a card the record cannot take is reported when
+// it is new or changed, and counted after. A failure, or a sync refused because the file is
 // damaged or it would delete many cards, throws ToolError with nothing changed.
 bool SyncWithFolder(const SyncOptions& options, std::ostream& err);
 

@@ -194,7 +194,7 @@ TEST_F(Sync, ChangesOnEitherSideGoAcrossInPlace) {
   EXPECT_EQ(records[0], alice);
   EXPECT_EQ(records[1].payee.view().substr(0, 8), "ANN LEE ");
   EXPECT_EQ(records[1].comment.view().substr(0, 9), "NEW NOTE ");
-  EXPECT_THAT(CardNamed(aliceCard), HasSubstr("ADR:;;12 MAIN ST;BOSTON;IL;62701;\r\n"));
+  EXPECT_THAT(CardNamed(aliceCard), HasSubstr("ADR;TYPE=home:;;12 MAIN ST;BOSTON;IL;62701;\r\n"));
 
   // The program changes Ann's comment: her card keeps what the record cannot hold.
   records::AddressRecord ann = records[1];
@@ -207,6 +207,64 @@ TEST_F(Sync, ChangesOnEitherSideGoAcrossInPlace) {
                     HasSubstr("X-PHONE:kept\r\n"), HasSubstr("FN:Ann Lee\r\n"),
                     HasSubstr("NOTE:CALL ON SUNDAYS\r\n"), Not(HasSubstr("new note"))));
   EXPECT_THAT(SyncedCleanly(), HasSubstr("nothing to sync"));
+}
+
+// An iPhone's card: three numbers (the home and the mobile one the same), a work address with a
+// post office box and a country.
+constexpr std::string_view kIphoneCard =
+    "BEGIN:VCARD\r\n"
+    "VERSION:3.0\r\n"
+    "UID:ann-iphone\r\n"
+    "N:Lee;Ann;;;\r\n"
+    "FN:Ann Lee\r\n"
+    "TEL;type=HOME;type=VOICE:(415) 555-0123\r\n"
+    "TEL;type=CELL;type=VOICE;type=pref:(415) 555-0123\r\n"
+    "item1.TEL:(415) 555-0177\r\n"
+    "item1.X-ABLabel:_$!<Other>!$_\r\n"
+    "item2.ADR;type=WORK;type=pref:PO Box 7;;1 Market St;San Francisco;CA;94105;USA\r\n"
+    "END:VCARD\r\n";
+
+// A record's edit rewrites the very number and address it came from: the state says which, even
+// where another property holds the same number; a state of an earlier version, which does not,
+// still syncs by the record's fields.
+TEST_F(Sync, AnEditInTheProgramKeepsThePhonesOtherNumbersAndTheTypes) {
+  PutCard("ann.vcf", std::string(kIphoneCard));
+  EXPECT_THAT(SyncedCleanly(), HasSubstr(": 1 record appended\n"));
+  const SyncEntry synced = LoadSyncState(StatePathFor(path))->entries.at(0);
+  EXPECT_EQ(synced.held, (HeldProperties{2, 1})) << "the preferred number";
+  EXPECT_THAT(ReadBytes(StatePathFor(path)), HasSubstr("\ttel=2\tadr=1\t"));
+
+  records::AddressRecord ann = Records()[0];
+  ann.phone = "0999";
+  ann.city = "OAKLAND";
+  SetRecord(1, ann);
+  EXPECT_THAT(SyncedCleanly(), HasSubstr(": 1 card file written\n"));
+  std::string expected(kIphoneCard);
+  expected.replace(expected.find("pref:(415) 555-0123"), 19, "pref:+1-415-555-0999");
+  expected.replace(expected.find("San Francisco"), 13, "OAKLAND");
+  expected.insert(expected.size() - 11, "X-MAPLECARDS-RECORD:1\r\n");
+  EXPECT_EQ(CardNamed("ann.vcf"), expected);
+  EXPECT_EQ(LoadSyncState(StatePathFor(path))->entries.at(0).held, (HeldProperties{2, 1}));
+
+  // The state as an earlier version wrote it: the number is found by the record's fields.
+  std::string state = ReadBytes(StatePathFor(path));
+  state.erase(state.find("\ttel=2\tadr=1"), 12);
+  WriteBytes(StatePathFor(path), state);
+  ann.phone = "0998";
+  SetRecord(1, ann);
+  SyncedCleanly();
+  expected.replace(expected.find("0999"), 4, "0998");
+  EXPECT_EQ(CardNamed("ann.vcf"), expected);
+  EXPECT_EQ(LoadSyncState(StatePathFor(path))->entries.at(0).held, (HeldProperties{2, 1}));
+
+  // The phone makes its home number the preferred one: the record takes it.
+  std::string card = CardNamed("ann.vcf");
+  card.replace(card.find("type=VOICE;type=pref:"), 21, "type=VOICE:");
+  card.replace(card.find("type=HOME;type=VOICE"), 20, "type=HOME;type=VOICE;type=pref");
+  PutCard("ann.vcf", card);
+  EXPECT_THAT(SyncedCleanly(), HasSubstr(": 1 record rewritten\n"));
+  EXPECT_EQ(Records()[0].phone.view(), "0123");
+  EXPECT_EQ(LoadSyncState(StatePathFor(path))->entries.at(0).held, (HeldProperties{1, 1}));
 }
 
 TEST_F(Sync, ACardChangedOnlyInWhatTheRecordCannotHoldLeavesTheRecord) {
@@ -457,7 +515,8 @@ TEST_F(Sync, RefusesAStateOfAnotherFolder) {
 }
 
 // A phone's contact that is only an e-mail address or a number reads as a name, never as a blank
-// (deleted) record; one with nothing at all is reported and left alone.
+// (deleted) record; one with nothing at all is reported once and left alone, and no sync fails
+// for it.
 TEST_F(Sync, TakesACardWithoutANameByItsEmailOrNumberAndNeverDeletesIt) {
   const std::string mail = "BEGIN:VCARD\r\nVERSION:3.0\r\nUID:mail\r\nEMAIL:ann@example.org\r\nEND:VCARD\r\n";
   const std::string tel =
@@ -466,19 +525,32 @@ TEST_F(Sync, TakesACardWithoutANameByItsEmailOrNumberAndNeverDeletesIt) {
   PutCard("mail.vcf", mail);
   PutCard("tel.vcf", tel);
   PutCard("none.vcf", none);
+  const std::string notTaken =
+      "none.vcf\": not taken: line 1: skipped: the card has no name, organisation, e-mail address or "
+      "telephone number";
   for (int sync = 1; sync <= 2; ++sync) {
     SCOPED_TRACE(sync);
-    const Run run = Synced();
-    EXPECT_FALSE(run.ok);
-    EXPECT_THAT(run.err,
-                HasSubstr("none.vcf\": not taken: line 1: skipped: the card has no name, organisation, "
-                          "e-mail address or telephone number"));
+    const std::string said = SyncedCleanly();
+    if (sync == 1) {
+      EXPECT_THAT(said, AllOf(HasSubstr(notTaken), HasSubstr(": 2 records appended\n")));
+    } else {
+      EXPECT_THAT(said, AllOf(Not(HasSubstr(notTaken)),
+                              HasSubstr(": nothing to sync; 1 card not taken, as reported before\n")));
+    }
     ASSERT_THAT(Records(), SizeIs(2));
     EXPECT_EQ(Records()[0].payee.view().substr(0, 16), "ANN@EXAMPLE.ORG ");
     EXPECT_EQ(Records()[1].payee.view().substr(0, 15), "(860) 555-0142 ");
     EXPECT_EQ(Cards(),
               (std::map<std::string, std::string>{{"mail.vcf", mail}, {"none.vcf", none}, {"tel.vcf", tel}}));
   }
+  // Changed, and still not to be taken: said again, once.
+  PutCard("none.vcf", none + "\r\n");
+  EXPECT_THAT(SyncedCleanly(), HasSubstr(notTaken));
+  EXPECT_THAT(SyncedCleanly(), AllOf(Not(HasSubstr(notTaken)), HasSubstr("as reported before")));
+  // Mended on the phone: taken, and forgotten as a card not taken.
+  PutCard("none.vcf", "BEGIN:VCARD\r\nVERSION:3.0\r\nUID:none\r\nFN:Nora\r\nEND:VCARD\r\n");
+  EXPECT_THAT(SyncedCleanly(), HasSubstr(": 1 record appended\n"));
+  EXPECT_THAT(LoadSyncState(StatePathFor(path))->notTaken, IsEmpty());
 }
 
 // An earlier version stored such a card as a blank record; the sync takes it again, named, and

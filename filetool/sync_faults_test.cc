@@ -29,10 +29,13 @@ using testing::ReadBytes;
 using testing::Record;
 using testing::WriteBytes;
 
+// A phone's card: its home and mobile numbers the same, the mobile one preferred, which the record
+// holds; only the state tells the sync which of the two to rewrite.
 std::string PhoneCard(std::string_view uid, std::string_view name, std::string_view more = "") {
   return "BEGIN:VCARD\r\nVERSION:3.0\r\nUID:" + std::string(uid) + "\r\nFN:" + std::string(name) +
-         "\r\nEMAIL:" + std::string(uid) + "@example.org\r\nTEL:(860) 555-0199\r\n" + std::string(more) +
-         "END:VCARD\r\n";
+         "\r\nEMAIL:" + std::string(uid) +
+         "@example.org\r\nTEL;TYPE=HOME:(860) 555-0199\r\nTEL;TYPE=CELL;TYPE=pref:(860) 555-0199\r\n" +
+         std::string(more) + "END:VCARD\r\n";
 }
 
 // Every file of a folder, by its path inside it.
@@ -92,6 +95,8 @@ void MakeBookWithChangesOnBothSides(const fs::path& at) {
   WriteBytes(at / "cards" / "q.vcf", PhoneCard("phone-q", "Quinn"));
   WriteBytes(at / "cards" / "v.vcf",
              PhoneCard("phone-v", "Val", "PHOTO;ENCODING=b;TYPE=JPEG:" + std::string(60000, 'A') + "\r\n"));
+  // A card the record cannot take, which every sync remembers.
+  WriteBytes(at / "cards" / "n.vcf", "BEGIN:VCARD\r\nVERSION:3.0\r\nUID:phone-n\r\nFN:\r\nEND:VCARD\r\n");
   std::ostringstream err;
   ASSERT_TRUE(SyncWithFolder(
       {(at / "cards").string(), (at / "address.dat").string(), Prefer::kNeither, TodayText(), false}, err))
@@ -132,14 +137,16 @@ bool KilledBySigkill(int status) {
 // edits; the names of those made.
 using Edits = std::function<std::set<std::string>(const fs::path& at, const std::set<std::string>* only)>;
 
-// The record of that name gets a city, as the program's Edit Record saves it.
-bool EditRecord(const fs::path& at, std::string_view name, std::string_view city) {
+// The record of that name gets a city (and a line number), as the program's Edit Record saves it.
+bool EditRecord(const fs::path& at, std::string_view name, std::string_view city,
+                std::string_view phone = {}) {
   std::string bytes = ReadBytes(at / "address.dat");
   for (std::size_t at_ = 0; at_ < bytes.size(); at_ += records::kRecordLength) {
     records::AddressRecord record =
         records::DecodeRecord(std::string_view(bytes).substr(at_, records::kRecordLength));
     if (TrimPadding(record.payee) != name) continue;
     record.city = city;
+    if (!phone.empty()) record.phone = phone;
     record.date = "01-02-2027";
     bytes.replace(at_, records::kRecordLength, records::EncodeRecord(record));
     WriteBytes(at / "address.dat", bytes);
@@ -188,6 +195,7 @@ std::set<std::string> EditWhatTheSyncRead(const fs::path& at, const std::set<std
       only,
       {{"record BOB", [&] { return EditRecord(at, "BOB", "CHICAGO"); }},
        {"record ALICE", [&] { return EditRecord(at, "ALICE", "GARY"); }},
+       {"record VAL", [&] { return EditRecord(at, "VAL", "SALEM", "0201"); }},
        // A new record whose card is written: the edit must reach that card, not a second one.
        {"record ERIN", [&] { return CardWith(at, {"FN:ERIN\r\n"}) && EditRecord(at, "ERIN", "DENVER"); }},
        {"card Pat", [&] { return EditCard(at, {"FN:Pat Changed\r\n"}, "FN:Pat Changed", "FN:Pat Edited"); }},
@@ -199,7 +207,7 @@ std::set<std::string> EditWhatTheSyncRead(const fs::path& at, const std::set<std
 std::set<std::string> EditWhatTheSyncWrote(const fs::path& at, const std::set<std::string>* only) {
   return MakeEdits(
       only,
-      {{"record PAT CHANGED", [&] { return EditRecord(at, "PAT CHANGED", "ELGIN"); }},
+      {{"record PAT CHANGED", [&] { return EditRecord(at, "PAT CHANGED", "ELGIN", "0200"); }},
        {"record ROBIN", [&] { return EditRecord(at, "ROBIN", "FARGO"); }},
        {"card BOB",
         [&] {
@@ -254,7 +262,8 @@ class SyncFaults : public ::testing::Test {
     fs::remove(trial / "sync.log");
     EXPECT_EQ(ExitStatus(RunSync(trial)), expectedStatus);
     if (expectedStatus == 0) {
-      EXPECT_THAT(ReadBytes(trial / "sync.log"), HasSubstr(": nothing to sync\n"));
+      EXPECT_THAT(ReadBytes(trial / "sync.log"),
+                  HasSubstr(": nothing to sync; 1 card not taken, as reported before\n"));
     }
   }
 

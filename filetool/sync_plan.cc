@@ -41,11 +41,11 @@ bool SameButDate(std::string_view a, std::string_view b) {
   return a.substr(0, records::kDate.offset) == b.substr(0, records::kDate.offset);
 }
 
-// The card of a record, in the version of the card it goes into.
-std::string CardOfRecord(std::string_view bytes, std::int64_t number, const std::string& uid,
-                         VcardVersion version = VcardVersion::k4) {
-  return VcardOf(records::DecodeRecord(bytes), number, uid, version);
-}
+// A card's record, and which of its TEL and ADR the record took.
+struct PulledCard {
+  std::string record;
+  HeldProperties held;
+};
 
 std::string_view RelationOf(std::string_view bytes) {
   const std::string_view relation = bytes.substr(records::kRelation.offset, records::kRelation.width);
@@ -138,12 +138,12 @@ class Planner {
     } else if (card) {
       remote = card->hash == entry.cardHash && !(storedBlank && gone) ? Side::kSame : Side::kChanged;
     }
-    std::optional<std::string> pulled;
+    std::optional<PulledCard> pulled;
     if (remote == Side::kChanged) {
       pulled = Pulled(*card, RelationOf(index ? record : std::string_view(entry.record)));
       if (!pulled) remote = Side::kHeld;
     }
-    const bool agree = pulled && index && SameButDate(*pulled, record);
+    const bool agree = pulled && index && SameButDate(pulled->record, record);
     const Action action = Decide(local, remote, agree, in_.prefer);
 
     SyncEntry after = entry;
@@ -156,14 +156,19 @@ class Planner {
         Conflict(after.number, entry.uid, local, remote, card ? card->fileName : entry.fileName);
         break;
       case Action::kAdopt:
-        after = Entry(entry.uid, index, std::string(record), *card);
+        after = Entry(entry.uid, index, std::string(record), *card, pulled->held);
         break;
       case Action::kForget:
         return;
       case Action::kPush: {
+        // Into the card as last synced, or into one changed since, which is read afresh.
         const bool conflict = local == Side::kChanged && remote != Side::kSame;
-        Push(entry.uid, *index, card, conflict ? std::nullopt : std::optional<std::string>(entry.record),
-             entry.fileName);
+        if (conflict) {
+          Push(entry.uid, *index, card, std::nullopt, entry.fileName,
+               pulled ? std::optional(pulled->held) : std::nullopt);
+        } else {
+          Push(entry.uid, *index, card, entry.record, entry.fileName, entry.held);
+        }
         return;
       }
       case Action::kPull:
@@ -190,8 +195,8 @@ class Planner {
     if (!localNew.empty()) uids = ContentUids(in_.records);
     std::map<std::string, std::size_t> newCardOfUid;
     for (const std::size_t i : remoteNew) newCardOfUid[in_.scan->cards[i].uid] = i;
-    std::map<std::size_t, std::optional<std::string>> pulledOf;  // card index: its record
-    const auto pulled = [&](std::size_t i) -> const std::optional<std::string>& {
+    std::map<std::size_t, std::optional<PulledCard>> pulledOf;  // by card index
+    const auto pulled = [&](std::size_t i) -> const std::optional<PulledCard>& {
       if (!pulledOf.contains(i)) pulledOf[i] = Pulled(in_.scan->cards[i], records::kFriend);
       return pulledOf[i];
     };
@@ -205,7 +210,7 @@ class Planner {
         continue;
       }
       pairedCards.insert(found->second);
-      SyncPair(r, found->second, SameButDate(*pulled(found->second), in_.records[r]));
+      SyncPair(r, found->second, *pulled(found->second));
     }
     if (!unpaired.empty()) {
       std::unordered_map<std::string_view, std::vector<std::size_t>> localOfContent;
@@ -214,20 +219,21 @@ class Planner {
       }
       for (const std::size_t c : remoteNew) {
         if (pairedCards.contains(c) || !pulled(c)) continue;
-        const auto found = localOfContent.find(std::string_view(*pulled(c)).substr(0, records::kDate.offset));
+        const auto found =
+            localOfContent.find(std::string_view(pulled(c)->record).substr(0, records::kDate.offset));
         if (found == localOfContent.end() || found->second.empty()) continue;
         const std::size_t r = found->second.back();
         found->second.pop_back();
         pairedCards.insert(c);
         std::erase(unpaired, r);
-        SyncPair(r, c, true);
+        SyncPair(r, c, *pulled(c));
       }
     }
     for (const std::size_t r : unpaired) {
       std::string uid = uids[r];
       for (int extra = 1; Taken(uid); ++extra) uid = ContentUid(in_.records[r], -extra);
       given_.insert(uid);
-      Push(uid, r, nullptr, std::nullopt, uid + ".vcf");
+      Push(uid, r, nullptr, std::nullopt, uid + ".vcf", std::nullopt);
     }
     for (const std::size_t c : remoteNew) {
       if (pairedCards.contains(c) || !pulled(c)) continue;
@@ -236,14 +242,14 @@ class Planner {
   }
 
   // A new record and a new card with the same UID or the same content.
-  void SyncPair(std::size_t r, std::size_t c, bool agree) {
+  void SyncPair(std::size_t r, std::size_t c, const PulledCard& pulled) {
     const VdirCard& card = in_.scan->cards[c];
-    switch (Decide(Side::kNew, Side::kNew, agree, in_.prefer)) {
+    switch (Decide(Side::kNew, Side::kNew, SameButDate(pulled.record, in_.records[r]), in_.prefer)) {
       case Action::kAdopt:
-        plan_.entries.push_back(Entry(card.uid, r, std::string(in_.records[r]), card));
+        plan_.entries.push_back(Entry(card.uid, r, std::string(in_.records[r]), card, pulled.held));
         break;
       case Action::kPush:
-        Push(card.uid, r, &card, std::nullopt, card.fileName);
+        Push(card.uid, r, &card, std::nullopt, card.fileName, pulled.held);
         break;
       case Action::kPull:
         Pull(card.uid, r, card, *Pulled(card, RelationOf(in_.records[r])));
@@ -254,64 +260,88 @@ class Planner {
     }
   }
 
-  // The record of a card from the other side, or nothing (and a problem) when it makes none.
-  std::optional<std::string> Pulled(const VdirCard& card, std::string_view relation) {
+  // The record of a card from the other side, or nothing when it makes none (the card is not
+  // taken).
+  std::optional<PulledCard> Pulled(const VdirCard& card, std::string_view relation) {
     const StoredCard stored = StoredCardOf(card.bytes, relation, in_.today);
-    if (stored.record) return records::EncodeRecord(*stored.record);
+    if (stored.record) return PulledCard{records::EncodeRecord(*stored.record), stored.held};
     std::string why;
     for (const std::string& message : stored.messages) why += (why.empty() ? "" : "; ") + message;
-    plan_.problems.push_back(in_.vdir->Named(card.fileName) + ": not taken: " + why);
+    NotTaken(card, why);
     return std::nullopt;
   }
 
-  SyncEntry Entry(const std::string& uid, std::optional<std::size_t> index, std::string record,
-                  const VdirCard& card) const {
-    return {uid, index ? static_cast<std::int64_t>(*index) + 1 : 0, std::move(record), card.fileName,
-            card.hash};
+  // A card the record cannot take is reported when it is new or has changed since the sync that
+  // reported it; one reported before is only counted, and a sync run again and again (from cron)
+  // does not fail for it.
+  void NotTaken(const VdirCard& card, const std::string& why) {
+    const NotTakenCard notTaken{card.uid, card.hash};
+    if (std::ranges::find(plan_.notTaken, notTaken) != plan_.notTaken.end()) return;
+    plan_.notTaken.push_back(notTaken);
+    if (in_.state != nullptr &&
+        std::ranges::find(in_.state->notTaken, notTaken) != in_.state->notTaken.end()) {
+      ++plan_.notTakenBefore;
+    } else {
+      plan_.notTakenReports.push_back(in_.vdir->Named(card.fileName) + ": not taken: " + why);
+    }
   }
 
-  // The record to its card: merged into the card file when there is one, a new file otherwise.
+  SyncEntry Entry(const std::string& uid, std::optional<std::size_t> index, std::string record,
+                  const VdirCard& card, const HeldProperties& held) const {
+    return {
+        uid, index ? static_cast<std::int64_t>(*index) + 1 : 0, std::move(record), card.fileName, card.hash,
+        held};
+  }
+
+  // The record to its card: merged into the card file when there is one (`held` names the TEL and
+  // ADR the record holds, when that is known), a new file otherwise.
   void Push(const std::string& uid, std::size_t index, const VdirCard* card,
-            const std::optional<std::string>& old, std::string fileName) {
+            const std::optional<std::string>& old, std::string fileName,
+            const std::optional<HeldProperties>& held) {
     const std::string_view record = in_.records[index];
+    const records::AddressRecord decoded = records::DecodeRecord(record);
     const auto number = static_cast<std::int64_t>(index) + 1;
     std::string bytes;
+    HeldProperties heldNow;
     if (card) {
-      const std::string written = CardOfRecord(record, number, uid, card->version);
+      const std::string written = VcardOf(decoded, number, uid, card->version);
       const std::optional<records::AddressRecord> oldRecord =
           old ? std::optional(records::DecodeRecord(*old)) : std::nullopt;
-      bytes = MergeRecordIntoCard(card->bytes, oldRecord, records::DecodeRecord(record), written);
+      MergedCard merged = MergeRecordIntoCard(card->bytes, oldRecord, decoded, written, held);
+      bytes = std::move(merged.bytes);
+      heldNow = merged.held;
       fileName = card->fileName;
     } else {
-      bytes = CardOfRecord(record, number, uid);
+      bytes = VcardOf(decoded, number, uid, VcardVersion::k4);
+      heldNow = HeldInRecordCard(decoded);
       if (NameTaken(fileName)) {
         const std::string stem = fileName.substr(0, fileName.size() - 4);
         for (int n = 2; NameTaken(fileName); ++n) fileName = stem + "-" + std::to_string(n) + ".vcf";
       }
     }
     written_.insert(fileName);
-    plan_.entries.push_back({uid, number, std::string(record), fileName, CardHash(bytes)});
+    plan_.entries.push_back({uid, number, std::string(record), fileName, CardHash(bytes), heldNow});
     plan_.cardWrites.push_back({std::move(fileName), std::move(bytes),
                                 card ? std::optional<std::uint64_t>(card->hash) : std::nullopt, uid});
   }
 
   // The card to its record: in place of the record it has, or appended.
   void Pull(const std::string& uid, std::optional<std::size_t> index, const VdirCard& card,
-            const std::string& record) {
+            const PulledCard& pulled) {
     std::int64_t number = 0;
     if (index) {
       number = static_cast<std::int64_t>(*index) + 1;
-      plan_.recordWrites.push_back({number, record, uid});
+      plan_.recordWrites.push_back({number, pulled.record, uid});
     } else {
       number = in_.nextNumber + static_cast<std::int64_t>(plan_.appends.size());
       if (number > kMaxRecords) {
-        plan_.problems.push_back(in_.vdir->Named(card.fileName) + ": not taken: the address file holds " +
-                                 std::to_string(kMaxRecords) + " records, as many as it can");
+        NotTaken(card,
+                 "the address file holds " + std::to_string(kMaxRecords) + " records, as many as it can");
         return;
       }
-      plan_.appends.push_back({number, record, uid});
+      plan_.appends.push_back({number, pulled.record, uid});
     }
-    plan_.entries.push_back({uid, number, record, card.fileName, card.hash});
+    plan_.entries.push_back({uid, number, pulled.record, card.fileName, card.hash, pulled.held});
   }
 
   void Conflict(std::int64_t number, const std::string& uid, Side local, Side remote,

@@ -82,8 +82,14 @@ struct SyncPlan {
   std::vector<SyncEntry> before;
   std::vector<SyncEntry> entries;
   std::vector<std::string> conflicts;
+  // Card files that could not be read, and what else a sync fails for.
   std::vector<std::string> problems;
   std::vector<std::string> notes;
+  // The cards the record cannot take: each reported once, when it is new or changed since the
+  // state's list; the others only counted.
+  std::vector<NotTakenCard> notTaken;
+  std::vector<std::string> notTakenReports;
+  std::size_t notTakenBefore = 0;
   std::int64_t blanked = 0;
   // The highest record number the state knows that the file no longer reaches, when no record
   // moved (no compact the state missed): records lost from the end of the file, which is damage,

@@ -1,5 +1,5 @@
-// The sync's state file: a version line, the folder, then one line of named fields per card, and
-// the writes of a sync that did not finish them.
+// The sync's state file: a version line, the folder, then one line of named fields per card, the
+// cards it could not take, and the writes of a sync that did not finish them.
 #include "filetool/sync_state.h"
 
 #include <fcntl.h>
@@ -31,6 +31,7 @@ constexpr std::string_view kFirstHeader = "maplecards-sync 1";
 constexpr std::string_view kHeader = "maplecards-sync 2";
 constexpr std::string_view kDirKey = "dir ";
 constexpr std::string_view kPendingLine = "pending";
+constexpr std::string_view kNotTakenLine = "not-taken";
 constexpr std::size_t kMaxStateBytes = 256 * 1024 * 1024;
 
 // A value on one line: tabs, line ends, '%', control bytes and bytes past ASCII as %XX.
@@ -106,12 +107,16 @@ void AppendLine(std::string& text, std::string_view kind, const std::vector<Fiel
 }
 
 void AppendEntry(std::string& text, std::string_view kind, const SyncEntry& entry) {
-  AppendLine(text, kind,
-             {{"uid", entry.uid},
-              {"number", std::to_string(entry.number)},
-              {"file", entry.fileName},
-              {"hash", HashText(entry.cardHash)},
-              {"record", entry.record}});
+  std::vector<Field> fields = {{"uid", entry.uid},
+                               {"number", std::to_string(entry.number)},
+                               {"file", entry.fileName},
+                               {"hash", HashText(entry.cardHash)}};
+  if (entry.held) {
+    fields.emplace_back("tel", std::to_string(entry.held->telephone));
+    fields.emplace_back("adr", std::to_string(entry.held->address));
+  }
+  fields.emplace_back("record", entry.record);
+  AppendLine(text, kind, fields);
 }
 
 // Entries in record order, those without a record last: one state, one text.
@@ -187,8 +192,18 @@ class LineReader {
     if (uid.empty() || uid.find('\n') != std::string::npos) Damaged("a UID no card can have");
     return uid;
   }
+  // Which TEL and ADR the record holds, as the second version's later releases write it.
+  std::optional<HeldProperties> Held() const {
+    if (Find("tel") == nullptr && Find("adr") == nullptr) return std::nullopt;
+    const auto ordinal = [&](std::string_view name) {
+      std::size_t value = 0;
+      if (!ParseNumber(Text(name), value)) Damaged(std::string(name) + " is no count of properties");
+      return value;
+    };
+    return HeldProperties{ordinal("tel"), ordinal("adr")};
+  }
   SyncEntry Entry() const {
-    SyncEntry entry{Uid(), Number("number"), Record("record"), Text("file"), Hash("hash")};
+    SyncEntry entry{Uid(), Number("number"), Record("record"), Text("file"), Hash("hash"), Held()};
     if (!IsCardFileName(entry.fileName)) {
       Damaged("the card file name " + QuoteName(entry.fileName) + " is no name in the folder");
     }
@@ -252,6 +267,9 @@ std::string FormatSyncState(const SyncState& state) {
   text.reserve(64 + state.entries.size() * 300);
   text.append(kHeader).append("\n").append(kDirKey).append(Escaped(state.dir)).append("\n");
   for (const SyncEntry& entry : InRecordOrder(state.entries)) AppendEntry(text, "entry", entry);
+  for (const NotTakenCard& card : state.notTaken) {
+    AppendLine(text, kNotTakenLine, {{"uid", card.uid}, {"hash", HashText(card.hash)}});
+  }
   if (!state.pending) return text;
   const PendingSync& pending = *state.pending;
   AppendLine(text, kPendingLine, {});
@@ -316,6 +334,8 @@ SyncState ParseSyncState(std::string_view text, const std::string& path) {
     if (kind == "entry" && !inPending) {
       state.entries.push_back(reader.Entry());
       entryLines.push_back(lineNumber);
+    } else if (kind == kNotTakenLine && !inPending) {
+      state.notTaken.push_back({reader.Uid(), reader.Hash("hash")});
     } else if (kind == kPendingLine && !inPending) {
       state.pending.emplace();
     } else if (kind == "write-card" && inPending) {

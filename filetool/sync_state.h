@@ -7,6 +7,7 @@
 #include <string_view>
 #include <vector>
 
+#include "filetool/card.h"
 #include "filetool/safe_write.h"
 
 namespace filetool {
@@ -21,8 +22,20 @@ struct SyncEntry {
   // The card file's name in the folder and the hash of its bytes (CardHash).
   std::string fileName;
   std::uint64_t cardHash = 0;
+  // Which of the card's TEL and ADR the record holds; nothing in an entry of an earlier version,
+  // whose card is searched for the ones that give the record's fields.
+  std::optional<HeldProperties> held = std::nullopt;
 
   friend bool operator==(const SyncEntry&, const SyncEntry&) = default;
+};
+
+// A card file that the record could not take, as a sync reported it: later syncs only count it
+// until it changes.
+struct NotTakenCard {
+  std::string uid;
+  std::uint64_t hash = 0;
+
+  friend bool operator==(const NotTakenCard&, const NotTakenCard&) = default;
 };
 
 // The writes a sync is about to make, each for the card with its UID: a sync stopped among them
@@ -72,6 +85,7 @@ struct SyncState {
   std::vector<SyncEntry> entries;
   // The writes of a sync that began them and did not finish.
   std::optional<PendingSync> pending;
+  std::vector<NotTakenCard> notTaken = {};
 };
 
 // The state file of an address file: FILE.sync beside it (beside the file a symlink leads to).

@@ -21,18 +21,22 @@ TEST(SyncStateText, KeepsEveryByteOfEveryValue) {
   std::string record(174, ' ');
   for (int i = 0; i < 174; ++i) record[static_cast<std::size_t>(i)] = static_cast<char>(i * 37);
   SyncState state{"/home/a b/cards\t%",
-                  {{"uid\t1", 3, record, "x\ty%.vcf", 0xfedcba9876543210ULL}, {"2", 0, kBlank, "2.vcf", 1}},
+                  {{"uid\t1", 3, record, "x\ty%.vcf", 0xfedcba9876543210ULL, HeldProperties{3, 0}},
+                   {"2", 0, kBlank, "2.vcf", 1}},
                   PendingSync{{{"uid\t1", 7, 0xfedcba9876543210ULL}, {"new", 8, std::nullopt}},
                               {{"2", 9}},
                               {{"r", 4, record, kBlank}, {"s", 5, std::nullopt, record}},
-                              {{"uid\t1", 3, kBlank, "x\ty%.vcf", 7}, {"new", 6, record, "new.vcf", 8}},
-                              {"2"}}};
+                              {{"uid\t1", 3, kBlank, "x\ty%.vcf", 7, HeldProperties{1, 2}},
+                               {"new", 6, record, "new.vcf", 8}},
+                              {"2"}},
+                  {{"odd\tuid", 0xabc}}};
   const std::string text = FormatSyncState(state);
-  EXPECT_EQ(std::count(text.begin(), text.end(), '\n'), 13);
+  EXPECT_EQ(std::count(text.begin(), text.end(), '\n'), 14);
   const SyncState back = ParseSyncState(text, "s");
   EXPECT_EQ(back.dir, state.dir);
   EXPECT_EQ(back.entries, state.entries);
   EXPECT_EQ(back.pending, state.pending);
+  EXPECT_EQ(back.notTaken, state.notTaken);
   // Fields a later version adds are passed over.
   const std::size_t end = text.find('\n', text.find("\nentry\t") + 1);
   EXPECT_EQ(ParseSyncState(text.substr(0, end) + "\tmtime=12" + text.substr(end), "s").entries,
@@ -53,6 +57,8 @@ TEST(SyncStateText, RefusesABrokenOrDamagedStateNamingTheLine) {
   const SyncEntry a{"a", 1, kBlank, "a.vcf", 5};
   const SyncEntry b{"b", 2, kBlank, "b.vcf", 6};
   const std::string good = FormatSyncState({"/c", {a, b}, std::nullopt});
+  const std::string held =
+      FormatSyncState({"/c", {{"a", 1, kBlank, "a.vcf", 5, HeldProperties{1, 1}}}, std::nullopt});
   const auto named = [&](SyncEntry entry, std::string fileName) {
     entry.fileName = std::move(fileName);
     return entry;
@@ -66,6 +72,10 @@ TEST(SyncStateText, RefusesABrokenOrDamagedStateNamingTheLine) {
       {good.substr(0, good.size() - 3) + "\n", "line 4: damaged: a record that is not 174 bytes"},
       {good + "entry\tuid=u\tnumber=1\n", "line 5: damaged: no record"},
       {good + "pending\nentry\tuid=c\n", "line 6: damaged: not a line of a sync state"},
+      {good + "pending\nnot-taken\tuid=c\thash=1\n", "line 6: damaged: not a line of a sync state"},
+      {good + "not-taken\tuid=c\n", "line 5: damaged: no hash"},
+      {std::string(held).replace(held.find("tel=1"), 5, "tel=x"),
+       "line 3: damaged: tel is no count of properties"},
       // Names that would reach outside the folder, or that no card file of it has.
       {FormatSyncState({"/c", {named(a, "../../x.vcf")}, std::nullopt}),
        "line 3: damaged: the card file name \"../../x.vcf\" is no name in the folder"},

@@ -50,6 +50,18 @@ std::vector<Card> ReadCards(const std::string& text) {
   return cards;
 }
 
+// The numbers a card holds, each with the kinds it is typed as: "home pref 555-0100".
+inline std::vector<std::string> Numbers(const Card& card) {
+  std::vector<std::string> numbers;
+  for (const CardTelephone& telephone : card.telephones) {
+    const CardTypes& t = telephone.types;
+    numbers.push_back(std::string(t.home ? "home " : "") + (t.work ? "work " : "") + (t.cell ? "cell " : "") +
+                      (t.noVoice ? "fax " : "") + (telephone.preference == 1 ? "pref " : "") +
+                      telephone.number);
+  }
+  return numbers;
+}
+
 inline std::string Fixture(const std::string& name) {
   return ReadBytes(std::string(FILETOOL_TESTDATA) + "/" + name);
 }

@@ -78,8 +78,6 @@ using vcard_lines::Components;
 using vcard_lines::Kind;
 using vcard_lines::Property;
 
-constexpr int kNoPreference = 101;
-
 // The kind of each property the reader knows. Passed over without a word: the card's frame, what
 // it is kept as, the names and the date that the record does hold, and this program's own.
 Kind KindOf(std::string_view name) {
@@ -159,6 +157,7 @@ bool ParseProperty(std::string_view line, Property& property) {
     if (first) {
       first = false;
       if (const std::size_t dot = part.rfind('.'); dot != std::string_view::npos) part.remove_prefix(dot + 1);
+      part = Trimmed(part);
       property.name = part;
       if (std::any_of(part.begin(), part.end(), [](char c) { return c >= 'a' && c <= 'z'; })) {
         property.upperName = Upper(part);
@@ -194,24 +193,32 @@ std::string_view Parameter(const Property& property, std::string_view lower) {
   return {};
 }
 
-// Whether a TYPE parameter names the type, `lower` in lower case.
-bool HasType(const Property& property, std::string_view lower) {
-  bool found = false;
+// What a property is typed as (TYPE=HOME,VOICE; TYPE=cell; the bare HOME of 2.1), and its
+// preference: PREF=1 (4.0), else 1 for TYPE=pref (2.1, 3.0); the lower the more preferred.
+struct Typed {
+  CardTypes types;
+  int preference = kNoPreference;
+};
+Typed TypedAs(const Property& property) {
+  Typed typed;
+  std::optional<int> pref;
+  bool typePref = false;
+  CardTypes& t = typed.types;
   for (const auto& [key, value] : property.parameters) {
+    const bool number = !value.empty() && value.size() <= 3 &&
+                        std::all_of(value.begin(), value.end(), [](char c) { return c >= '0' && c <= '9'; });
+    if (EqualsNoCase(key, "pref") && number && !pref) pref = std::stoi(std::string(value));
     if (!EqualsNoCase(key, "type")) continue;
-    ForEachPartOutsideQuotes(value, ',',
-                             [&](std::string_view one) { found = found || EqualsNoCase(one, lower); });
+    ForEachPartOutsideQuotes(value, ',', [&](std::string_view one) {
+      t.home = t.home || EqualsNoCase(one, "home");
+      t.work = t.work || EqualsNoCase(one, "work");
+      t.cell = t.cell || EqualsNoCase(one, "cell") || EqualsNoCase(one, "mobile");
+      t.noVoice = t.noVoice || EqualsNoCase(one, "fax") || EqualsNoCase(one, "pager");
+      typePref = typePref || EqualsNoCase(one, "pref");
+    });
   }
-  return found;
-}
-
-// PREF=1 (4.0) or TYPE=pref (2.1, 3.0) first; the lower the more preferred.
-int Preference(const Property& property) {
-  const std::string_view pref = Parameter(property, "pref");
-  const bool number = !pref.empty() && pref.size() <= 3 &&
-                      std::all_of(pref.begin(), pref.end(), [](char c) { return c >= '0' && c <= '9'; });
-  if (number) return std::stoi(std::string(pref));
-  return HasType(property, "pref") ? 1 : kNoPreference;
+  typed.preference = pref ? *pref : typePref ? 1 : kNoPreference;
+  return typed;
 }
 
 int HexValue(char c) {
@@ -369,8 +376,9 @@ std::optional<std::string> DateOfTimestamp(std::string_view value) {
 struct CardDraft {
   Card card;
   std::string structuredName;
-  int addressPreference = kNoPreference + 1;
-  int telephonePreference = kNoPreference + 1000;
+  // The ADR and TEL properties met so far, read or not: the ordinals a sync's merge counts.
+  std::size_t addressesMet = 0;
+  std::size_t telephonesMet = 0;
   bool hasName = false;
   bool hasComment = false;
   // This program's exact telephone fields, and the TEL they were written with.
@@ -424,6 +432,8 @@ std::vector<std::string> Unstored(const CardDraft& draft) {
 void TakeProperty(Property& property, CardDraft& draft, std::size_t line, bool& windows1252Noted,
                   Components& parts) {
   if (IsCounted(property.kind)) Count(draft, property.name);
+  if (property.kind == Kind::kAdr) ++draft.addressesMet;
+  if (property.kind == Kind::kTel) ++draft.telephonesMet;
   if (property.kind == Kind::kOther || property.kind == Kind::kPassed || property.kind == Kind::kBegin ||
       property.kind == Kind::kEnd || !DecodeValue(property, draft.card.notes, line, windows1252Noted)) {
     return;
@@ -437,21 +447,27 @@ void TakeProperty(Property& property, CardDraft& draft, std::size_t line, bool& 
     // Family; given; additional; prefixes; suffixes, written in the order they are spoken.
     parts.Of(value, ';');
     draft.structuredName = JoinNonBlank({parts[3], parts[1], parts[2], parts[0], parts[4]}, " ");
-  } else if (property.kind == Kind::kAdr && Preference(property) < draft.addressPreference) {
-    draft.addressPreference = Preference(property);
+  } else if (property.kind == Kind::kAdr) {
+    // Post office box; extended address; street; locality; region; postal code; country.
     parts.Of(value, ';');
-    card.street = JoinNonBlank({parts[2], parts[1], parts[0]}, ", ");
-    card.city = parts[3];
-    card.state = parts[4];
-    card.zip = parts[5];
+    const Typed typed = TypedAs(property);
+    card.addresses.push_back({JoinNonBlank({parts[2], parts[1], parts[0]}, ", "),
+                              std::string(parts[3]),
+                              std::string(parts[4]),
+                              std::string(parts[5]),
+                              std::string(parts[6]),
+                              typed.types,
+                              typed.preference,
+                              draft.addressesMet,
+                              {}});
   } else if (property.kind == Kind::kTel) {
-    // A fax or pager number is taken only when the card has no other.
-    const bool dialsNoVoice = HasType(property, "fax") || HasType(property, "pager");
-    const int preference = Preference(property) + (dialsNoVoice ? kNoPreference : 0);
-    if (preference < draft.telephonePreference) {
-      draft.telephonePreference = preference;
-      card.telephone = parts.Of(value).front();
-    }
+    const Typed typed = TypedAs(property);
+    card.telephones.push_back({std::string(parts.Of(value).front()),
+                               typed.types,
+                               typed.preference,
+                               draft.telephonesMet,
+                               std::nullopt,
+                               {}});
   } else if (property.kind == Kind::kCategories) {
     for (const std::string_view category : parts.Of(value, ',')) {
       if (!card.relation.empty()) card.relation += ',';
@@ -479,17 +495,24 @@ void TakeProperty(Property& property, CardDraft& draft, std::size_t line, bool& 
   }
 }
 
-// Ends the card: the name from N when FN gave none, this program's telephone fields when the TEL
-// is still the one they were written with (another program may have changed it), the report.
+// Ends the card: the name from N when FN gave none, this program's telephone fields with the TEL
+// that is still the one they were written with (another program may have changed it), or alone
+// on a card without TEL, the report.
 Card Finished(CardDraft& draft) {
   Card& card = draft.card;
   if (!draft.hasName) card.name = draft.structuredName;
   if (draft.exactTelephone) {
     bool exact = false;
     const std::string written = TelephoneText(*draft.exactTelephone, exact);
-    std::string_view telephone = card.telephone;
-    if (StartsWithNoCase(telephone, "tel:")) telephone.remove_prefix(4);
-    if (telephone == written) card.telephoneParts = std::move(draft.exactTelephone);
+    if (written.empty() && card.telephones.empty()) card.telephoneParts = std::move(draft.exactTelephone);
+    for (CardTelephone& telephone : card.telephones) {
+      std::string_view number = telephone.number;
+      if (StartsWithNoCase(number, "tel:")) number.remove_prefix(4);
+      if (!written.empty() && number == written) {
+        telephone.exact = std::move(draft.exactTelephone);
+        break;
+      }
+    }
   }
   card.unstored = Unstored(draft);
   return std::move(card);
@@ -506,6 +529,21 @@ bool IsQuotedPrintable(std::string_view line) {
 }
 
 }  // namespace
+
+std::optional<std::string> DecodedValueOf(std::string_view contentLine) {
+  vcard_lines::Property property;
+  if (!ParseProperty(contentLine, property)) return std::nullopt;
+  std::vector<std::string> notes;
+  bool windows1252Noted = true;
+  if (!DecodeValue(property, notes, 0, windows1252Noted)) return std::nullopt;
+  return std::string(property.value);
+}
+
+std::vector<std::string> UnescapedComponents(std::string_view value, char separator) {
+  vcard_lines::Components parts;
+  const std::vector<std::string_view>& views = parts.Of(value, separator);
+  return {views.begin(), views.end()};
+}
 
 VcardReader::VcardReader(std::istream& in, std::size_t linesBefore)
     : in_(in), linesRead_(linesBefore), scratch_(std::make_unique<Scratch>()) {}

@@ -13,9 +13,9 @@
 
 namespace filetool {
 
-// Reads FN (or N), the preferred ADR and TEL, CATEGORIES, NOTE, ORG and REV of each card, and
-// this program's own telephone fields; unfolds folded lines and quoted-printable soft breaks,
-// decodes quoted-printable values, text in any CHARSET iconv knows, and text that is not UTF-8 as
+// Reads FN (or N), every ADR and TEL with its types and preference, CATEGORIES, NOTE, ORG and REV
+// of each card, and this program's own telephone fields; unfolds folded lines and quoted-printable soft
+// breaks, decodes quoted-printable values, text in any CHARSET iconv knows, and text that is not UTF-8 as
 // Windows-1252. Other properties are passed over and named in the card's `unstored`.
 class VcardReader : public CardReader {
  public:
@@ -58,5 +58,12 @@ class VcardReader : public CardReader {
   struct Scratch;
   std::unique_ptr<Scratch> scratch_;
 };
+
+// One content line's value as the reader takes it: quoted-printable and the character set
+// undone, in UTF-8, still escaped; nothing for a base64 value or a line without ':'.
+std::optional<std::string> DecodedValueOf(std::string_view contentLine);
+
+// A text value split at its unescaped separators, each part with \n \, \; \\ undone.
+std::vector<std::string> UnescapedComponents(std::string_view value, char separator);
 
 }  // namespace filetool

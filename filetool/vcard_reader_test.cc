@@ -20,6 +20,7 @@ using ::testing::ElementsAre;
 using ::testing::HasSubstr;
 
 std::vector<Card> ReadAll(const std::string& text) { return testing::ReadCards<VcardReader>(text); }
+using testing::Numbers;
 
 TEST(VcardReader, ReadsAnIphoneExport) {
   const std::vector<Card> cards = ReadAll(testing::Fixture("iphone_3_0.vcf"));
@@ -27,11 +28,18 @@ TEST(VcardReader, ReadsAnIphoneExport) {
   const Card& card = cards[0];
   EXPECT_EQ(card.line, 1u);
   EXPECT_EQ(card.name, "Jürgen Müller");
-  EXPECT_EQ(card.street, "12 Königstraße\nApt 3") << "the grouped ADR, its \\n undone";
-  EXPECT_EQ(card.city, "New York");
-  EXPECT_EQ(card.state, "NY");
-  EXPECT_EQ(card.zip, "10001-2345");
-  EXPECT_EQ(card.telephone, "(212) 555-0147") << "the number of type pref";
+  ASSERT_EQ(card.addresses.size(), 1u);
+  const CardAddress& address = card.addresses[0];
+  EXPECT_EQ(address.street, "12 Königstraße\nApt 3") << "the grouped ADR, its \\n undone";
+  EXPECT_EQ(address.city, "New York");
+  EXPECT_EQ(address.state, "NY");
+  EXPECT_EQ(address.zip, "10001-2345");
+  EXPECT_EQ(address.country, "USA");
+  EXPECT_TRUE(address.types.home);
+  EXPECT_EQ(address.preference, 1);
+  EXPECT_THAT(Numbers(card), ElementsAre("home +1 212 555 0199", "cell pref (212) 555-0147"))
+      << "type=pref among the types";
+  EXPECT_EQ(card.telephones[1].ordinal, 2u);
   EXPECT_EQ(card.relation, "Family,Friend");
   EXPECT_EQ(card.comment, "Met at the fair, 2019. Likes coffee_beans.");
   EXPECT_THAT(card.notes, ElementsAre()) << "the folded base64 photo is passed over";
@@ -44,20 +52,27 @@ TEST(VcardReader, ReadsQuotedPrintableAndLatin1FromAnAndroidExport) {
   const std::vector<Card> cards = ReadAll(testing::Fixture("android_2_1.vcf"));
   ASSERT_EQ(cards.size(), 2u);
   EXPECT_EQ(cards[0].name, "Björn Åström");
-  EXPECT_EQ(cards[0].telephone, "+15035550123") << "TEL;CELL;PREF wins over the first TEL";
-  EXPECT_EQ(cards[0].street, "1200 Søndre Ave") << "a soft line break joins the ADR with its next line";
-  EXPECT_EQ(cards[0].zip, "97201");
+  EXPECT_THAT(Numbers(cards[0]), ElementsAre("home 503-555-0188", "cell pref +15035550123"))
+      << "TEL;CELL;PREF: types without a key";
+  ASSERT_EQ(cards[0].addresses.size(), 1u);
+  EXPECT_EQ(cards[0].addresses[0].street, "1200 Søndre Ave");
+  EXPECT_EQ(cards[0].addresses[0].zip, "97201");
+  EXPECT_EQ(cards[0].addresses[0].country, "United States")
+      << "a soft line break joins the ADR with its next line";
   EXPECT_EQ(cards[0].comment, "Business contact from the conference\r\nsecond line");
   EXPECT_EQ(cards[1].name, "José García") << "no FN: the name is made from N, in ISO-8859-1";
-  EXPECT_EQ(cards[1].telephone, "(503) 555-0111 ext. 4") << "a fax number only when there is no other";
+  EXPECT_THAT(Numbers(cards[1]), ElementsAre("work fax 5035550100", "work (503) 555-0111 ext. 4"));
 }
 
 TEST(VcardReader, ReadsAThunderbirdVersion4Card) {
   const std::vector<Card> cards = ReadAll(testing::Fixture("thunderbird_4_0.vcf"));
   ASSERT_EQ(cards.size(), 1u);
   EXPECT_EQ(cards[0].name, "Dr. Siobhán O'Brien");
-  EXPECT_EQ(cards[0].telephone, "tel:+1-617-555-0123") << "PREF=1";
-  EXPECT_EQ(cards[0].street, "1 Harbor Street, Suite 400");
+  EXPECT_THAT(Numbers(cards[0]), ElementsAre("work 617-555-0166", "cell pref tel:+1-617-555-0123"))
+      << "PREF=1";
+  ASSERT_EQ(cards[0].addresses.size(), 1u);
+  EXPECT_EQ(cards[0].addresses[0].street, "1 Harbor Street, Suite 400");
+  EXPECT_TRUE(cards[0].addresses[0].types.work);
   EXPECT_EQ(cards[0].comment,
             "A long note that Thunderbird folds at seventy-five octets when it writes the card to a file, "
             "and goes on.");
@@ -92,8 +107,10 @@ TEST(VcardReader, ReadsOutlooksWindows1252AndNamesWhatTheRecordCannotHold) {
   EXPECT_EQ(cards[0].name, "Šimon Žák") << "CHARSET=Windows-1252 under quoted-printable";
   EXPECT_EQ(cards[0].organisation, "Žák & Co.");
   EXPECT_EQ(cards[0].comment, "Supplier – pays in 30 days");
-  EXPECT_EQ(cards[0].street, "200 W Madison St");
-  EXPECT_EQ(cards[0].telephone, "(312) 555-0142");
+  ASSERT_EQ(cards[0].addresses.size(), 1u);
+  EXPECT_EQ(cards[0].addresses[0].street, "200 W Madison St");
+  EXPECT_EQ(cards[0].addresses[0].country, "United States of America");
+  EXPECT_THAT(Numbers(cards[0]), ElementsAre("work (312) 555-0142", "cell (312) 555-0143"));
   EXPECT_EQ(cards[0].date, "01-05-2024") << "REV in UTC, read as the local day";
   EXPECT_THAT(cards[0].unstored, ElementsAre("TITLE", "1 more TEL", "URL", "EMAIL", "NICKNAME", "PHOTO",
                                              "X-MS-OL-DEFAULT-POSTAL-ADDRESS"));
@@ -133,14 +150,20 @@ TEST(VcardReader, TakesItsOwnTelephoneFieldsOnlyWhileTheTelIsTheOneWrittenWithTh
   const std::string head = "BEGIN:VCARD\r\nFN:A\r\nX-MAPLECARDS-TELEPHONE:217;555;\r\n";
   std::vector<Card> cards = ReadAll(head + "TEL;VALUE=text:(217) 555\r\nEND:VCARD\r\n");
   ASSERT_EQ(cards.size(), 1u);
-  ASSERT_TRUE(cards[0].telephoneParts);
-  EXPECT_EQ(cards[0].telephoneParts->area, "217");
-  EXPECT_EQ(cards[0].telephoneParts->prenum, "555");
-  EXPECT_EQ(cards[0].telephoneParts->phone, "");
+  ASSERT_EQ(cards[0].telephones.size(), 1u);
+  ASSERT_TRUE(cards[0].telephones[0].exact);
+  EXPECT_EQ(cards[0].telephones[0].exact->area, "217");
+  EXPECT_EQ(cards[0].telephones[0].exact->prenum, "555");
+  EXPECT_EQ(cards[0].telephones[0].exact->phone, "");
   cards = ReadAll(head + "TEL:(217) 555-0199\r\nEND:VCARD\r\n");
   ASSERT_EQ(cards.size(), 1u);
-  EXPECT_FALSE(cards[0].telephoneParts) << "another program changed the number: the new one counts";
-  EXPECT_EQ(cards[0].telephone, "(217) 555-0199");
+  EXPECT_FALSE(cards[0].telephones.at(0).exact) << "another program changed the number: the new one counts";
+  EXPECT_FALSE(cards[0].telephoneParts);
+  // An area code alone has no TEL: the fields stand on their own.
+  cards = ReadAll("BEGIN:VCARD\r\nFN:A\r\nX-MAPLECARDS-TELEPHONE:217;;\r\nEND:VCARD\r\n");
+  ASSERT_EQ(cards.size(), 1u);
+  ASSERT_TRUE(cards[0].telephoneParts);
+  EXPECT_EQ(cards[0].telephoneParts->area, "217");
 }
 
 TEST(VcardReader, TakesBareLineFeedsTabFoldsAndAnyCase) {

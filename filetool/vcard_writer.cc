@@ -206,6 +206,36 @@ char* PutTelName(char* out, std::string_view relation, VcardVersion version, boo
   return Put(out, uri ? ":tel:" : ":");
 }
 
+// The ADR property up to its value, typed home or work as the TEL is.
+std::string_view AdrName(std::string_view relation, VcardVersion version) {
+  const bool v3 = version == VcardVersion::k3;
+  if (relation == records::kFriend) return v3 ? "ADR;TYPE=HOME:" : "ADR;TYPE=home:";
+  if (relation == records::kBusiness) return v3 ? "ADR;TYPE=WORK:" : "ADR;TYPE=work:";
+  return "ADR:";
+}
+
+// A name as N tells it: the last word the family name and the words before it the given names,
+// or, in a name with a comma ("SMITH, BOB"), the family name first.
+struct NameParts {
+  std::string_view family;
+  std::string_view given;
+};
+NameParts NamePartsOf(std::string_view name) {
+  // Blanks only: every other byte of a record is a character of its own (byte 9 is the PC's ○).
+  const auto unpadded = [](std::string_view text) {
+    const std::size_t first = text.find_first_not_of(' ');
+    return first == std::string_view::npos ? std::string_view()
+                                           : text.substr(first, text.find_last_not_of(' ') - first + 1);
+  };
+  if (const std::size_t comma = name.find(','); comma != std::string_view::npos) {
+    return {unpadded(name.substr(0, comma)), unpadded(name.substr(comma + 1))};
+  }
+  name = unpadded(name);
+  const std::size_t blank = name.rfind(' ');
+  if (blank == std::string_view::npos) return {name, {}};
+  return {name.substr(blank + 1), unpadded(name.substr(0, blank))};
+}
+
 // The TEL line of TelephoneText, and the telephone fields exactly where it cannot say them.
 char* PutTelephone(char* out, const PaddedRecord& record, std::string_view relation, VcardVersion version,
                    std::string& scratch) {
@@ -322,13 +352,15 @@ char* VcardWriter::Write(char* out, const records::AddressRecord& record, std::i
   char* start = out;
   out = PutPadded(Put(out, "FN:"), nameText);
   out = EndLine(start, out, scratch_);
-  // The record keeps one name, which cannot be told into given and family names.
   start = out;
-  out = Put(PutPadded(Put(out, "N:"), nameText), ";;;;");
+  const NameParts parts = NamePartsOf(fields.Field(records::kPayee));
+  out = PutPaddedValue(Put(out, "N:"), parts.family, values);
+  out = Put(PutPaddedValue(Put(out, ";"), parts.given, values), ";;;");
   out = EndLine(start, out, scratch_);
 
+  const std::string_view relation = record.relation;
   start = out;
-  out = Put(out, "ADR:;;");
+  out = Put(Put(out, AdrName(relation, version_)), ";;");
   const char* const adr = out;
   out = PutPaddedValue(out, fields.Field(records::kAddress), values);
   *out++ = ';';
@@ -340,7 +372,6 @@ char* VcardWriter::Write(char* out, const records::AddressRecord& record, std::i
   *out++ = ';';
   // Four semicolons and nothing else: street, city, state and zip are all empty.
   out = out - adr == 4 ? start : EndLine(start, out, scratch_);
-  const std::string_view relation = record.relation;
   out = PutTelephone(out, fields, relation, version_, scratch_);
 
   if (relation == records::kFriend) out = Put(out, "CATEGORIES:friend\r\n");

@@ -18,7 +18,8 @@ inline constexpr std::string_view kRecordProperty = "X-MAPLECARDS-RECORD";
 // a prefix without a line number, a short area code, an area code alone.
 inline constexpr std::string_view kTelephoneProperty = "X-MAPLECARDS-TELEPHONE";
 
-// One card: FN, N, ADR, TEL (home for a friend, work for a business card), CATEGORIES, NOTE, REV,
+// One card: FN, N (the last word the family name, the rest the given names; "SMITH, BOB" family
+// name first), ADR and TEL (home for a friend, work for a business card), CATEGORIES, NOTE, REV,
 // UID and the record number, lines folded at 75 bytes and ended by CRLF. Empty fields give no
 // property, except FN and N, which every card must have.
 std::string VcardOf(const records::AddressRecord& record, std::int64_t recordNumber, std::string_view uid,

@@ -16,13 +16,37 @@ std::string Card4(const records::AddressRecord& record, std::int64_t number = 1)
   return VcardOf(record, number, kUid, VcardVersion::k4);
 }
 
+// A value as a vCard text value: \ , ; escaped.
+std::string EscapedForTest(std::string_view text) {
+  std::string out;
+  for (const char c : text) {
+    if (c == '\\' || c == ',' || c == ';') out.push_back('\\');
+    out.push_back(c);
+  }
+  return out;
+}
+
+// The content line that starts with `name`, unfolded, without its CRLF; empty when there is none.
+std::string LineOf(const std::string& card, std::string_view name) {
+  std::size_t at = card.find(std::string("\r\n") + std::string(name));
+  if (at == std::string::npos) return {};
+  at += 2;
+  std::string line;
+  while (true) {
+    const std::size_t end = card.find("\r\n", at);
+    line += card.substr(at, end - at);
+    if (card[end + 2] != ' ') return line;
+    at = end + 3;
+  }
+}
+
 TEST(VcardOf, WritesEveryFieldOfAFullRecord) {
   EXPECT_EQ(Card4(testing::Record("JOHN SMITH"), 12),
             "BEGIN:VCARD\r\n"
             "VERSION:4.0\r\n"
             "FN:JOHN SMITH\r\n"
-            "N:JOHN SMITH;;;;\r\n"
-            "ADR:;;12 MAIN ST;SPRINGFIELD;IL;62701;\r\n"
+            "N:SMITH;JOHN;;;\r\n"
+            "ADR;TYPE=home:;;12 MAIN ST;SPRINGFIELD;IL;62701;\r\n"
             "TEL;VALUE=uri;TYPE=home,voice:tel:+1-217-555-0134\r\n"
             "CATEGORIES:friend\r\n"
             "NOTE:MET AT THE FAIR\r\n"
@@ -39,7 +63,7 @@ TEST(VcardOf, WritesVersion3ForOlderReaders) {
             "VERSION:3.0\r\n"
             "FN:ACME\r\n"
             "N:ACME;;;;\r\n"
-            "ADR:;;12 MAIN ST;BOSTON;IL;02110;\r\n"
+            "ADR;TYPE=WORK:;;12 MAIN ST;BOSTON;IL;02110;\r\n"
             "TEL;TYPE=WORK,VOICE:+1-217-555-0134\r\n"
             "CATEGORIES:business\r\n"
             "NOTE:MET AT THE FAIR\r\n"
@@ -47,6 +71,45 @@ TEST(VcardOf, WritesVersion3ForOlderReaders) {
             "UID:0f8b2c1e-1d2e-8a3b-9c4d-5e6f7a8b9c0d\r\n"
             "X-MAPLECARDS-RECORD:2\r\n"
             "END:VCARD\r\n");
+}
+
+// Phones sort and show a card by N: the family name and the given names apart.
+TEST(VcardOf, TellsTheFamilyNameFromTheGivenNames) {
+  struct {
+    std::string payee;
+    std::string n;
+  } const kCases[] = {
+      {"JOHN SMITH", "N:SMITH;JOHN;;;"},
+      {"MARY ANN SMITH", "N:SMITH;MARY ANN;;;"},
+      {"SMITH, BOB", "N:SMITH;BOB;;;"},
+      {"SMITH,BOB", "N:SMITH;BOB;;;"},
+      {"SMITH, JR.; BOB", "N:SMITH;JR.\\; BOB;;;"},
+      {"CHER", "N:CHER;;;;"},
+      {"", "N:;;;;"},
+      {"  BOB  SMITH", "N:SMITH;BOB;;;"},
+      {"O;NEIL", "N:O\\;NEIL;;;;"},
+      {"JOS\x82 GARC\x82"
+       "A",
+       "N:GARCéA;JOSé;;;"},
+      {"ANN\tLEE", "N:ANN○LEE;;;;"},  // byte 9 is the PC's ○, no blank
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.payee);
+    EXPECT_EQ(LineOf(Card4(testing::Record(c.payee)), "N:"), c.n);
+  }
+}
+
+TEST(VcardOf, TypesTheAddressByTheRelationship) {
+  records::AddressRecord record = testing::Record("A");
+  EXPECT_EQ(LineOf(Card4(record), "ADR"), "ADR;TYPE=home:;;12 MAIN ST;SPRINGFIELD;IL;62701;");
+  EXPECT_EQ(LineOf(VcardOf(record, 1, kUid, VcardVersion::k3), "ADR"),
+            "ADR;TYPE=HOME:;;12 MAIN ST;SPRINGFIELD;IL;62701;");
+  record.relation = records::kBusiness;
+  EXPECT_EQ(LineOf(Card4(record), "ADR"), "ADR;TYPE=work:;;12 MAIN ST;SPRINGFIELD;IL;62701;");
+  record.relation = "OTHER";  // no program wrote it, but a file may hold it
+  EXPECT_EQ(LineOf(Card4(record), "ADR"), "ADR:;;12 MAIN ST;SPRINGFIELD;IL;62701;");
+  record.address = record.city = record.state = record.zip = "";
+  EXPECT_EQ(LineOf(Card4(record), "ADR"), "") << "no address, no ADR";
 }
 
 TEST(VcardOf, WritesTheTelephoneFieldsExactlyWhereTheTelCannot) {
@@ -113,34 +176,6 @@ TEST(VcardOf, FoldsLongLinesWithoutSplittingACharacter) {
   }
   EXPECT_EQ(unfolded, expected);
   EXPECT_EQ(card.substr(note + 74, 3), "\r\n ") << "the fold falls before the é that would cross byte 75";
-}
-
-// A value as a vCard text value: \ , ; escaped, a line break as \n.
-std::string EscapedForTest(std::string_view text) {
-  std::string out;
-  for (const char c : text) {
-    if (c == '\n') {
-      out += "\\n";
-      continue;
-    }
-    if (c == '\\' || c == ',' || c == ';') out.push_back('\\');
-    out.push_back(c);
-  }
-  return out;
-}
-
-// The content line that starts with `name`, unfolded, without its CRLF; empty when there is none.
-std::string LineOf(const std::string& card, std::string_view name) {
-  std::size_t at = card.find(std::string("\r\n") + std::string(name));
-  if (at == std::string::npos) return {};
-  at += 2;
-  std::string line;
-  while (true) {
-    const std::size_t end = card.find("\r\n", at);
-    line += card.substr(at, end - at);
-    if (card[end + 2] != ' ') return line;
-    at = end + 3;
-  }
 }
 
 // Every byte value at the start, inside and at the end of a field's chunks, and a UID of every

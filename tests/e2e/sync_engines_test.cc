@@ -30,6 +30,7 @@ namespace fs = std::filesystem;
 using ::testing::AllOf;
 using ::testing::HasSubstr;
 using ::testing::Not;
+using ::testing::StartsWith;
 
 constexpr std::string_view kPhoneSetUp = "## Cards on a phone";
 constexpr std::string_view kSyncCommand = "maplecards-file sync ";
@@ -249,6 +250,22 @@ class SyncWithEngines : public ::testing::Test {
     QuitAndExpectRestored(s, dir);
   }
 
+  // Edits record n in the real program: `keys` walk the edit card up to the relationship question,
+  // `relation` answers it, and the card is saved.
+  void EditInTheProgram(int n, const std::string& keys, const std::string& relation) const {
+    PtySession s(ProgramOptions(dir));
+    ASSERT_TRUE(Shows(s, 5, 1, kMenuBar));
+    ASSERT_TRUE(OpenEditCard(s, n));
+    s.Send(keys);
+    ASSERT_TRUE(Shows(s, 22, 35, "F or B?"));
+    s.Send(relation);
+    ASSERT_TRUE(Shows(s, 22, 35, "OK? Y/N"));
+    s.Send("y");
+    ASSERT_TRUE(Shows(s, 22, 35, " SAVED! "));
+    ASSERT_TRUE(AtTop(s));
+    QuitAndExpectRestored(s, dir);
+  }
+
   std::string dir;
   int port = -1;
   pid_t radicale = -1;
@@ -286,19 +303,7 @@ TEST_F(SyncWithEngines, CardsGoToTheServerAndComeBackChanged) {
   EXPECT_EQ(Record(2), TypedRecord("bob stone"));
 
   // Edited in the program: the new city reaches the server, the phone's e-mail and photo stay.
-  {
-    PtySession s(ProgramOptions(dir));
-    ASSERT_TRUE(Shows(s, 5, 1, kMenuBar));
-    ASSERT_TRUE(OpenEditCard(s, 1));
-    s.Send("\r\r\r\r\rnewington\r\r\r\r");
-    ASSERT_TRUE(Shows(s, 22, 35, "F or B?"));
-    s.Send("b");
-    ASSERT_TRUE(Shows(s, 22, 35, "OK? Y/N"));
-    s.Send("y");
-    ASSERT_TRUE(Shows(s, 22, 35, " SAVED! "));
-    ASSERT_TRUE(AtTop(s));
-    QuitAndExpectRestored(s, dir);
-  }
+  EditInTheProgram(1, "\r\r\r\r\rnewington\r\r\r\r", "b");
   SyncAll();
   EXPECT_THAT(Get(alice), AllOf(HasSubstr("NEWINGTON"), HasSubstr("EMAIL;TYPE=INTERNET:walker@example.org"),
                                 HasSubstr("PHOTO;ENCODING=b;TYPE=PNG:iVBORw0KGgo="),
@@ -376,6 +381,76 @@ TEST_F(SyncWithEngines, AContactWithoutANameIsKeptOnEverySide) {
   }
   EXPECT_THAT(Get("mail-only"), HasSubstr("ann@example.org"));
   EXPECT_THAT(Get("tel-only"), HasSubstr("555-0142"));
+}
+
+// The line of a card (unfolded) that holds the text, or nothing.
+std::string LineWith(std::string card, std::string_view text) {
+  for (std::size_t at; (at = card.find("\r\n ")) != std::string::npos;) card.erase(at, 3);
+  const std::size_t at = card.find(text);
+  if (at == std::string::npos) return "";
+  const std::size_t start = card.rfind('\n', at) + 1;
+  return card.substr(start, card.find('\r', at) - start);
+}
+
+// An iPhone's card with three numbers, the preferred one its mobile, and a work address with a
+// suite, a ZIP+4 and its country.
+constexpr std::string_view kIphoneCard =
+    "BEGIN:VCARD\r\nVERSION:3.0\r\nPRODID:-//Apple Inc.//iPhone OS 17.4//EN\r\nUID:wei-iphone\r\n"
+    "N:Chen;Wei;;;\r\nFN:Wei Chen\r\n"
+    "TEL;type=CELL;type=VOICE;type=pref:(415) 555-0123\r\n"
+    "TEL;type=HOME;type=VOICE:(415) 555-0188\r\n"
+    "item1.TEL:(415) 555-0177\r\nitem1.X-ABLabel:_$!<Other>!$_\r\n"
+    "item2.ADR;type=WORK;type=pref:;Suite 200;1 Market St;San Francisco;CA;94105-1420;United States\r\n"
+    "item2.X-ABADR:us\r\nEND:VCARD\r\n";
+
+// A phone's card edited in the program: the number keeps its mobile type and preference, the
+// other numbers and the address's suite and country stay, as khard shows them; a card written
+// from a typed record tells khard its family name and its home address. A card the record cannot
+// take is said once, and the syncs after it succeed.
+TEST_F(SyncWithEngines, APhonesCardKeepsItsTypesItsOtherNumbersAndItsCountry) {
+  AddInTheProgram({"alice walker"});
+  ASSERT_NO_FATAL_FAILURE(RunPhoneSetUp());
+  Put("wei-iphone", std::string(kIphoneCard));
+  Put("wang-iphone",
+      "BEGIN:VCARD\r\nVERSION:3.0\r\nUID:wang-iphone\r\nN:王;小明;;;\r\nFN:王小明\r\n"
+      "TEL;type=CELL;type=VOICE;type=pref:(415) 555-0166\r\nEND:VCARD\r\n");
+  VdirSync();
+  const Ran first = Sync();
+  EXPECT_EQ(first.status, 0) << first.output;
+  EXPECT_THAT(first.output, HasSubstr("wang-iphone.vcf\": not taken: line 1: skipped: the name"));
+  EXPECT_EQ(Record(2).substr(0, 9), "WEI CHEN ");
+  EXPECT_EQ(Record(2).substr(81, 10), "4155550123");
+
+  // Name, area code and prefix kept; the line number (a full field moves on) and the city.
+  EditInTheProgram(2, "\r\r\r0999\roakland\r\r\r\r", "f");
+  SyncAll();
+  // The server writes the card its own way (parameters, order, case): its lines are compared.
+  const std::string card = Get("wei-iphone");
+  EXPECT_THAT(LineWith(card, "+1-415-555-0999"),
+              AllOf(StartsWith("TEL;"), HasSubstr("CELL"), HasSubstr("pref")));
+  EXPECT_THAT(LineWith(card, "(415) 555-0188"), AllOf(StartsWith("TEL;"), HasSubstr("HOME")));
+  EXPECT_EQ(LineWith(card, "(415) 555-0177"), "item1.TEL:(415) 555-0177");
+  EXPECT_THAT(LineWith(card, "OAKLAND"),
+              AllOf(StartsWith("item2.ADR;"), HasSubstr("WORK"),
+                    HasSubstr(":;Suite 200;1 Market St;OAKLAND;CA;94105-1420;United States")));
+  EXPECT_EQ(LineWith(card, "FN:"), "FN:Wei Chen");
+  EXPECT_THAT(Shell("khard phone --parsable").output,
+              AllOf(HasSubstr("+1-415-555-0999\tWei Chen\tCELL, VOICE, pref"),
+                    HasSubstr("(415) 555-0188\tWei Chen\tHOME, VOICE"),
+                    HasSubstr("+1-860-555-0000\tALICE WALKER\thome, voice")));
+  EXPECT_THAT(
+      Shell("khard postaddress --parsable").output,
+      AllOf(HasSubstr("'extended': 'Suite 200', 'street': '1 Market St', 'code': '94105-1420', 'city': "
+                      "'OAKLAND', 'region': 'CA', 'country': 'United States'}\tWei Chen\tWORK, pref"),
+            HasSubstr("'city': 'HARTFORD', 'region': 'CT', 'country': ''}\tALICE WALKER\thome")));
+  EXPECT_THAT(Shell("khard show --format yaml ALICE").output,
+              AllOf(HasSubstr("\nFirst name: ALICE\n"), HasSubstr("\nLast name: WALKER\n")));
+
+  VdirSync();
+  const Ran later = Sync();
+  EXPECT_EQ(later.status, 0) << later.output;
+  EXPECT_THAT(later.output, AllOf(Not(HasSubstr("not taken: ")),
+                                  HasSubstr(": nothing to sync; 1 card not taken, as reported before\n")));
 }
 
 // The man page's example configuration is the README's, which the tests above run.
