@@ -92,15 +92,21 @@ Imported ReadAlone(const std::string& text, CardFormat format) {
   Imported alone;
   std::ostringstream err;
   std::int64_t cards = 0;
+  std::int64_t unnamed = 0;
   try {
     while (const std::optional<Card> card = reader->Next()) {
-      const StoredCard stored = StoreCard(*card, std::nullopt, kToday);
+      const StoredCard stored = StoreCard(*card, records::kFriend, kToday);
       for (const std::string& message : stored.messages) Warn(err, message);
       if (!stored.unstored.empty()) Warn(err, stored.unstored);
       if (stored.record) {
         alone.file += records::EncodeRecord(*stored.record);
         ++cards;
+        if (!stored.relationNamed) ++unnamed;
       }
+    }
+    if (unnamed > 0) {
+      Warn(err, std::to_string(unnamed) + (unnamed == 1 ? " card" : " cards") +
+                    " named no relationship: stored as friend; --relation chooses");
     }
   } catch (const ToolError& error) {
     alone.file.clear();
@@ -112,7 +118,7 @@ Imported ReadAlone(const std::string& text, CardFormat format) {
 
 // A book of `count` cards that ask every reader for messages: names to transliterate, Windows-1252
 // text now and then (noted once a file), folded and quoted-printable lines, cards that name no
-// relationship (skipped), and in CSV values with commas, double quotes and line breaks.
+// relationship (stored as friends), and in CSV values with commas, double quotes and line breaks.
 std::string Book(CardFormat format, int count) {
   std::string text = format == CardFormat::kCsv ? "Name,Street,Relationship,Comment,Email\r\n" : "";
   for (int i = 1; i <= count; ++i) {
@@ -161,8 +167,8 @@ TEST(ImportInRuns, TakesACardLongerThanABatch) {
   const Imported alone = ReadAlone(book, CardFormat::kVcard);
   const Imported imported = Import(book, CardFormat::kVcard);
   EXPECT_TRUE(imported.file == alone.file) << FirstDifference(imported.file, alone.file);
-  // The photo's card and 99 of each hundred (one names no relationship).
-  EXPECT_EQ(imported.file.size(), 199 * records::kRecordLength);
+  // The photo's card and each hundred, one of which names no relationship and is a friend.
+  EXPECT_EQ(imported.file.size(), 201 * records::kRecordLength);
 }
 
 // The first error in the input ends the import, named as the one reader names it, wherever the

@@ -16,10 +16,14 @@ std::string Card4(const records::AddressRecord& record, std::int64_t number = 1)
   return VcardOf(record, number, kUid, VcardVersion::k4);
 }
 
-// A value as a vCard text value: \ , ; escaped.
+// A value as a vCard text value: \ , ; escaped, a line break as \n.
 std::string EscapedForTest(std::string_view text) {
   std::string out;
   for (const char c : text) {
+    if (c == '\n') {
+      out += "\\n";
+      continue;
+    }
     if (c == '\\' || c == ',' || c == ';') out.push_back('\\');
     out.push_back(c);
   }
